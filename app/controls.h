@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStyle>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QObject;
+class QToolButton;
+class QWidget;
+
+// Small helpers that give Qt widgets the few properties the screens rely on: flat speed buttons with a glyph
+// beside the caption, an integer Tag per control, and the shown/closed pair of visibility and enabled state.
+
+QToolButton *makeSpeedButton(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                             int width, int height, const QColor &captionColour = QColor(),
+                             QStyle::StandardPixmap glyph = QStyle::SP_CustomBase);
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top, int width = -1,
+                  int height = -1);
+QLineEdit *makeEdit(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0);
+QComboBox *makeCombo(QWidget *parent, const char *name, int left, int top, int width, bool editable);
+
+int tagOf(const QObject *control);
+void setTag(QObject *control, int value);
+
+// Shown = visible and enabled; closed = hidden and disabled.
+void showPanel(QWidget *panel);
+void closePanel(QWidget *panel);
+
+void setTextColour(QWidget *widget, const QColor &colour);
+void setBackgroundColour(QWidget *widget, const QColor &colour);
+
+// Font families with close equivalents where the named font is not installed.
+QStringList tahomaFamilies();
+QStringList consolasFamilies();

@@ -1,0 +1,102 @@
+// The main menu and moving between screens: the menu opens a screen, Back returns to the menu.
+#include "tformmain.h"
+
+#include "controls.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+const QColor Navy(0, 0, 128);
+}
+
+void TFormMain::buildMainMenu()
+{
+    PanelMainMenu = makeScreen("PanelMainMenu", 177);
+    SpeedButtonMainMenuClose =
+        makeSpeedButton(PanelMainMenu, "SpeedButtonMainMenuClose", "Close", 6, 8, 57, 24, Navy, QStyle::SP_DialogCloseButton);
+    makeLabel(PanelMainMenu, "StaticTextMainMenu", QStringLiteral("Main Menu"), 72, 10, 100, 20);
+    auto *bevel = new QFrame(PanelMainMenu);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setGeometry(4, 38, 169, 2);
+
+    struct Entry {
+        const char *name;
+        const char *caption;
+        QToolButton **button;
+        QStyle::StandardPixmap glyph;
+    };
+    const Entry entries[] = {
+        {"SpeedButtonCMUInfo", "CMU Information", &SpeedButtonCMUInfo, QStyle::SP_FileDialogInfoView},
+        {"SpeedButtonTestSettings", "Test Settings", &SpeedButtonTestSettings, QStyle::SP_FileDialogContentsView},
+        {"SpeedButtonReportFormat", "Report Format", &SpeedButtonReportFormat, QStyle::SP_FileIcon},
+        {"SpeedButtonVEKOInfo", "VEKO Information", &SpeedButtonVEKOInfo, QStyle::SP_ComputerIcon},
+        {"SpeedButtonManual", "Manual", &SpeedButtonManual, QStyle::SP_DialogHelpButton},
+        {"SpeedButtonSubmitLogFiles", "Submit Log Files", &SpeedButtonSubmitLogFiles, QStyle::SP_ArrowUp},
+        {"SpeedButton2", "Firmware Update", &SpeedButton2, QStyle::SP_BrowserReload},
+        {"SpeedButtonAbout", "About", &SpeedButtonAbout, QStyle::SP_MessageBoxInformation},
+    };
+    int top = 48;
+    for (const Entry &entry : entries) {
+        *entry.button = makeSpeedButton(PanelMainMenu, entry.name, QString::fromLatin1(entry.caption), 14, top, 148,
+                                        30, Navy, entry.glyph);
+        top += 36;
+        if (entry.button == &SpeedButtonReportFormat) {
+            auto *second = new QFrame(PanelMainMenu);
+            second->setFrameShape(QFrame::HLine);
+            second->setGeometry(4, top, 169, 2);
+            top += 8;
+        }
+    }
+
+    connect(SpeedButtonMainMenuClose, &QToolButton::clicked, this, &TFormMain::MainMenuCloseClick);
+    connect(SpeedButtonCMUInfo, &QToolButton::clicked, this, &TFormMain::CMUInfoClick);
+    connect(SpeedButtonTestSettings, &QToolButton::clicked, this, &TFormMain::TestSettingsClick);
+    connect(SpeedButtonReportFormat, &QToolButton::clicked, this, &TFormMain::ReportFormatClick);
+    connect(SpeedButtonManual, &QToolButton::clicked, this, &TFormMain::SpeedButtonManualClick);
+    connect(SpeedButtonAbout, &QToolButton::clicked, this, &TFormMain::About_HLClick);
+}
+
+void TFormMain::closeEveryScreen()
+{
+    for (QWidget *panel : {static_cast<QWidget *>(PanelCMUInfo), static_cast<QWidget *>(PanelTestSettings),
+                           static_cast<QWidget *>(PanelReportFormat), static_cast<QWidget *>(PanelVEKOInfo),
+                           static_cast<QWidget *>(PanelAbout), static_cast<QWidget *>(PanelSubmitLogFiles),
+                           static_cast<QWidget *>(PanelFirmwareUpdate)})
+        closePanel(panel);
+}
+
+void TFormMain::hideServiceCommandRow()
+{
+    StaticTextSpecialCommand->hide();
+    EditSpecialCommand->hide();
+    SpeedButtonRunSpecialCommand->hide();
+}
+
+void TFormMain::SidePanelOpen()
+{
+    SpeedButtonMainMenu->setEnabled(false);
+    closeEveryScreen();
+    hideServiceCommandRow();
+    showPanel(PanelMainMenu);
+    PanelMainMenu->setFocus();
+    ImageNILOLogo->hide();
+}
+
+void TFormMain::MainMenuCloseClick()
+{
+    closePanel(PanelMainMenu);
+    SpeedButtonMainMenu->setEnabled(true);
+    ImageNILOLogo->show();
+}
+
+void TFormMain::SpeedButtonTestSettingsBackClick()
+{
+    closeEveryScreen();
+    hideServiceCommandRow();
+    showPanel(PanelMainMenu);
+    PanelMainMenu->setFocus();
+    ImageNILOLogo->hide();
+}

@@ -1,0 +1,198 @@
+#include "tformmain.h"
+
+#include "controls.h"
+#include "programfolder.h"
+#include "reportview.h"
+#include "sidemodifiertracker.h"
+#include "tformtestcomplete.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+constexpr int DesignedWidth = 670;
+constexpr int DesignedHeight = 612;
+constexpr int StatusStripTop = 544;
+constexpr int StatusStripHeight = 32;
+
+int half(int x) { return x / 2; }
+} // namespace
+
+TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QWidget(parent)
+{
+    if (!programFolderOverride.isEmpty())
+        setProgramFolderOverride(programFolderOverride);
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("VEKO-5000 Test Manager"));
+    setBackgroundColour(this, Qt::white);
+    QFont font;
+    font.setFamilies(tahomaFamilies());
+    font.setPixelSize(15);
+    setFont(font);
+    setTextColour(this, Qt::blue);
+
+    m_modifiers = new SideModifierTracker(this);
+    qApp->installEventFilter(m_modifiers);
+
+    buildTopBar();
+    buildMainMenu();
+    buildCMUInfo();
+    buildTestSettings();
+    buildReportFormat();
+    buildVEKOInfo();
+    buildAbout();
+    buildSubmitLogFiles();
+    buildFirmwareUpdate();
+    buildReportViews();
+    buildStatusStrip();
+    buildQuestionPanels();
+
+    TimerTesting = new QTimer(this);
+    TimerTesting->setObjectName(QStringLiteral("TimerTesting"));
+    TimerTesting->setInterval(750);
+    TimerBeeper = new QTimer(this);
+    TimerBeeper->setObjectName(QStringLiteral("TimerBeeper"));
+    TimerBeeper->setInterval(1000);
+
+    FormCreate();
+    m_formTestComplete = new TFormTestComplete(this);
+}
+
+TFormMain::~TFormMain() { qApp->removeEventFilter(m_modifiers); }
+
+void TFormMain::FormCreate()
+{
+    PrintLines.clear();
+    LogFileName = programFolder() + QStringLiteral("log.txt");
+
+    setMinimumSize(DesignedWidth, DesignedHeight);
+    resize(DesignedWidth, DesignedHeight);
+
+    PanelStatus->setGeometry(0, StatusStripTop, width(), StatusStripHeight);
+
+    PanelMainMenu->resize(177, PanelMainMenu->height());
+    PanelAbout->resize(243, PanelAbout->height());
+    PanelSubmitLogFiles->resize(290, PanelSubmitLogFiles->height());
+    PanelVEKOInfo->resize(264, PanelVEKOInfo->height());
+    PanelReportFormat->resize(264, PanelReportFormat->height());
+    PanelCMUInfo->resize(264, PanelCMUInfo->height());
+    PanelTestSettings->resize(264, PanelTestSettings->height());
+    PanelFirmwareUpdate->resize(448, PanelFirmwareUpdate->height());
+
+    PanelTop->move(0, 0);
+    showPanel(PanelTop);
+    for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(PanelCMUInfo),
+                           static_cast<QWidget *>(PanelTestSettings), static_cast<QWidget *>(PanelReportFormat),
+                           static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),
+                           static_cast<QWidget *>(PanelSubmitLogFiles),
+                           static_cast<QWidget *>(PanelFirmwareUpdate)}) {
+        panel->move(0, 40);
+        closePanel(panel);
+    }
+    hideServiceCommandRow();
+
+    const QString defaultReportFolder = programFolder() + QStringLiteral("testreports");
+    if (!QDir(defaultReportFolder).exists())
+        QDir().mkdir(defaultReportFolder);
+}
+
+void TFormMain::FormActivate() { setFocus(Qt::ActiveWindowFocusReason); }
+
+void TFormMain::FormResize()
+{
+    const int w = width();
+    const int h = height();
+    PanelTop->resize(w, PanelTop->height());
+    PanelStatus->setGeometry(0, h - (DesignedHeight - StatusStripTop), w, StatusStripHeight);
+    placeStretchedControls();
+    placeLogo();
+
+    const int v = half(w - EditTerseSavedStatus->x() - 20) - 2;
+    EditTerseSavedStatus->resize(v, EditTerseSavedStatus->height());
+    EditVerboseSavedStatus->move(EditTerseSavedStatus->x() + v + 4, EditVerboseSavedStatus->y());
+    EditVerboseSavedStatus->resize(v, EditVerboseSavedStatus->height());
+
+    PanelCMUInfoQuestion->move(half(w - PanelCMUInfo->width()) + PanelCMUInfo->width() -
+                                   half(PanelCMUInfoQuestion->width()),
+                               PanelCMUInfoQuestion->y());
+    PanelTestSettingsQuestion->move(half(w - PanelTestSettings->width()) + PanelTestSettings->width() -
+                                        half(PanelTestSettingsQuestion->width()),
+                                    PanelTestSettingsQuestion->y());
+}
+
+void TFormMain::placeStretchedControls()
+{
+    // The main menu and the screens are anchored to the top and bottom; the report views to all four sides.
+    const int panelHeight = height() - 40;
+    for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(PanelCMUInfo),
+                           static_cast<QWidget *>(PanelTestSettings), static_cast<QWidget *>(PanelReportFormat),
+                           static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),
+                           static_cast<QWidget *>(PanelSubmitLogFiles),
+                           static_cast<QWidget *>(PanelFirmwareUpdate)})
+        panel->resize(panel->width(), panelHeight);
+    for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport})
+        view->setGeometry(view->x(), view->y(), width() - 15, PanelStatus->y() - view->y());
+}
+
+void TFormMain::placeLogo()
+{
+    ImageNILOLogo->move(half(width() - ImageNILOLogo->width()), half(height() - ImageNILOLogo->height()));
+}
+
+void TFormMain::FormClose()
+{
+    // A run in progress keeps the log and the settings as they are.
+    if (TimerTesting->isActive())
+        return;
+}
+
+void TFormMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+}
+
+bool TFormMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+bool TFormMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == StaticTextWebsite && event->type() == QEvent::MouseButtonRelease) {
+        StaticTextWebsiteClick();
+        return true;
+    }
+    if (event->type() != QEvent::FocusOut)
+        return QWidget::eventFilter(watched, event);
+    // Opening a box's own drop-down is not leaving the box.
+    if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+        return QWidget::eventFilter(watched, event);
+    const auto belongsTo = [watched](QComboBox *box) {
+        return watched == box || watched == box->lineEdit();
+    };
+    if (belongsTo(ComboBoxManufacturer))
+        ComboBoxManufacturerExit();
+    else if (belongsTo(ComboBoxAgency))
+        ComboBoxAgencyExit();
+    else if (belongsTo(ComboBoxLocation))
+        ComboBoxLocationExit();
+    else if (belongsTo(ComboBoxTestedBy))
+        ComboBoxTestedByExit();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,258 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QRadioButton;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+class ReportView;
+class SideModifierTracker;
+class TFormTestComplete;
+
+// The one main window. Every screen is a panel on it; handlers are named after their control and event.
+class TFormMain : public QWidget
+{
+    Q_OBJECT
+public:
+    // programFolderOverride: tests only; the program always uses the folder of its executable.
+    explicit TFormMain(const QString &programFolderOverride = QString(), QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    TFormTestComplete *formTestComplete() const { return m_formTestComplete; }
+
+    // Members of the window besides its controls.
+    QStringList PrintLines;
+    QString LogFileName;
+
+    // Top bar
+    QFrame *PanelTop = nullptr;
+    QToolButton *SpeedButtonMainMenu = nullptr;
+    QToolButton *SpeedButtonReportView = nullptr;
+    QToolButton *SpeedButtonCloseReport = nullptr;
+    QToolButton *SpeedButtonSaveReport = nullptr;
+    QToolButton *SpeedButtonStartTest = nullptr;
+    QToolButton *SpeedButtonCancelTest = nullptr;
+    QToolButton *SpeedButtonFailures = nullptr;
+    QLabel *ImageNILOLogo = nullptr;
+
+    // Main menu
+    QFrame *PanelMainMenu = nullptr;
+    QToolButton *SpeedButtonMainMenuClose = nullptr;
+    QToolButton *SpeedButtonCMUInfo = nullptr;
+    QToolButton *SpeedButtonTestSettings = nullptr;
+    QToolButton *SpeedButtonReportFormat = nullptr;
+    QToolButton *SpeedButtonVEKOInfo = nullptr;
+    QToolButton *SpeedButtonManual = nullptr;
+    QToolButton *SpeedButtonSubmitLogFiles = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    QToolButton *SpeedButtonAbout = nullptr;
+
+    // CMU information
+    QFrame *PanelCMUInfo = nullptr;
+    QToolButton *SpeedButtonCMUInfoBack = nullptr;
+    QComboBox *ComboBoxModel = nullptr;
+    QComboBox *ComboBoxManufacturer = nullptr;
+    QLineEdit *EditSerialNumber = nullptr;
+    QComboBox *ComboBoxAgency = nullptr;
+    QComboBox *ComboBoxLocation = nullptr;
+    QComboBox *ComboBoxTestedBy = nullptr;
+    QLineEdit *EditNotes1 = nullptr;
+    QLineEdit *EditNotes2 = nullptr;
+    QLabel *ImageHVWarning = nullptr;
+    QLabel *StaticTextHVWarning = nullptr;
+    QMenu *PopupMenuDeleteManufacturer = nullptr;
+    QMenu *PopupMenuDeleteAgency = nullptr;
+    QMenu *PopupMenuDeleteLocation = nullptr;
+    QMenu *PopupMenuDeleteTestedBy = nullptr;
+
+    // Test settings
+    QFrame *PanelTestSettings = nullptr;
+    QToolButton *SpeedButtonTestSettingsBack = nullptr;
+    QGroupBox *RadioGroupTestType = nullptr;
+    QButtonGroup *m_testTypeButtons = nullptr;
+    QCheckBox *CheckBoxCabinetMemoryKey = nullptr;
+    QLineEdit *EditLaps = nullptr;
+    QSpinBox *UpDownLaps = nullptr;
+    QLabel *StaticTextTests = nullptr;
+    QListWidget *CheckListBoxDiagnosticTests = nullptr;
+    QToolButton *SpeedButtonCheck = nullptr;
+    QToolButton *SpeedButtonUncheck = nullptr;
+
+    // Report format
+    QFrame *PanelReportFormat = nullptr;
+    QToolButton *SpeedButtonReportFormatBack = nullptr;
+    QComboBox *ComboBoxDateFormat = nullptr;
+    QComboBox *ComboBoxTimeFormat = nullptr;
+    QLineEdit *EditTestReportDir = nullptr;
+    QToolButton *SpeedButtonUseDefault = nullptr;
+    QToolButton *SpeedButtonChooseDir = nullptr;
+
+    // Tester information
+    QFrame *PanelVEKOInfo = nullptr;
+    QLabel *StaticTextVEKOInfo = nullptr;
+    QToolButton *SpeedButton3 = nullptr;
+    QToolButton *SpeedButtonCallVEKO = nullptr;
+    QPlainTextEdit *MemoVEKOresponse = nullptr;
+    QLineEdit *EditVEKOSerialNumber = nullptr;
+    QLineEdit *EditVEKOFirmwareVer = nullptr;
+    QLineEdit *EditVEKOLastCalibration = nullptr;
+    QLabel *ImageCalibrationWarning = nullptr;
+    QLabel *StaticTextCalibrationWarning = nullptr;
+
+    // About
+    QFrame *PanelAbout = nullptr;
+    QToolButton *SpeedButtonAboutBack = nullptr;
+    QLabel *StaticTextVersion = nullptr;
+    QLabel *StaticText4 = nullptr;
+    QLabel *StaticText5 = nullptr;
+    QLabel *StaticText6 = nullptr;
+    QLabel *StaticText7 = nullptr;
+    QLabel *StaticTextWebsite = nullptr;
+    QLabel *StaticTextSpecialCommand = nullptr;
+    QLineEdit *EditSpecialCommand = nullptr;
+    QToolButton *SpeedButtonRunSpecialCommand = nullptr;
+
+    // Log submission
+    QFrame *PanelSubmitLogFiles = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QLabel *StaticText22 = nullptr;
+    QLineEdit *EditLogFileMessage = nullptr;
+    QToolButton *SpeedButtonSubmit = nullptr;
+    QLabel *StaticText26 = nullptr;
+    QLabel *StaticTextSubmitResult = nullptr;
+
+    // Firmware update
+    QFrame *PanelFirmwareUpdate = nullptr;
+    QLabel *StaticText20 = nullptr;
+    QToolButton *SpeedButtonFirmwarePanelBack = nullptr;
+    QToolButton *SpeedButtonSelectFirmwareFile = nullptr;
+    QLineEdit *EditFirmwareFile = nullptr;
+    QToolButton *SpeedButtonUpdate = nullptr;
+    QLabel *ImageUpdateFailed = nullptr;
+    QLineEdit *EditFirmwareUpdate = nullptr;
+    QProgressBar *ProgressBarFirmware = nullptr;
+
+    // Reports and status strip
+    ReportView *RichEditVerboseReport = nullptr;
+    ReportView *RichEditCondensedReport = nullptr;
+    QFrame *PanelStatus = nullptr;
+    QLabel *StaticTextTestStatus = nullptr;
+    QLabel *StaticTextVerboseFailureStatus = nullptr;
+    QLabel *StaticTextLapStatus = nullptr;
+    QLineEdit *EditTerseSavedStatus = nullptr;
+    QLineEdit *EditVerboseSavedStatus = nullptr;
+    QLabel *StaticTextTerseFailureStatus = nullptr;
+
+    // Questions and prompts
+    QFrame *PanelCMUInfoQuestion = nullptr;
+    QToolButton *SpeedButtonCMUInfoYes = nullptr;
+    QToolButton *SpeedButtonCMUInfoNo = nullptr;
+    QFrame *PanelTestSettingsQuestion = nullptr;
+    QToolButton *SpeedButtonTestSettingsYes = nullptr;
+    QToolButton *SpeedButtonTestSettingsNo = nullptr;
+    QFrame *PanelAbortTestQuestion = nullptr;
+    QToolButton *SpeedButtonAbortTestYes = nullptr;
+    QToolButton *SpeedButtonAbortTestNo = nullptr;
+    QFrame *PanelSaveReportQuestion = nullptr;
+    QToolButton *SpeedButtonReportSavedYes = nullptr;
+    QToolButton *SpeedButtonReportSavedNo = nullptr;
+    QFrame *PanelTestComplete = nullptr;
+    QLabel *StaticTextPass = nullptr;
+    QLabel *StaticTextFail = nullptr;
+    QToolButton *SpeedButtonTestCompleted = nullptr;
+    QFrame *PanelCabinetMemoryKeyPrompt = nullptr;
+    QToolButton *SpeedButtonCabinetMemoryKeyInserted = nullptr;
+
+    QTimer *TimerTesting = nullptr;
+    QTimer *TimerBeeper = nullptr;
+
+    // Navigation
+    void SidePanelOpen();
+    void MainMenuCloseClick();
+    void SpeedButtonTestSettingsBackClick();
+
+    // Screen openers
+    void CMUInfoClick();
+    void TestSettingsClick();
+    void ReportFormatClick();
+    void About_HLClick();
+    void ImageVEKOInfoClick();
+    void SpeedButtonSubmitLogFilesClick();
+    void SpeedButton2Click();
+    void SpeedButtonFirmwarePanelBackClick();
+
+    // CMU information
+    void ComboBoxManufacturerExit();
+    void ComboBoxAgencyExit();
+    void ComboBoxLocationExit();
+    void ComboBoxTestedByExit();
+    void Delete1Click();
+    void Delete2Click();
+    void Delete3Click();
+    void Delete4Click();
+    void EditSerialNumberChange();
+
+    // Test settings
+    void RadioGroupTestTypeClick();
+    void SpeedButtonCheckClick();
+    void SpeedButtonUncheckClick();
+    int testTypeIndex() const;
+    void setTestTypeIndex(int index);
+
+    // Report format
+    void SpeedButtonChooseDirClick();
+    void SpeedButtonUseDefaultClick();
+
+    // About, manual, website, service commands
+    void StaticTextWebsiteClick();
+    void SpeedButtonManualClick();
+    void SpeedButtonRunSpecialCommandClick();
+
+    // Window events
+    void FormActivate();
+    void FormResize();
+    void FormClose();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildTopBar();
+    void buildMainMenu();
+    void buildCMUInfo();
+    void buildTestSettings();
+    void buildReportFormat();
+    void buildVEKOInfo();
+    void buildAbout();
+    void buildSubmitLogFiles();
+    void buildFirmwareUpdate();
+    void buildReportViews();
+    void buildStatusStrip();
+    void buildQuestionPanels();
+    void connectHandlers();
+    QFrame *makeScreen(const char *name, int width);
+    void closeEveryScreen();
+    void hideServiceCommandRow();
+    void placeLogo();
+    void placeStretchedControls();
+
+    TFormTestComplete *m_formTestComplete = nullptr;
+    SideModifierTracker *m_modifiers = nullptr;
+};

@@ -1,0 +1,29 @@
+#include "vekoapplication.h"
+
+#include <QMessageBox>
+
+#include <exception>
+
+VekoApplication::VekoApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("VEKO-5000 Test Manager"));
+    setApplicationVersion(QStringLiteral("1.4"));
+    setDesktopFileName(QStringLiteral("com.nilo.veko5000"));
+}
+
+bool VekoApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        showExceptionBox(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showExceptionBox(QString());
+    }
+    return false;
+}
+
+void showExceptionBox(const QString &message)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("VEKO-5000 Test Manager"), message);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+class QComboBox;
+
+// Operations on an editable combo box that keeps a history list, without the side effects Qt adds by default
+// (selecting the first item added to an empty box).
+QStringList historyEntries(const QComboBox *box);
+void insertHistoryEntry(QComboBox *box, int position, const QString &text);
+void applyHistoryExitRule(QComboBox *box, int limit, bool sorted);
+// The entry the box shows as selected, or -1 when its text is not the selected entry's text.
+int selectedHistoryEntry(const QComboBox *box);
+void deleteSelectedHistoryEntry(QComboBox *box);

@@ -1,0 +1,135 @@
+// The test settings screen: test type with its enabling rule, memory key, laps and the 22 checks.
+#include "tformmain.h"
+
+#include "controls.h"
+#include "diagnosticchecks.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+const QColor Navy(0, 0, 128);
+}
+
+void TFormMain::buildTestSettings()
+{
+    PanelTestSettings = makeScreen("PanelTestSettings", 264);
+    SpeedButtonTestSettingsBack = makeSpeedButton(PanelTestSettings, "SpeedButtonTestSettingsBack", "Back", 6, 8,
+                                                  60, 24, Navy, QStyle::SP_ArrowBack);
+    makeLabel(PanelTestSettings, "StaticTextTestSettings", QStringLiteral("Test Settings"), 76, 10, 180, 20);
+    auto *bevel = new QFrame(PanelTestSettings);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setGeometry(4, 38, 256, 2);
+
+    RadioGroupTestType = new QGroupBox(QStringLiteral("Type"), PanelTestSettings);
+    RadioGroupTestType->setObjectName(QStringLiteral("RadioGroupTestType"));
+    RadioGroupTestType->setGeometry(16, 46, 232, 70);
+    m_testTypeButtons = new QButtonGroup(RadioGroupTestType);
+    const char *items[] = {"Certification", "Diagnostics"};
+    for (int i = 0; i < 2; ++i) {
+        auto *radio = new QRadioButton(QString::fromLatin1(items[i]), RadioGroupTestType);
+        radio->setObjectName(QStringLiteral("RadioButton%1").arg(QString::fromLatin1(items[i])));
+        radio->setGeometry(12, 20 + i * 22, 200, 20);
+        m_testTypeButtons->addButton(radio, i);
+    }
+
+    CheckBoxCabinetMemoryKey = new QCheckBox(QStringLiteral("Test Cabinet Memory Key"), PanelTestSettings);
+    CheckBoxCabinetMemoryKey->setObjectName(QStringLiteral("CheckBoxCabinetMemoryKey"));
+    CheckBoxCabinetMemoryKey->setGeometry(16, 122, 232, 22);
+
+    makeLabel(PanelTestSettings, "StaticTextLaps", QStringLiteral("Laps"), 16, 152, 40, 20);
+    EditLaps = makeEdit(PanelTestSettings, "EditLaps", 60, 150, 48, 3);
+    EditLaps->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), EditLaps));
+    EditLaps->setText(QStringLiteral("1"));
+    UpDownLaps = new QSpinBox(PanelTestSettings);
+    UpDownLaps->setObjectName(QStringLiteral("UpDownLaps"));
+    UpDownLaps->setRange(1, 999);
+    UpDownLaps->setValue(1);
+    UpDownLaps->setGeometry(108, 150, 18, 24);
+    UpDownLaps->setFocusPolicy(Qt::NoFocus);
+
+    StaticTextTests = makeLabel(PanelTestSettings, "StaticTextTests", QStringLiteral("Tests"), 16, 182, 80, 18);
+    CheckListBoxDiagnosticTests = new QListWidget(PanelTestSettings);
+    CheckListBoxDiagnosticTests->setObjectName(QStringLiteral("CheckListBoxDiagnosticTests"));
+    CheckListBoxDiagnosticTests->setGeometry(16, 202, 232, 280);
+    for (const QString &name : diagnosticCheckNames()) {
+        auto *item = new QListWidgetItem(name, CheckListBoxDiagnosticTests);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    SpeedButtonCheck = makeSpeedButton(PanelTestSettings, "SpeedButtonCheck", QString(), 16, 488, 28, 24, QColor(),
+                                       QStyle::SP_DialogApplyButton);
+    SpeedButtonUncheck = makeSpeedButton(PanelTestSettings, "SpeedButtonUncheck", QString(), 50, 488, 28, 24,
+                                         QColor(), QStyle::SP_DialogResetButton);
+
+    setTestTypeIndex(0);
+
+    connect(SpeedButtonTestSettingsBack, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_testTypeButtons, &QButtonGroup::idClicked, this, &TFormMain::RadioGroupTestTypeClick);
+    connect(SpeedButtonCheck, &QToolButton::clicked, this, &TFormMain::SpeedButtonCheckClick);
+    connect(SpeedButtonUncheck, &QToolButton::clicked, this, &TFormMain::SpeedButtonUncheckClick);
+    connect(UpDownLaps, &QSpinBox::valueChanged, this, [this](int value) { EditLaps->setText(QString::number(value)); });
+    connect(EditLaps, &QLineEdit::textEdited, this, [this](const QString &text) {
+        // The spinner steps on from what the operator typed, as long as it lies in its range.
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (!ok || value < UpDownLaps->minimum() || value > UpDownLaps->maximum())
+            return;
+        const QSignalBlocker blocker(UpDownLaps);
+        UpDownLaps->setValue(value);
+    });
+}
+
+void TFormMain::TestSettingsClick()
+{
+    closePanel(PanelMainMenu);
+    showPanel(PanelTestSettings);
+}
+
+int TFormMain::testTypeIndex() const { return m_testTypeButtons->checkedId(); }
+
+void TFormMain::setTestTypeIndex(int index)
+{
+    const int chosen = index > 1 ? 1 : index;
+    if (chosen < 0) {
+        m_testTypeButtons->setExclusive(false);
+        for (QAbstractButton *button : m_testTypeButtons->buttons())
+            button->setChecked(false);
+        m_testTypeButtons->setExclusive(true);
+    } else {
+        m_testTypeButtons->button(chosen)->setChecked(true);
+    }
+    RadioGroupTestTypeClick();
+}
+
+void TFormMain::RadioGroupTestTypeClick()
+{
+    const bool diagnostics = testTypeIndex() != 0;
+    StaticTextTests->setEnabled(diagnostics);
+    CheckListBoxDiagnosticTests->setEnabled(diagnostics);
+    SpeedButtonCheck->setEnabled(diagnostics);
+    SpeedButtonUncheck->setEnabled(diagnostics);
+    CheckBoxCabinetMemoryKey->setEnabled(!diagnostics);
+}
+
+void TFormMain::SpeedButtonCheckClick()
+{
+    for (int i = 0; i < CheckListBoxDiagnosticTests->count(); ++i)
+        CheckListBoxDiagnosticTests->item(i)->setCheckState(Qt::Checked);
+}
+
+void TFormMain::SpeedButtonUncheckClick()
+{
+    for (int i = 0; i < CheckListBoxDiagnosticTests->count(); ++i)
+        CheckListBoxDiagnosticTests->item(i)->setCheckState(Qt::Unchecked);
+}
