@@ -186,13 +186,18 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     const auto belongsTo = [watched](QComboBox *box) {
         return watched == box || watched == box->lineEdit();
     };
+    // The rule runs after the box has finished its own handling of the focus change, so the box's
+    // completion cannot select the entry the rule has just added.
+    void (TFormMain::*exitHandler)() = nullptr;
     if (belongsTo(ComboBoxManufacturer))
-        ComboBoxManufacturerExit();
+        exitHandler = &TFormMain::ComboBoxManufacturerExit;
     else if (belongsTo(ComboBoxAgency))
-        ComboBoxAgencyExit();
+        exitHandler = &TFormMain::ComboBoxAgencyExit;
     else if (belongsTo(ComboBoxLocation))
-        ComboBoxLocationExit();
+        exitHandler = &TFormMain::ComboBoxLocationExit;
     else if (belongsTo(ComboBoxTestedBy))
-        ComboBoxTestedByExit();
+        exitHandler = &TFormMain::ComboBoxTestedByExit;
+    if (exitHandler)
+        QMetaObject::invokeMethod(this, exitHandler, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }

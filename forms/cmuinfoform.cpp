@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,8 @@ void TFormMain::buildCMUInfo()
     for (QComboBox *box : {ComboBoxAgency, ComboBoxLocation, ComboBoxTestedBy})
         box->lineEdit()->setMaxLength(32);
     for (QComboBox *box : {ComboBoxManufacturer, ComboBoxAgency, ComboBoxLocation, ComboBoxTestedBy}) {
+        // Entries differing only in letter case are different entries.
+        box->completer()->setCaseSensitivity(Qt::CaseSensitive);
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
     }

@@ -1,0 +1,191 @@
+#include "recordingdialogs.h"
+#include "tformmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+class TestEntryForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+        m_window = std::make_unique<TFormMain>(m_folder->path());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_dialogs.reset();
+        m_folder.reset();
+    }
+
+    void exitRule_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("shown");
+        const QStringList ten = {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9"};
+        QTest::newRow("trimmed and added") << "ComboBoxAgency" << QStringList{} << "  County DOT \t" << QStringList{"County DOT"} << "County DOT";
+        QTest::newRow("duplicate not added") << "ComboBoxAgency" << QStringList{"County DOT"} << " County DOT " << QStringList{"County DOT"} << "County DOT";
+        QTest::newRow("other case is another entry") << "ComboBoxAgency" << QStringList{"County DOT"} << "county dot" << QStringList{"County DOT", "county dot"} << "county dot";
+        QTest::newRow("blanks only") << "ComboBoxLocation" << QStringList{"x"} << "   " << QStringList{"x"} << "";
+        QTest::newRow("agency at 10 takes one more") << "ComboBoxAgency" << ten << "new" << (ten + QStringList{"new"}) << "new";
+        QTest::newRow("agency at 11 is full") << "ComboBoxAgency" << (ten + QStringList{"b"}) << "new" << (ten + QStringList{"b"}) << "new";
+        QStringList twenty, twentyOne, twentyFive, twentySix;
+        for (int i = 0; i < 26; ++i) {
+            const QString entry = QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'));
+            if (i < 20) twenty << entry;
+            if (i < 21) twentyOne << entry;
+            if (i < 25) twentyFive << entry;
+            twentySix << entry;
+        }
+        QTest::newRow("tested by at 20 takes one more") << "ComboBoxTestedBy" << twenty << "zz" << (twenty + QStringList{"zz"}) << "zz";
+        QTest::newRow("tested by at 21 is full") << "ComboBoxTestedBy" << twentyOne << "zz" << twentyOne << "zz";
+        QTest::newRow("location at 25 takes one more") << "ComboBoxLocation" << twentyFive << "zz" << (twentyFive + QStringList{"zz"}) << "zz";
+        QTest::newRow("location at 26 is full") << "ComboBoxLocation" << twentySix << "zz" << twentySix << "zz";
+        QTest::newRow("manufacturer sorted without case") << "ComboBoxManufacturer" << QStringList{"Alpha", "beta", "Delta"} << "Charlie" << QStringList{"Alpha", "beta", "Charlie", "Delta"} << "Charlie";
+        QTest::newRow("manufacturer case twins side by side") << "ComboBoxManufacturer" << QStringList{"Acme", "Zeta"} << "ACME" << QStringList{"Acme", "ACME", "Zeta"} << "ACME";
+        QTest::newRow("manufacturer at 10 takes one more") << "ComboBoxManufacturer" << ten << "b" << (ten + QStringList{"b"}) << "b";
+    }
+    void exitRule()
+    {
+        QFETCH(QString, box);
+        QFETCH(QStringList, before);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, after);
+        QFETCH(QString, shown);
+        TFormMain &w = *m_window;
+        w.SidePanelOpen();
+        w.CMUInfoClick();
+        auto *combo = w.findChild<QComboBox *>(box);
+        combo->addItems(before);
+        combo->setCurrentIndex(-1);
+        combo->setFocus();
+        QTest::keyClicks(combo, typed);
+        w.EditSerialNumber->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(combo->currentText(), shown);
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i)
+            entries << combo->itemText(i);
+        QCOMPARE(entries, after);
+        QCOMPARE(combo->currentIndex(), -1);
+        // Leaving the box again changes nothing.
+        combo->setFocus();
+        w.EditSerialNumber->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(combo->count(), after.size());
+    }
+
+    void deleteRemovesOnlyTheSelectedEntry()
+    {
+        TFormMain &w = *m_window;
+        w.ComboBoxAgency->addItems({"one", "two"});
+        w.ComboBoxAgency->setEditText("typed");
+        w.Delete2Click();
+        QCOMPARE(w.ComboBoxAgency->count(), 2);
+        w.ComboBoxAgency->setCurrentIndex(1);
+        w.Delete2Click();
+        QCOMPARE(w.ComboBoxAgency->count(), 1);
+        QCOMPARE(w.ComboBoxAgency->itemText(0), QStringLiteral("one"));
+    }
+
+    void startFollowsTheSerialNumber()
+    {
+        TFormMain &w = *m_window;
+        w.SidePanelOpen();
+        w.CMUInfoClick();
+        QTest::keyClicks(w.EditSerialNumber, " ");
+        QVERIFY(w.SpeedButtonStartTest->isEnabled());
+        w.EditSerialNumber->clear();
+        QVERIFY(!w.SpeedButtonStartTest->isEnabled());
+        w.EditSerialNumber->setText(QString(40, 'x'));
+        QCOMPARE(w.EditSerialNumber->text().size(), 32);
+    }
+
+    void enablingRuleKeepsMarks()
+    {
+        TFormMain &w = *m_window;
+        w.SidePanelOpen();
+        w.TestSettingsClick();
+        w.CheckBoxCabinetMemoryKey->setChecked(true);
+        QTest::mouseClick(w.findChild<QWidget *>("RadioButtonDiagnostics"), Qt::LeftButton, {}, QPoint(5, 10));
+        QCOMPARE(w.testTypeIndex(), 1);
+        QVERIFY(!w.CheckBoxCabinetMemoryKey->isEnabled());
+        QVERIFY(w.CheckBoxCabinetMemoryKey->isChecked());
+        for (QWidget *on : {static_cast<QWidget *>(w.StaticTextTests), static_cast<QWidget *>(w.CheckListBoxDiagnosticTests),
+                            static_cast<QWidget *>(w.SpeedButtonCheck), static_cast<QWidget *>(w.SpeedButtonUncheck)})
+            QVERIFY(on->isEnabled());
+        w.SpeedButtonCheckClick();
+        for (int i = 0; i < 22; ++i)
+            QCOMPARE(w.CheckListBoxDiagnosticTests->item(i)->checkState(), Qt::Checked);
+        QTest::mouseClick(w.findChild<QWidget *>("RadioButtonCertification"), Qt::LeftButton, {}, QPoint(5, 10));
+        QCOMPARE(w.testTypeIndex(), 0);
+        QVERIFY(w.CheckBoxCabinetMemoryKey->isEnabled() && w.CheckBoxCabinetMemoryKey->isChecked());
+        QVERIFY(!w.CheckListBoxDiagnosticTests->isEnabled());
+        QCOMPARE(w.CheckListBoxDiagnosticTests->item(21)->checkState(), Qt::Checked);
+        w.setTestTypeIndex(1);
+        w.SpeedButtonUncheckClick();
+        for (int i = 0; i < 22; ++i)
+            QCOMPARE(w.CheckListBoxDiagnosticTests->item(i)->checkState(), Qt::Unchecked);
+    }
+
+    void lapsEditAndSpinner()
+    {
+        TFormMain &w = *m_window;
+        w.SidePanelOpen();
+        w.TestSettingsClick();
+        w.EditLaps->clear();
+        QTest::keyClicks(w.EditLaps, "a12b34");
+        QCOMPARE(w.EditLaps->text(), QStringLiteral("123"));
+        w.UpDownLaps->stepDown();
+        QCOMPARE(w.EditLaps->text(), QStringLiteral("122"));
+        w.UpDownLaps->setValue(999);
+        w.UpDownLaps->stepUp();
+        QCOMPARE(w.EditLaps->text(), QStringLiteral("999"));
+        w.UpDownLaps->setValue(1);
+        w.UpDownLaps->stepDown();
+        QCOMPARE(w.EditLaps->text(), QStringLiteral("1"));
+    }
+
+    void reportFolderChoices()
+    {
+        TFormMain &w = *m_window;
+        m_dialogs->folderAnswer = QString();
+        w.EditTestReportDir->setText("kept");
+        w.SpeedButtonChooseDirClick();
+        QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("kept"));
+        m_dialogs->folderAnswer = "/srv/reports";
+        w.SpeedButtonChooseDirClick();
+        QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("/srv/reports/"));
+        m_dialogs->folderAnswer = "/";
+        w.SpeedButtonChooseDirClick();
+        QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("//"));
+        w.SpeedButtonUseDefaultClick();
+        QCOMPARE(w.EditTestReportDir->text(),
+                 QDir(m_folder->path()).canonicalPath() + QStringLiteral("/testreports/"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<TFormMain> m_window;
+};
+
+QTEST_MAIN(TestEntryForms)
+#include "tst_entryforms.moc"
