@@ -15,6 +15,11 @@ public:
         QMessageBox::information(parent, QStringLiteral("VEKO-5000 Test Manager"), text);
     }
 
+    void error(QWidget *parent, const QString &text) override
+    {
+        QMessageBox::critical(parent, QStringLiteral("VEKO-5000 Test Manager"), text);
+    }
+
     int exec(QDialog *dialog) override { return dialog->exec(); }
 
     QString saveFileName(QWidget *parent, const QString &title, const QString &proposedPath,

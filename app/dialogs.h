@@ -13,6 +13,8 @@ public:
     virtual ~Dialogs() = default;
     // A message box with an OK button; returns when the operator has closed it.
     virtual void message(QWidget *parent, const QString &text) = 0;
+    // The error box for an exception that escaped a handler.
+    virtual void error(QWidget *parent, const QString &text) = 0;
     // Shows a modal dialog; returns its result code.
     virtual int exec(QDialog *dialog) = 0;
     // Empty result: cancelled.

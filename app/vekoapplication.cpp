@@ -1,6 +1,6 @@
 #include "vekoapplication.h"
 
-#include <QMessageBox>
+#include "dialogs.h"
 
 #include <exception>
 
@@ -25,5 +25,5 @@ bool VekoApplication::notify(QObject *receiver, QEvent *event)
 
 void showExceptionBox(const QString &message)
 {
-    QMessageBox::critical(nullptr, QStringLiteral("VEKO-5000 Test Manager"), message);
+    dialogs().error(nullptr, message);
 }

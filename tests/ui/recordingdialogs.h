@@ -14,6 +14,7 @@ public:
     ~RecordingDialogs() override { setDialogs(nullptr); }
 
     void message(QWidget *, const QString &text) override { messages << text; }
+    void error(QWidget *, const QString &text) override { errors << text; }
     int exec(QDialog *dialog) override { return execAnswer ? execAnswer(dialog) : 1; }
     QString saveFileName(QWidget *, const QString &title, const QString &proposedPath, const QString &filter,
                          const QString &defaultSuffix) override
@@ -34,6 +35,7 @@ public:
     }
 
     QStringList messages;
+    QStringList errors;
     QStringList opened;
     QList<QStringList> saveRequests;
     QStringList openFilters;
