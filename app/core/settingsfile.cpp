@@ -37,7 +37,9 @@ SettingsLoadResult SettingsFile::load(SettingsTarget &target) const
 bool SettingsFile::save(const SettingsSnapshot &settings) const
 {
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered QSaveFile (Qt 6.4) commits a truncated file when its final flush fails,
+    // whereas an unbuffered write reports the short count here and the temporary file is discarded.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray content = serializeSettings(settings);
     if (file.write(content) != content.size())
