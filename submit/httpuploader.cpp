@@ -20,24 +20,20 @@ const char *const Password = "wq7&Lpz!Rb4#ke";
 // Short enough that the window stays responsive, long enough not to spin.
 constexpr int PumpSleepMs = 5;
 
-class BusyFlag
-{
-public:
+class BusyFlag {
+  public:
     explicit BusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
     ~BusyFlag() { m_flag = false; }
     BusyFlag(const BusyFlag &) = delete;
     BusyFlag &operator=(const BusyFlag &) = delete;
 
-private:
+  private:
     bool &m_flag;
 };
 
-int errorWithoutAnswer(QNetworkReply::NetworkError error, bool tlsRejected, bool timedOut)
-{
-    if (timedOut || error == QNetworkReply::TimeoutError)
-        return UploadError::TimedOut;
-    if (tlsRejected || error == QNetworkReply::SslHandshakeFailedError)
-        return UploadError::TlsRefused;
+int errorWithoutAnswer(QNetworkReply::NetworkError error, bool tlsRejected, bool timedOut) {
+    if (timedOut || error == QNetworkReply::TimeoutError) return UploadError::TimedOut;
+    if (tlsRejected || error == QNetworkReply::SslHandshakeFailedError) return UploadError::TlsRefused;
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
@@ -54,13 +50,11 @@ int errorWithoutAnswer(QNetworkReply::NetworkError error, bool tlsRejected, bool
 
 HttpUploader::HttpUploader(UploadEndpoint endpoint) : m_endpoint(std::move(endpoint)) {}
 
-void HttpUploader::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
-{
+void HttpUploader::setExtraCaCertificates(const QList<QSslCertificate> &certificates) {
     m_extraCaCertificates = certificates;
 }
 
-bool HttpUploader::HttpUpload(const UploadRequest &request)
-{
+bool HttpUploader::HttpUpload(const UploadRequest &request) {
     if (m_busy) {
         m_lastHttpErrorNo = UploadError::Busy;
         return false;
@@ -70,13 +64,10 @@ bool HttpUploader::HttpUpload(const UploadRequest &request)
     return m_lastHttpErrorNo == UploadError::None;
 }
 
-int HttpUploader::upload(const UploadRequest &request)
-{
-    if (!QSslSocket::supportsSsl())
-        return UploadError::NoAnswer;
+int HttpUploader::upload(const UploadRequest &request) {
+    if (!QSslSocket::supportsSsl()) return UploadError::NoAnswer;
     const std::unique_ptr<QHttpMultiPart> body = multipartBody(request);
-    if (!body)
-        return UploadError::AttachmentUnreadable;
+    if (!body) return UploadError::AttachmentUnreadable;
 
     QUrl url;
     url.setScheme(QStringLiteral("https"));
@@ -113,13 +104,11 @@ int HttpUploader::upload(const UploadRequest &request)
             break;
         }
         eventPump().processEvents();
-        if (!reply->isFinished())
-            eventPump().sleep(PumpSleepMs);
+        if (!reply->isFinished()) eventPump().sleep(PumpSleepMs);
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return errorWithoutAnswer(reply->error(), tlsRejected, timedOut);
+    if (!status.isValid()) return errorWithoutAnswer(reply->error(), tlsRejected, timedOut);
     const int code = status.toInt();
     return code >= 200 && code <= 299 ? UploadError::None : code;
 }

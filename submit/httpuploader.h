@@ -8,9 +8,8 @@
 
 // Sends an UploadRequest as a multipart/form-data POST over HTTPS with Basic authentication. The call
 // blocks its caller but keeps the window alive by pumping through eventPump() while it waits.
-class HttpUploader
-{
-public:
+class HttpUploader {
+  public:
     static constexpr int DefaultTimeLimitMs = 60000;
 
     explicit HttpUploader(UploadEndpoint endpoint = defaultUploadEndpoint());
@@ -25,7 +24,7 @@ public:
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
     void setTimeLimitMs(int ms) { m_timeLimitMs = ms; }
 
-private:
+  private:
     int upload(const UploadRequest &request);
 
     UploadEndpoint m_endpoint;

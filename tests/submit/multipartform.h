@@ -5,8 +5,7 @@
 
 #include <optional>
 
-struct FormPart
-{
+struct FormPart {
     QByteArray name;
     QByteArray fileName; // empty for a plain field
     QByteArray contentType;

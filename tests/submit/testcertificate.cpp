@@ -5,18 +5,15 @@
 #include <QTemporaryDir>
 
 namespace {
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace
 
-std::optional<TestCertificate> makeTestCertificate(const QString &subjectAltName)
-{
+std::optional<TestCertificate> makeTestCertificate(const QString &subjectAltName) {
     QTemporaryDir dir;
-    if (!dir.isValid())
-        return std::nullopt;
+    if (!dir.isValid()) return std::nullopt;
     const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
     const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
     QProcess openssl;
@@ -29,7 +26,6 @@ std::optional<TestCertificate> makeTestCertificate(const QString &subjectAltName
         return std::nullopt;
     TestCertificate made{QSslCertificate(readFile(certPath), QSsl::Pem),
                          QSslKey(readFile(keyPath), QSsl::Ec, QSsl::Pem)};
-    if (made.certificate.isNull() || made.key.isNull())
-        return std::nullopt;
+    if (made.certificate.isNull() || made.key.isNull()) return std::nullopt;
     return made;
 }

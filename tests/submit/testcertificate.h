@@ -6,8 +6,7 @@
 
 #include <optional>
 
-struct TestCertificate
-{
+struct TestCertificate {
     QSslCertificate certificate;
     QSslKey key;
 };

@@ -18,8 +18,7 @@
 #include <QTest>
 
 namespace {
-struct TableRow
-{
+struct TableRow {
     QString file;
     QByteArray zip;
     QByteArray field;
@@ -35,34 +34,29 @@ const QList<TableRow> attachmentTable = {
 };
 
 // Distinct, compressible, with CR LF and bytes outside ASCII, so a mixed-up or mangled file shows.
-QByteArray contentFor(const QString &file)
-{
+QByteArray contentFor(const QString &file) {
     QByteArray content;
     for (int i = 0; i < 300; ++i)
         content += file.toUtf8() + " line " + QByteArray::number(i) + " \xc2\xb5s Fail**\r\n";
     return content;
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
+bool writeFile(const QString &path, const QByteArray &content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-quint16 closedPort()
-{
+quint16 closedPort() {
     QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
     return probe.serverPort();
 }
 } // namespace
 
-class TestHttpUploader : public QObject
-{
+class TestHttpUploader : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void sendsFieldsAndZippedFiles_data();
@@ -76,7 +70,7 @@ private slots:
     void vanishedFileSendsNothing();
     void secondCallWhileBusyIsRefused();
 
-private:
+  private:
     HttpUploader trustingUploader(quint16 port) const;
     UploadRequest requestFor(const QString &subject) const;
 
@@ -85,8 +79,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
-void TestHttpUploader::initTestCase()
-{
+void TestHttpUploader::initTestCase() {
     // Nothing may leave 127.0.0.1, whatever proxy the environment names.
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
@@ -97,27 +90,23 @@ void TestHttpUploader::initTestCase()
     QVERIFY2(m_otherNameCertificate, "openssl could not make the test certificate");
 }
 
-void TestHttpUploader::init()
-{
+void TestHttpUploader::init() {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
 }
 
-HttpUploader TestHttpUploader::trustingUploader(quint16 port) const
-{
+HttpUploader TestHttpUploader::trustingUploader(quint16 port) const {
     HttpUploader uploader(UploadEndpoint{QStringLiteral("127.0.0.1"), port});
     uploader.setExtraCaCertificates({m_localCertificate->certificate});
     return uploader;
 }
 
-UploadRequest TestHttpUploader::requestFor(const QString &subject) const
-{
+UploadRequest TestHttpUploader::requestFor(const QString &subject) const {
     return logSubmissionRequest(m_folder->path() + QDir::separator(), subject,
                                 osDescription(currentOsVersionInfo()));
 }
 
-void TestHttpUploader::sendsFieldsAndZippedFiles_data()
-{
+void TestHttpUploader::sendsFieldsAndZippedFiles_data() {
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("empty");
     QTest::addColumn<QString>("subject");
@@ -133,8 +122,7 @@ void TestHttpUploader::sendsFieldsAndZippedFiles_data()
         << QStringList{"log.txt"} << QStringList{"settings.txt"} << "Pr\u00fcfung \"quoted\"";
 }
 
-void TestHttpUploader::sendsFieldsAndZippedFiles()
-{
+void TestHttpUploader::sendsFieldsAndZippedFiles() {
     QFETCH(QStringList, present);
     QFETCH(QStringList, empty);
     QFETCH(QString, subject);
@@ -165,8 +153,7 @@ void TestHttpUploader::sendsFieldsAndZippedFiles()
     QVERIFY2(parts, request.headers.value("content-type").constData());
     QList<TableRow> expectedFiles;
     for (const TableRow &row : attachmentTable) {
-        if (present.contains(row.file) || empty.contains(row.file))
-            expectedFiles << row;
+        if (present.contains(row.file) || empty.contains(row.file)) expectedFiles << row;
     }
     QCOMPARE(parts->size(), 2 + expectedFiles.size());
 
@@ -192,8 +179,7 @@ void TestHttpUploader::sendsFieldsAndZippedFiles()
     }
 }
 
-void TestHttpUploader::answers_data()
-{
+void TestHttpUploader::answers_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("extraHeaders");
     QTest::addColumn<bool>("ok");
@@ -201,15 +187,14 @@ void TestHttpUploader::answers_data()
 
     QTest::newRow("200") << 200 << QByteArray() << true << 0;
     QTest::newRow("201 is a 2xx") << 201 << QByteArray() << true << 0;
-    QTest::newRow("401 wrong account") << 401 << QByteArray("WWW-Authenticate: Basic realm=\"veko\"\r\n") << false
-                                       << 401;
+    QTest::newRow("401 wrong account")
+        << 401 << QByteArray("WWW-Authenticate: Basic realm=\"veko\"\r\n") << false << 401;
     QTest::newRow("500 server fault") << 500 << QByteArray() << false << 500;
     QTest::newRow("302 redirect is not followed")
         << 302 << QByteArray("Location: /elsewhere.php\r\n") << false << 302;
 }
 
-void TestHttpUploader::answers()
-{
+void TestHttpUploader::answers() {
     QFETCH(int, status);
     QFETCH(QByteArray, extraHeaders);
     QFETCH(bool, ok);
@@ -226,8 +211,7 @@ void TestHttpUploader::answers()
     QCOMPARE(server.requests().size(), 1);
 }
 
-void TestHttpUploader::noServerIsNoConnection()
-{
+void TestHttpUploader::noServerIsNoConnection() {
     const quint16 port = closedPort();
     QVERIFY(port != 0);
     HttpUploader uploader = trustingUploader(port);
@@ -235,8 +219,7 @@ void TestHttpUploader::noServerIsNoConnection()
     QCOMPARE(uploader.LastHttpErrorNo(), int(UploadError::NoConnection));
 }
 
-void TestHttpUploader::untrustedServerGetsNothing_data()
-{
+void TestHttpUploader::untrustedServerGetsNothing_data() {
     QTest::addColumn<bool>("otherName");
     QTest::addColumn<bool>("trusted");
 
@@ -244,8 +227,7 @@ void TestHttpUploader::untrustedServerGetsNothing_data()
     QTest::newRow("trusted certificate for another name") << true << true;
 }
 
-void TestHttpUploader::untrustedServerGetsNothing()
-{
+void TestHttpUploader::untrustedServerGetsNothing() {
     QFETCH(bool, otherName);
     QFETCH(bool, trusted);
     QVERIFY(writeFile(m_folder->filePath("settings.txt"), contentFor("settings.txt")));
@@ -254,16 +236,14 @@ void TestHttpUploader::untrustedServerGetsNothing()
     LocalHttpsServer server(certificate);
     QVERIFY(server.start());
     HttpUploader uploader(UploadEndpoint{QStringLiteral("127.0.0.1"), server.serverPort()});
-    if (trusted)
-        uploader.setExtraCaCertificates({certificate.certificate});
+    if (trusted) uploader.setExtraCaCertificates({certificate.certificate});
     QVERIFY(!uploader.HttpUpload(requestFor("message")));
     QCOMPARE(uploader.LastHttpErrorNo(), int(UploadError::TlsRefused));
     QVERIFY(server.connectionCount() >= 1);
     QCOMPARE(server.plaintextReceived(), QByteArray());
 }
 
-void TestHttpUploader::silentServerTimesOut()
-{
+void TestHttpUploader::silentServerTimesOut() {
     LocalHttpsServer server(*m_localCertificate);
     QVERIFY(server.start());
     server.setSilent(true);
@@ -275,8 +255,7 @@ void TestHttpUploader::silentServerTimesOut()
     QVERIFY(!uploader.isBusy());
 }
 
-void TestHttpUploader::vanishedFileSendsNothing()
-{
+void TestHttpUploader::vanishedFileSendsNothing() {
     const QString path = m_folder->filePath("log.txt");
     QVERIFY(writeFile(path, contentFor("log.txt")));
     const UploadRequest request = requestFor("message");
@@ -291,8 +270,7 @@ void TestHttpUploader::vanishedFileSendsNothing()
     QCOMPARE(server.connectionCount(), 0);
 }
 
-void TestHttpUploader::secondCallWhileBusyIsRefused()
-{
+void TestHttpUploader::secondCallWhileBusyIsRefused() {
     LocalHttpsServer server(*m_localCertificate);
     QVERIFY(server.start());
     HttpUploader uploader = trustingUploader(server.serverPort());
@@ -305,8 +283,7 @@ void TestHttpUploader::secondCallWhileBusyIsRefused()
     bool nestedResult = true;
     int nestedError = 0;
     pump.onProcessEvents = [&] {
-        if (pumped++ > 0)
-            return;
+        if (pumped++ > 0) return;
         busyInside = uploader.isBusy();
         nestedResult = uploader.HttpUpload(requestFor("second"));
         nestedError = uploader.LastHttpErrorNo();

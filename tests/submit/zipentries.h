@@ -6,8 +6,7 @@
 
 #include <optional>
 
-struct ZipEntry
-{
+struct ZipEntry {
     QString name;
     QByteArray content;
 };
