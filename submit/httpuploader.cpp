@@ -64,11 +64,7 @@ bool HttpUploader::HttpUpload(const UploadRequest &request) {
     return m_lastHttpErrorNo == UploadError::None;
 }
 
-int HttpUploader::upload(const UploadRequest &request) {
-    if (!QSslSocket::supportsSsl()) return UploadError::NoAnswer;
-    const std::unique_ptr<QHttpMultiPart> body = multipartBody(request);
-    if (!body) return UploadError::AttachmentUnreadable;
-
+QNetworkRequest HttpUploader::networkRequest() const {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(m_endpoint.host);
@@ -80,23 +76,30 @@ int HttpUploader::upload(const UploadRequest &request) {
     if (!m_extraCaCertificates.isEmpty())
         tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCaCertificates);
 
-    QNetworkRequest netRequest(url);
-    netRequest.setSslConfiguration(tls);
-    // Sent with the first request: the endpoint answers 401 rather than asking for credentials.
-    netRequest.setRawHeader("Authorization",
-                            "Basic " + (QByteArray(Account) + ':' + QByteArray(Password)).toBase64());
+    QNetworkRequest request(url);
+    request.setSslConfiguration(tls);
+    // Sent pre-emptively: a refused account comes back as a plain 401 instead of a challenge round trip.
+    request.setRawHeader("Authorization",
+                         "Basic " + (QByteArray(Account) + ':' + QByteArray(Password)).toBase64());
     // A redirect is a failure: following it would resend the files and credentials elsewhere.
-    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
 
-    // A fresh manager per upload: no connection, session or credential is carried between presses.
+int HttpUploader::upload(const UploadRequest &request) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!QSslSocket::supportsSsl()) return UploadError::NoAnswer;
+    const std::unique_ptr<QHttpMultiPart> body = multipartBody(request);
+    if (!body) return UploadError::AttachmentUnreadable;
+
     bool tlsRejected = false;
+    // A fresh manager per upload: no connection, session or credential is carried between presses.
     QNetworkAccessManager manager;
-    const std::unique_ptr<QNetworkReply> reply(manager.post(netRequest, body.get()));
+    const std::unique_ptr<QNetworkReply> reply(manager.post(networkRequest(), body.get()));
     QObject::connect(reply.get(), &QNetworkReply::sslErrors, [&tlsRejected] { tlsRejected = true; });
 
     bool timedOut = false;
-    QElapsedTimer clock;
-    clock.start();
     while (!reply->isFinished()) {
         if (clock.elapsed() >= m_timeLimitMs) {
             timedOut = true;

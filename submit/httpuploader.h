@@ -4,6 +4,7 @@
 #include "uploadrequest.h"
 
 #include <QList>
+#include <QNetworkRequest>
 #include <QSslCertificate>
 
 // Sends an UploadRequest as a multipart/form-data POST over HTTPS with Basic authentication. The call
@@ -25,6 +26,7 @@ class HttpUploader {
     void setTimeLimitMs(int ms) { m_timeLimitMs = ms; }
 
   private:
+    QNetworkRequest networkRequest() const;
     int upload(const UploadRequest &request);
 
     UploadEndpoint m_endpoint;

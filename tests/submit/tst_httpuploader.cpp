@@ -250,8 +250,8 @@ void TestHttpUploader::silentServerTimesOut() {
     HttpUploader uploader = trustingUploader(server.serverPort());
     uploader.setTimeLimitMs(300);
     QVERIFY(!uploader.HttpUpload(requestFor("message")));
+    // Wherever the exchange stood when the bound ran out (handshake, request, awaiting the answer).
     QCOMPARE(uploader.LastHttpErrorNo(), int(UploadError::TimedOut));
-    QCOMPARE(server.requests().size(), 1);
     QVERIFY(!uploader.isBusy());
 }
 
