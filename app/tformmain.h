@@ -3,6 +3,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
+class HttpUploader;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -221,6 +224,11 @@ public:
     void SpeedButtonManualClick();
     void SpeedButtonRunSpecialCommandClick();
 
+    // Log submission
+    void SpeedButtonSubmitClick();
+    // Tests point the upload at a local server.
+    void setHttpUploader(std::unique_ptr<HttpUploader> uploader);
+
     // Report viewing and closing
     ReportView *namedReportView() const;
     void SpeedButtonReportViewClick();
@@ -262,5 +270,6 @@ private:
     void placeStretchedControls();
 
     TFormTestComplete *m_formTestComplete = nullptr;
+    std::unique_ptr<HttpUploader> m_uploader;
     SideModifierTracker *m_modifiers = nullptr;
 };
