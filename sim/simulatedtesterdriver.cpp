@@ -42,7 +42,8 @@ int SimulatedTesterDriver::deviceList(QVector<FtdiDeviceInfo> *devices)
     if (m_state->failures.contains(Failure::DeviceList))
         return Ftdi::IoError;
     // An unplugged tester has left the bus.
-    if (!m_state->unplugged)
+    const bool gone = m_state->unplugged || (m_state->peer && !m_state->peer->connected());
+    if (!gone)
         *devices = m_devices;
     return Ftdi::Ok;
 }
