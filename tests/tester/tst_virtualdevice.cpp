@@ -1,3 +1,4 @@
+#include "devicefile.h"
 #include "testerport.h"
 #include "virtualdevice.h"
 #include "virtualdevicedriver.h"
@@ -134,6 +135,47 @@ private slots:
         QCOMPARE(devices.at(1).description, QByteArray("No pid"));
         QCOMPARE(devices.at(1).id, quint32(0x04036015));
         QCOMPARE(devices.at(1).locId, quint32(0));
+    }
+
+    // The simulator writes what the program reads: both sides of the file format agree.
+    void readsWhatTheSimulatorWrites_data()
+    {
+        QTest::addColumn<quint32>("id");
+        QTest::addColumn<quint32>("locId");
+        QTest::newRow("tester") << quint32(0x04036001) << quint32(0x50001234);
+        QTest::newRow("LocId 0, small ID") << quint32(0x1) << quint32(0);
+        QTest::newRow("largest values") << quint32(0xFFFFFFFF) << quint32(0xFFFFFFFF);
+    }
+
+    void readsWhatTheSimulatorWrites()
+    {
+        QFETCH(quint32, id);
+        QFETCH(quint32, locId);
+        DeviceFile::Fields fields;
+        fields.description = "VEKO-5000";
+        fields.id = id;
+        fields.locId = locId;
+        fields.serialNumber = "VKSIM7";
+        fields.tty = "/dev/pts/77";
+        fields.pid = QCoreApplication::applicationPid();
+        const auto entry = parseVirtualDeviceFile(DeviceFile::format(fields));
+        QVERIFY(entry);
+        QCOMPARE(entry->info.description, fields.description);
+        QCOMPARE(entry->info.id, id);
+        QCOMPARE(entry->info.locId, locId);
+        QCOMPARE(entry->info.serialNumber, fields.serialNumber);
+        QCOMPARE(entry->tty, fields.tty);
+        QCOMPARE(entry->pid, fields.pid);
+
+        DeviceFile file;
+        QString error;
+        QVERIFY2(file.write(m_folder, QStringLiteral("sim.device"), fields, &error), qPrintable(error));
+        QVector<FtdiDeviceInfo> devices;
+        VirtualDeviceDriver().deviceList(&devices);
+        QCOMPARE(devices.size(), 1);
+        file.remove();
+        VirtualDeviceDriver().deviceList(&devices);
+        QVERIFY(devices.isEmpty());
     }
 
     void missingFolderListsNothing()
