@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+// Reads a text file line by line through a large buffer. A carriage return directly before a line feed is
+// read as the line feed alone, as a text-mode read would, so CR LF and LF files give the same lines.
+class HexLineReader
+{
+public:
+    explicit HexLineReader(std::FILE *file);
+
+    // Copies at most capacity - 1 characters of the next line, up to and including its line feed, into
+    // line and terminates it. Returns how many were copied; 0 at the end of the file or on a read error.
+    int readLine(char *line, int capacity);
+
+private:
+    int next();
+    int peek();
+    bool refill();
+
+    std::FILE *m_file;
+    std::vector<char> m_buffer;
+    size_t m_position = 0;
+    size_t m_length = 0;
+};
