@@ -4,7 +4,7 @@ namespace {
 constexpr size_t ChunkSize = 64 * 1024;
 }
 
-HexLineReader::HexLineReader(std::FILE *file) : m_file(file), m_buffer(ChunkSize) {}
+HexLineReader::HexLineReader(std::FILE *file) : m_file(file), m_buffer(new char[ChunkSize]) {}
 
 int HexLineReader::readLine(char *line, int capacity)
 {
@@ -42,6 +42,6 @@ int HexLineReader::peek()
 bool HexLineReader::refill()
 {
     m_position = 0;
-    m_length = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    m_length = std::fread(m_buffer.get(), 1, ChunkSize, m_file);
     return m_length > 0;
 }

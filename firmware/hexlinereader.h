@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 // Reads a text file line by line through a large buffer. A carriage return directly before a line feed is
 // read as the line feed alone, as a text-mode read would, so CR LF and LF files give the same lines.
@@ -20,7 +20,7 @@ private:
     bool refill();
 
     std::FILE *m_file;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
     size_t m_position = 0;
     size_t m_length = 0;
 };
