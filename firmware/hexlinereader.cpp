@@ -1,5 +1,8 @@
 #include "hexlinereader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr size_t ChunkSize = 64 * 1024;
 }
@@ -10,33 +13,28 @@ int HexLineReader::readLine(char *line, int capacity)
 {
     if (capacity <= 0)
         return 0;
-    int count = 0;
-    while (count < capacity - 1) {
-        int c = next();
-        if (c < 0)
+    size_t count = 0;
+    const size_t limit = size_t(capacity - 1);
+    bool lineEnd = false;
+    while (count < limit && !lineEnd) {
+        if (m_position == m_length && !refill())
             break;
-        if (c == '\r' && peek() == '\n')
-            c = next();
-        line[count++] = char(c);
-        if (c == '\n')
-            break;
+        const char *start = m_buffer.get() + m_position;
+        const size_t available = std::min(m_length - m_position, limit - count);
+        const auto *feed = static_cast<const char *>(std::memchr(start, '\n', available));
+        const size_t taken = feed ? size_t(feed - start) + 1 : available;
+        std::memcpy(line + count, start, taken);
+        m_position += taken;
+        count += taken;
+        lineEnd = feed != nullptr;
+    }
+    // A CR LF line end reads as LF alone; a CR elsewhere stays.
+    if (lineEnd && count >= 2 && line[count - 2] == '\r') {
+        line[count - 2] = '\n';
+        --count;
     }
     line[count] = '\0';
-    return count;
-}
-
-int HexLineReader::next()
-{
-    if (m_position == m_length && !refill())
-        return -1;
-    return static_cast<unsigned char>(m_buffer[m_position++]);
-}
-
-int HexLineReader::peek()
-{
-    if (m_position == m_length && !refill())
-        return -1;
-    return static_cast<unsigned char>(m_buffer[m_position]);
+    return int(count);
 }
 
 bool HexLineReader::refill()

@@ -4,7 +4,8 @@
 #include <memory>
 
 // Reads a text file line by line through a large buffer. A carriage return directly before a line feed is
-// read as the line feed alone, as a text-mode read would, so CR LF and LF files give the same lines.
+// read as the line feed alone, as a text-mode read would, so CR LF and LF files give the same lines and
+// the same line lengths.
 class HexLineReader
 {
 public:
@@ -15,8 +16,6 @@ public:
     int readLine(char *line, int capacity);
 
 private:
-    int next();
-    int peek();
     bool refill();
 
     std::FILE *m_file;
