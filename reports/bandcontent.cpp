@@ -15,8 +15,8 @@ QList<std::pair<qreal, qreal>> BandContent::lineExtents() const
     return extents;
 }
 
-void BandContent::draw(QPainter &painter, const QPointF &bandOrigin) const
+void BandContent::draw(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const
 {
     for (const MemoLayout &memo : m_memos)
-        memo.draw(painter, bandOrigin);
+        memo.draw(painter, bandOrigin, from, to);
 }

@@ -14,6 +14,9 @@ QString withLineSeparators(const QString &text)
     out.replace(QLatin1Char('\r'), QChar::LineSeparator);
     return out;
 }
+
+// Device units; far below anything visible.
+constexpr qreal Tolerance = 1e-3;
 } // namespace
 
 MemoLayout::MemoLayout(const PreparedMemo &memo, const QString &text, QPaintDevice *device) : m_memo(&memo)
@@ -49,40 +52,45 @@ void MemoLayout::layOut(const QString &text, QPaintDevice *device)
     else if (m_memo->view->vAlign == MemoView::VAlign::Bottom)
         offset = inner.height() - textHeight;
     m_textOrigin = QPointF(inner.left(), inner.top() + offset);
+}
 
-    const qreal tolerance = 1e-3;
-    const QRectF allowed = box.adjusted(-tolerance, -tolerance, tolerance, tolerance);
-    for (int i = 0; i < m_layout->lineCount() && !m_overflows; ++i) {
-        const QRectF line = m_layout->lineAt(i).naturalTextRect().translated(m_textOrigin);
-        m_overflows = !allowed.contains(line);
-    }
+std::pair<qreal, qreal> MemoLayout::visibleExtent(const QTextLine &line) const
+{
+    const QRectF &box = m_memo->box;
+    const qreal top = m_textOrigin.y() + line.y();
+    return {std::max(top, box.top()), std::min(top + line.height(), box.bottom())};
 }
 
 void MemoLayout::appendLineExtents(QList<std::pair<qreal, qreal>> &extents) const
 {
     if (!m_layout)
         return;
-    const QRectF &box = m_memo->box;
     for (int i = 0; i < m_layout->lineCount(); ++i) {
-        const QTextLine line = m_layout->lineAt(i);
-        const qreal top = std::max(m_textOrigin.y() + line.y(), box.top());
-        const qreal bottom = std::min(m_textOrigin.y() + line.y() + line.height(), box.bottom());
-        if (bottom > top)
-            extents.append({top, bottom});
+        const auto extent = visibleExtent(m_layout->lineAt(i));
+        if (extent.second > extent.first)
+            extents.append(extent);
     }
 }
 
-void MemoLayout::draw(QPainter &painter, const QPointF &bandOrigin) const
+void MemoLayout::draw(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const
 {
     if (m_layout) {
         painter.setPen(m_memo->colour);
-        if (m_overflows) {
+        const QPointF position = bandOrigin + m_textOrigin;
+        const QRectF allowed = m_memo->box.adjusted(-Tolerance, -Tolerance, Tolerance, Tolerance);
+        for (int i = 0; i < m_layout->lineCount(); ++i) {
+            const QTextLine line = m_layout->lineAt(i);
+            const auto [top, bottom] = visibleExtent(line);
+            if (bottom <= top || bottom <= from + Tolerance || top >= to - Tolerance)
+                continue;
+            if (allowed.contains(line.naturalTextRect().translated(m_textOrigin))) {
+                line.draw(&painter, position);
+                continue;
+            }
             painter.save();
             painter.setClipRect(m_memo->box.translated(bandOrigin), Qt::IntersectClip);
-            m_layout->draw(&painter, bandOrigin + m_textOrigin);
+            line.draw(&painter, position);
             painter.restore();
-        } else {
-            m_layout->draw(&painter, bandOrigin + m_textOrigin);
         }
     }
     drawFrame(painter, bandOrigin);

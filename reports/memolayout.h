@@ -20,14 +20,16 @@ public:
 
     // The visible part of each text line, top and bottom, in band coordinates.
     void appendLineExtents(QList<std::pair<qreal, qreal>> &extents) const;
-    void draw(QPainter &painter, const QPointF &bandOrigin) const;
+    // Draws the text lines that are visible between `from` and `to` (band coordinates) and the frame.
+    // Lines outside are left out rather than clipped, so no hidden text ends up in the PDF.
+    void draw(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const;
 
 private:
     void layOut(const QString &text, QPaintDevice *device);
+    std::pair<qreal, qreal> visibleExtent(const QTextLine &line) const;
     void drawFrame(QPainter &painter, const QPointF &bandOrigin) const;
 
     const PreparedMemo *m_memo;
     std::unique_ptr<QTextLayout> m_layout;
     QPointF m_textOrigin;
-    bool m_overflows = false;
 };

@@ -3,6 +3,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <limits>
+
 namespace {
 // Device units; far below anything visible, above the rounding of sums of millimetre values.
 constexpr qreal Tolerance = 1e-3;
@@ -158,11 +160,13 @@ void Paginator::drawPart(const PreparedBand &band, const BandContent &content, q
         content.draw(*m_painter, bandOrigin);
         return;
     }
+    // Text lines are chosen by position; the clip cuts frames and any line too tall for a page.
     const qreal top = first ? 0 : m_y;
     const qreal bottom = last ? m_report.pageHeight : m_y + (to - from);
     m_painter->save();
     m_painter->setClipRect(QRectF(0, top, m_report.pageWidth, bottom - top));
-    content.draw(*m_painter, bandOrigin);
+    content.draw(*m_painter, bandOrigin, first ? std::numeric_limits<qreal>::lowest() : from,
+                 last ? std::numeric_limits<qreal>::max() : to);
     m_painter->restore();
 }
 
