@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -280,9 +281,10 @@ TemplateReadResult TemplateReader::readFile(const QString &path)
     if (!info.exists())
         return notRead(TemplateReadResult::Status::Missing,
                        QStringLiteral("Report template %1 not found").arg(displayName(path)));
-    if (info.isDir())
+    // Folders, and pipes that could block the window, are not templates.
+    if (!info.isFile())
         return notRead(TemplateReadResult::Status::Unreadable,
-                       QStringLiteral("Report template %1 cannot be read: it is a folder").arg(displayName(path)));
+                       QStringLiteral("Report template %1 cannot be read: it is not a file").arg(displayName(path)));
     if (info.size() > MaxFileSize)
         return refused(path, QStringLiteral("it is larger than %1 bytes").arg(MaxFileSize));
     QFile file(path);
