@@ -224,6 +224,9 @@ public:
     void SpeedButtonManualClick();
     void SpeedButtonRunSpecialCommandClick();
 
+    // Tester information
+    void SpeedButtonCallVEKOClick();
+
     // Log submission
     void SpeedButtonSubmitClick();
     // Tests point the upload at a local server.
