@@ -1,6 +1,10 @@
 #include "tformmain.h"
 
 #include "controls.h"
+#include "dialogs.h"
+#include "eventlog.h"
+#include "settingsfile.h"
+#include "windowsettings.h"
 #include "programfolder.h"
 #include "reportview.h"
 #include "sidemodifiertracker.h"
@@ -53,6 +57,7 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     buildReportViews();
     buildStatusStrip();
     buildQuestionPanels();
+    connectReportViewing();
 
     TimerTesting = new QTimer(this);
     TimerTesting->setObjectName(QStringLiteral("TimerTesting"));
@@ -71,6 +76,7 @@ void TFormMain::FormCreate()
 {
     PrintLines.clear();
     LogFileName = programFolder() + QStringLiteral("log.txt");
+    EventLog(LogFileName).appendStarted();
 
     setMinimumSize(DesignedWidth, DesignedHeight);
     resize(DesignedWidth, DesignedHeight);
@@ -97,6 +103,10 @@ void TFormMain::FormCreate()
         closePanel(panel);
     }
     hideServiceCommandRow();
+
+    WindowSettings settings(*this);
+    if (SettingsFile().load(settings) == SettingsLoadResult::Failed)
+        dialogs().message(this, QStringLiteral("Can't read user settings"));
 
     const QString defaultReportFolder = programFolder() + QStringLiteral("testreports");
     if (!QDir(defaultReportFolder).exists())
@@ -151,6 +161,9 @@ void TFormMain::FormClose()
     // A run in progress keeps the log and the settings as they are.
     if (TimerTesting->isActive())
         return;
+    EventLog(LogFileName).appendClosed();
+    if (!SettingsFile().save(WindowSettings(*this).snapshot()))
+        dialogs().message(this, QStringLiteral("Can't save user settings"));
 }
 
 void TFormMain::resizeEvent(QResizeEvent *event)

@@ -221,6 +221,14 @@ public:
     void SpeedButtonManualClick();
     void SpeedButtonRunSpecialCommandClick();
 
+    // Report viewing and closing
+    ReportView *namedReportView() const;
+    void SpeedButtonReportViewClick();
+    void SpeedButtonFailuresClick();
+    void CloseReport_Click();
+    void ReportSavedQuestionYes_Click();
+    void ReportSavedQuestionNo_Click();
+
     // Window events
     void FormActivate();
     void FormResize();
@@ -246,7 +254,7 @@ private:
     void buildReportViews();
     void buildStatusStrip();
     void buildQuestionPanels();
-    void connectHandlers();
+    void connectReportViewing();
     QFrame *makeScreen(const char *name, int width);
     void closeEveryScreen();
     void hideServiceCommandRow();

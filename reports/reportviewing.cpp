@@ -1,0 +1,115 @@
+// Viewing the two reports: the view toggle, stepping through failures, closing a report.
+#include "tformmain.h"
+
+#include "controls.h"
+#include "eventlog.h"
+#include "reportview.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+
+namespace {
+const QString FailureMarker = QStringLiteral("Fail**");
+}
+
+ReportView *TFormMain::namedReportView() const
+{
+    return SpeedButtonReportView->text() == QLatin1String("Terse") ? RichEditCondensedReport : RichEditVerboseReport;
+}
+
+void TFormMain::SpeedButtonReportViewClick()
+{
+    RichEditVerboseReport->hide();
+    RichEditCondensedReport->hide();
+    if (SpeedButtonReportView->isChecked()) {
+        SpeedButtonReportView->setText(QStringLiteral("Terse"));
+        StaticTextTerseFailureStatus->move(StaticTextVerboseFailureStatus->pos());
+        StaticTextVerboseFailureStatus->hide();
+        StaticTextTerseFailureStatus->show();
+        RichEditCondensedReport->show();
+        RichEditCondensedReport->setFocus();
+        return;
+    }
+    SpeedButtonReportView->setText(QStringLiteral("Verbose"));
+    StaticTextVerboseFailureStatus->show();
+    StaticTextTerseFailureStatus->hide();
+    RichEditVerboseReport->show();
+    RichEditVerboseReport->setFocus();
+}
+
+void TFormMain::SpeedButtonFailuresClick()
+{
+    for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport}) {
+        if (!view->isVisible())
+            continue;
+        // Six on from the caret, so a marker left selected by the previous press is passed over.
+        const int start = view->textCursor().selectionStart() + FailureMarker.size();
+        QTextCursor found = view->document()->find(FailureMarker, start, QTextDocument::FindWholeWords);
+        if (found.isNull())
+            found = view->document()->find(FailureMarker, 0, QTextDocument::FindWholeWords);
+        if (found.isNull())
+            continue;
+        view->setFocus();
+        view->setTextCursor(found);
+        view->ensureCursorVisible();
+    }
+}
+
+void TFormMain::CloseReport_Click()
+{
+    if (tagOf(RichEditVerboseReport) != 0 || tagOf(RichEditCondensedReport) != 0) {
+        RichEditVerboseReport->hide();
+        RichEditCondensedReport->hide();
+        EditSerialNumber->clear();
+        PanelTop->setEnabled(true);
+        ImageNILOLogo->show();
+        PanelStatus->hide();
+        for (QToolButton *button : {SpeedButtonCloseReport, SpeedButtonSaveReport, SpeedButtonReportView,
+                                    SpeedButtonFailures})
+            button->setEnabled(false);
+    } else {
+        PanelTop->setEnabled(false);
+        RichEditVerboseReport->hide();
+        RichEditCondensedReport->hide();
+        PanelSaveReportQuestion->move(width() / 2 - PanelSaveReportQuestion->width() / 2, RichEditVerboseReport->y());
+        showPanel(PanelSaveReportQuestion);
+        PanelSaveReportQuestion->raise();
+    }
+    SpeedButtonMainMenu->setEnabled(true);
+}
+
+void TFormMain::ReportSavedQuestionYes_Click()
+{
+    RichEditVerboseReport->hide();
+    RichEditCondensedReport->hide();
+    closePanel(PanelSaveReportQuestion);
+    EditSerialNumber->clear();
+    SpeedButtonStartTest->setEnabled(false);
+    PanelTop->setEnabled(true);
+    ImageNILOLogo->show();
+    PanelStatus->hide();
+    for (QToolButton *button : {SpeedButtonReportView, SpeedButtonSaveReport, SpeedButtonCloseReport,
+                                SpeedButtonFailures})
+        button->setEnabled(false);
+    EventLog(LogFileName).append("Report closed without saving\r\n", {});
+}
+
+void TFormMain::ReportSavedQuestionNo_Click()
+{
+    closePanel(PanelSaveReportQuestion);
+    PanelTop->setEnabled(true);
+    namedReportView()->show();
+}
+
+void TFormMain::connectReportViewing()
+{
+    connect(SpeedButtonReportView, &QToolButton::clicked, this, &TFormMain::SpeedButtonReportViewClick);
+    connect(SpeedButtonFailures, &QToolButton::clicked, this, &TFormMain::SpeedButtonFailuresClick);
+    connect(SpeedButtonCloseReport, &QToolButton::clicked, this, &TFormMain::CloseReport_Click);
+    connect(SpeedButtonReportSavedYes, &QToolButton::clicked, this, &TFormMain::ReportSavedQuestionYes_Click);
+    connect(SpeedButtonReportSavedNo, &QToolButton::clicked, this, &TFormMain::ReportSavedQuestionNo_Click);
+}

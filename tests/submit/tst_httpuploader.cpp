@@ -1,0 +1,302 @@
+#include "currentosversion.h"
+#include "eventpump.h"
+#include "httpuploader.h"
+#include "localhttpsserver.h"
+#include "logsubmission.h"
+#include "multipartform.h"
+#include "osdescription.h"
+#include "testcertificate.h"
+#include "uploaderror.h"
+#include "zipentries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct TableRow {
+    QString file;
+    QByteArray zip;
+    QByteArray field;
+};
+
+// The attachment table as the receiving end expects it.
+const QList<TableRow> attachmentTable = {
+    {"log.txt", "log.zip", "Log"},
+    {"log_old.txt", "log_old.zip", "Log_old"},
+    {"settings.txt", "settings.zip", "Settings"},
+    {"lastreport_terse.txt", "lastreport_terse.zip", "Lastreport_terse"},
+    {"lastreport_verbose.txt", "lastreport_verbose.zip", "Lastreport_verbose"},
+};
+
+// Distinct, compressible, with CR LF and bytes outside ASCII, so a mixed-up or mangled file shows.
+QByteArray contentFor(const QString &file) {
+    QByteArray content;
+    for (int i = 0; i < 300; ++i)
+        content += file.toUtf8() + " line " + QByteArray::number(i) + " \xc2\xb5s Fail**\r\n";
+    return content;
+}
+
+bool writeFile(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+quint16 closedPort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    return probe.serverPort();
+}
+} // namespace
+
+class TestHttpUploader : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void sendsFieldsAndZippedFiles_data();
+    void sendsFieldsAndZippedFiles();
+    void answers_data();
+    void answers();
+    void noServerIsNoConnection();
+    void untrustedServerGetsNothing_data();
+    void untrustedServerGetsNothing();
+    void silentServerTimesOut();
+    void vanishedFileSendsNothing();
+    void secondCallWhileBusyIsRefused();
+
+  private:
+    HttpUploader trustingUploader(quint16 port) const;
+    UploadRequest requestFor(const QString &subject) const;
+
+    std::optional<TestCertificate> m_localCertificate;
+    std::optional<TestCertificate> m_otherNameCertificate;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestHttpUploader::initTestCase() {
+    // Nothing may leave 127.0.0.1, whatever proxy the environment names.
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QVERIFY2(QSslSocket::supportsSsl(), "Qt has no TLS backend");
+    m_localCertificate = makeTestCertificate(QStringLiteral("IP:127.0.0.1"));
+    QVERIFY2(m_localCertificate, "openssl could not make the test certificate");
+    m_otherNameCertificate = makeTestCertificate(QStringLiteral("DNS:elsewhere.invalid"));
+    QVERIFY2(m_otherNameCertificate, "openssl could not make the test certificate");
+}
+
+void TestHttpUploader::init() {
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+}
+
+HttpUploader TestHttpUploader::trustingUploader(quint16 port) const {
+    HttpUploader uploader(UploadEndpoint{QStringLiteral("127.0.0.1"), port});
+    uploader.setExtraCaCertificates({m_localCertificate->certificate});
+    return uploader;
+}
+
+UploadRequest TestHttpUploader::requestFor(const QString &subject) const {
+    return logSubmissionRequest(m_folder->path() + QDir::separator(), subject,
+                                osDescription(currentOsVersionInfo()));
+}
+
+void TestHttpUploader::sendsFieldsAndZippedFiles_data() {
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("empty");
+    QTest::addColumn<QString>("subject");
+
+    QStringList all;
+    for (const TableRow &row : attachmentTable)
+        all << row.file;
+    QTest::newRow("all five files") << all << QStringList() << "Lap 3 fails on channel 7";
+    QTest::newRow("some missing") << QStringList{"log_old.txt", "lastreport_verbose.txt"} << QStringList()
+                                  << "Only two";
+    QTest::newRow("no file at all: fields only") << QStringList() << QStringList() << " ";
+    QTest::newRow("empty settings file")
+        << QStringList{"log.txt"} << QStringList{"settings.txt"} << "Pr\u00fcfung \"quoted\"";
+}
+
+void TestHttpUploader::sendsFieldsAndZippedFiles() {
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, empty);
+    QFETCH(QString, subject);
+    for (const QString &file : present)
+        QVERIFY(writeFile(m_folder->filePath(file), contentFor(file)));
+    for (const QString &file : empty)
+        QVERIFY(writeFile(m_folder->filePath(file), QByteArray()));
+    // Not a name of the table: never sent.
+    QVERIFY(writeFile(m_folder->filePath("veko5000_users_manual.pdf"), "manual"));
+
+    LocalHttpsServer server(*m_localCertificate);
+    QVERIFY(server.start());
+    HttpUploader uploader = trustingUploader(server.serverPort());
+    const bool ok = uploader.HttpUpload(requestFor(subject));
+    QVERIFY2(ok, qPrintable(QString::number(uploader.LastHttpErrorNo())));
+    QCOMPARE(uploader.LastHttpErrorNo(), 0);
+
+    QCOMPARE(server.requests().size(), 1);
+    const ReceivedRequest &request = server.requests().constFirst();
+    QCOMPARE(request.requestLine, QByteArray("POST /voduzedazazo-veko.php HTTP/1.1"));
+    QCOMPARE(request.headers.value("host"), "127.0.0.1:" + QByteArray::number(server.serverPort()));
+    const QByteArray authorization = request.headers.value("authorization");
+    QVERIFY2(authorization.startsWith("Basic "), authorization.constData());
+    QCOMPARE(QByteArray::fromBase64(authorization.mid(6)), QByteArray("voduzedazazo:wq7&Lpz!Rb4#ke"));
+
+    const std::optional<QList<FormPart>> parts =
+        parseMultipartForm(request.headers.value("content-type"), request.body);
+    QVERIFY2(parts, request.headers.value("content-type").constData());
+    QList<TableRow> expectedFiles;
+    for (const TableRow &row : attachmentTable) {
+        if (present.contains(row.file) || empty.contains(row.file)) expectedFiles << row;
+    }
+    QCOMPARE(parts->size(), 2 + expectedFiles.size());
+
+    QCOMPARE(parts->at(0).name, QByteArray("Subject"));
+    QVERIFY(parts->at(0).fileName.isEmpty());
+    QCOMPARE(QString::fromUtf8(parts->at(0).body), subject);
+    QCOMPARE(parts->at(1).name, QByteArray("OSType"));
+    QCOMPARE(QString::fromUtf8(parts->at(1).body), osDescription(currentOsVersionInfo()));
+
+    for (qsizetype i = 0; i < expectedFiles.size(); ++i) {
+        const TableRow &row = expectedFiles.at(i);
+        const FormPart &part = parts->at(2 + i);
+        QCOMPARE(part.name, row.field);
+        QCOMPARE(part.fileName, row.zip);
+        QCOMPARE(part.contentType, QByteArray("application/zip"));
+        const std::optional<QList<ZipEntry>> entries = unzipEntries(part.body);
+        QVERIFY2(entries, row.zip.constData());
+        QCOMPARE(entries->size(), 1);
+        QCOMPARE(entries->constFirst().name, row.file);
+        QFile onDisk(m_folder->filePath(row.file));
+        QVERIFY(onDisk.open(QIODevice::ReadOnly));
+        QCOMPARE(entries->constFirst().content, onDisk.readAll());
+    }
+}
+
+void TestHttpUploader::answers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("extraHeaders");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("errorNo");
+
+    QTest::newRow("200") << 200 << QByteArray() << true << 0;
+    QTest::newRow("201 is a 2xx") << 201 << QByteArray() << true << 0;
+    QTest::newRow("401 wrong account")
+        << 401 << QByteArray("WWW-Authenticate: Basic realm=\"veko\"\r\n") << false << 401;
+    QTest::newRow("500 server fault") << 500 << QByteArray() << false << 500;
+    QTest::newRow("302 redirect is not followed")
+        << 302 << QByteArray("Location: /elsewhere.php\r\n") << false << 302;
+}
+
+void TestHttpUploader::answers() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, extraHeaders);
+    QFETCH(bool, ok);
+    QFETCH(int, errorNo);
+    QVERIFY(writeFile(m_folder->filePath("log.txt"), contentFor("log.txt")));
+
+    LocalHttpsServer server(*m_localCertificate);
+    QVERIFY(server.start());
+    server.setAnswer(status, extraHeaders);
+    HttpUploader uploader = trustingUploader(server.serverPort());
+    QCOMPARE(uploader.HttpUpload(requestFor("message")), ok);
+    QCOMPARE(uploader.LastHttpErrorNo(), errorNo);
+    // Neither retried with other credentials nor sent on to the redirect's target.
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TestHttpUploader::noServerIsNoConnection() {
+    const quint16 port = closedPort();
+    QVERIFY(port != 0);
+    HttpUploader uploader = trustingUploader(port);
+    QVERIFY(!uploader.HttpUpload(requestFor("message")));
+    QCOMPARE(uploader.LastHttpErrorNo(), int(UploadError::NoConnection));
+}
+
+void TestHttpUploader::untrustedServerGetsNothing_data() {
+    QTest::addColumn<bool>("otherName");
+    QTest::addColumn<bool>("trusted");
+
+    QTest::newRow("certificate not trusted") << false << false;
+    QTest::newRow("trusted certificate for another name") << true << true;
+}
+
+void TestHttpUploader::untrustedServerGetsNothing() {
+    QFETCH(bool, otherName);
+    QFETCH(bool, trusted);
+    QVERIFY(writeFile(m_folder->filePath("settings.txt"), contentFor("settings.txt")));
+    const TestCertificate &certificate = otherName ? *m_otherNameCertificate : *m_localCertificate;
+
+    LocalHttpsServer server(certificate);
+    QVERIFY(server.start());
+    HttpUploader uploader(UploadEndpoint{QStringLiteral("127.0.0.1"), server.serverPort()});
+    if (trusted) uploader.setExtraCaCertificates({certificate.certificate});
+    QVERIFY(!uploader.HttpUpload(requestFor("message")));
+    QCOMPARE(uploader.LastHttpErrorNo(), int(UploadError::TlsRefused));
+    QVERIFY(server.connectionCount() >= 1);
+    QCOMPARE(server.plaintextReceived(), QByteArray());
+}
+
+void TestHttpUploader::silentServerTimesOut() {
+    LocalHttpsServer server(*m_localCertificate);
+    QVERIFY(server.start());
+    server.setSilent(true);
+    HttpUploader uploader = trustingUploader(server.serverPort());
+    uploader.setTimeLimitMs(300);
+    QVERIFY(!uploader.HttpUpload(requestFor("message")));
+    // Wherever the exchange stood when the bound ran out (handshake, request, awaiting the answer).
+    QCOMPARE(uploader.LastHttpErrorNo(), int(UploadError::TimedOut));
+    QVERIFY(!uploader.isBusy());
+}
+
+void TestHttpUploader::vanishedFileSendsNothing() {
+    const QString path = m_folder->filePath("log.txt");
+    QVERIFY(writeFile(path, contentFor("log.txt")));
+    const UploadRequest request = requestFor("message");
+    QCOMPARE(request.attachments.size(), 1);
+    QVERIFY(QFile::remove(path));
+
+    LocalHttpsServer server(*m_localCertificate);
+    QVERIFY(server.start());
+    HttpUploader uploader = trustingUploader(server.serverPort());
+    QVERIFY(!uploader.HttpUpload(request));
+    QCOMPARE(uploader.LastHttpErrorNo(), int(UploadError::AttachmentUnreadable));
+    QCOMPARE(server.connectionCount(), 0);
+}
+
+void TestHttpUploader::secondCallWhileBusyIsRefused() {
+    LocalHttpsServer server(*m_localCertificate);
+    QVERIFY(server.start());
+    HttpUploader uploader = trustingUploader(server.serverPort());
+
+    // The pump is where a press of Submit would arrive during the upload.
+    VirtualEventPump pump;
+    ScopedEventPump scoped(&pump);
+    int pumped = 0;
+    bool busyInside = false;
+    bool nestedResult = true;
+    int nestedError = 0;
+    pump.onProcessEvents = [&] {
+        if (pumped++ > 0) return;
+        busyInside = uploader.isBusy();
+        nestedResult = uploader.HttpUpload(requestFor("second"));
+        nestedError = uploader.LastHttpErrorNo();
+    };
+    QVERIFY(uploader.HttpUpload(requestFor("first")));
+    QVERIFY(pumped > 0);
+    QVERIFY(busyInside);
+    QVERIFY(!nestedResult);
+    QCOMPARE(nestedError, int(UploadError::Busy));
+    QCOMPARE(uploader.LastHttpErrorNo(), 0);
+    QVERIFY(!uploader.isBusy());
+    QCOMPARE(server.requests().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestHttpUploader)
+#include "tst_httpuploader.moc"
