@@ -19,13 +19,13 @@ QByteArray formatLogEntry(const char *format, std::initializer_list<LogArg> args
     const size_t size = std::strlen(format);
     for (size_t i = 0; i < size; ++i) {
         const char c = format[i];
-        const char spec = i + 1 < size ? format[i + 1] : '\0';
-        if (c != '%' || (spec != 's' && spec != 'd' && spec != '%')) {
+        const char directive = i + 1 < size ? format[i + 1] : '\0';
+        if (c != '%' || (directive != 's' && directive != 'd' && directive != '%')) {
             out.append(c);
             continue;
         }
         ++i;
-        if (spec == '%') {
+        if (directive == '%') {
             out.append('%');
             continue;
         }
