@@ -229,6 +229,20 @@ public:
     void ReportSavedQuestionYes_Click();
     void ReportSavedQuestionNo_Click();
 
+    // Test run
+    void StartTest_Click();
+    void CMUInfoNo_Click();
+    void CMUInfoYes_Click();
+    void TestSettingsNo_Click();
+    void TestSettingsYes_Click();
+    void SpeedButtonCabinetMemoryKeyInsertedClick();
+    void AbortTest_Click();
+    void AbortTestYesClick();
+    void AbortTestNo_Click();
+    void TimerTestingTimer();
+    void SpeedButtonTestCompletedClick();
+    void TimerBeeperTimer();
+
     // Window events
     void FormActivate();
     void FormResize();
@@ -241,6 +255,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class FormRunWindow;
+
     void FormCreate();
     void buildTopBar();
     void buildMainMenu();
@@ -255,6 +271,8 @@ private:
     void buildStatusStrip();
     void buildQuestionPanels();
     void connectReportViewing();
+    void connectTestRun();
+    void endRunOnClose();
     QFrame *makeScreen(const char *name, int width);
     void closeEveryScreen();
     void hideServiceCommandRow();
@@ -263,4 +281,7 @@ private:
 
     TFormTestComplete *m_formTestComplete = nullptr;
     SideModifierTracker *m_modifiers = nullptr;
+    // While the run's handler is on the stack; a close meanwhile asks the run to end.
+    bool m_runInProgress = false;
+    bool m_runCloseRequested = false;
 };
