@@ -1,5 +1,6 @@
 // Starting a run: Start and the two confirmations, preparing the window, reaching and identifying the
 // tester, the two ways of not reaching it, the start time picture and the progress blink.
+#include "controls.h"
 #include "reportview.h"
 #include "runfixture.h"
 #include "tformmain.h"
