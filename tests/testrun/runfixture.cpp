@@ -51,6 +51,8 @@ QString RunFixture::folder() const { return m_folder.path() + QLatin1Char('/'); 
 
 void RunFixture::enterUnit(int modelIndex, const QString &serialNumber)
 {
+    click(m_window->SpeedButtonMainMenu);
+    click(m_window->SpeedButtonCMUInfo);
     m_window->ComboBoxModel->setCurrentIndex(modelIndex);
     m_window->EditSerialNumber->clear();
     QTest::keyClicks(m_window->EditSerialNumber, serialNumber);
@@ -66,7 +68,7 @@ void RunFixture::runTest()
 void RunFixture::click(QAbstractButton *button)
 {
     if (!button->isVisible() || !button->isEnabled()) {
-        mistakes << button->objectName();
+        mistakes << button->objectName() + (button->isVisible() ? "" : " hidden") + (button->isEnabled() ? "" : " disabled");
         return;
     }
     QTest::mouseClick(button, Qt::LeftButton);

@@ -36,7 +36,7 @@ public:
     RecordingDialogs &dialogs() { return m_dialogs; }
     QString folder() const;
 
-    // Types a serial number and picks the model, as on the CMU information screen.
+    // Opens the CMU information screen from the menu, picks the model and types a serial number.
     void enterUnit(int modelIndex, const QString &serialNumber = QStringLiteral("SN-4711"));
     // Start, Yes, Yes; returns once the run's handler has returned.
     void runTest();

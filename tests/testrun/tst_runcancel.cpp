@@ -79,7 +79,7 @@ private slots:
         f.enterUnit(0);
         f.runTest();
 
-        QCOMPARE(f.mistakes, QStringList());
+        QCOMPARE(f.mistakes.join(", "), QString());
         QVERIFY(questionShown);
         QVERIFY(answered);
         QCOMPARE(f.commandsAfterIdentification(), QStringList{">9003"} + checkCommands(1002, 1022) + PowerDown);
@@ -99,7 +99,7 @@ private slots:
         f.enterUnit(0, "C-1");
         f.runTest();
 
-        QCOMPARE(f.mistakes, QStringList());
+        QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(f.commandsAfterIdentification(), QStringList{">9003"} + checkCommands(1002, 1007) +
                                                       QStringList{"a"} + PowerDown);
         QCOMPARE(f.powerDownDialogs, 1);
@@ -167,7 +167,7 @@ private slots:
         f.enterUnit(modelIndex);
         f.runTest();
 
-        QCOMPARE(f.mistakes, QStringList());
+        QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(f.commandsAfterIdentification(), commands + PowerDown);
         QCOMPARE(w.StaticTextTestStatus->text(), state);
         QVERIFY(f.runLog().contains("Test Canceled\r\n"));
@@ -179,8 +179,9 @@ private slots:
         const bool cancelLine = f.dump(w.RichEditVerboseReport).contains("R Test Canceled: Fail**");
         QCOMPARE(cancelLine, failures == 1);
         // The question's own effects stay even when the run went on.
-        QVERIFY(!w.SpeedButtonCancelTest->isEnabled());
-        QVERIFY(!w.SpeedButtonStartTest->isEnabled());
+        QVERIFY(!w.SpeedButtonCancelTest->isEnabledTo(w.PanelTop));
+        QVERIFY(!w.SpeedButtonStartTest->isEnabledTo(w.PanelTop));
+        QVERIFY(w.SpeedButtonSaveReport->isEnabledTo(w.PanelTop));
     }
 
     void unpluggedTester_data()

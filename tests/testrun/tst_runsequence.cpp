@@ -66,7 +66,7 @@ private slots:
         f.enterUnit(0);
         f.runTest();
 
-        QCOMPARE(f.mistakes, QStringList());
+        QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(f.commands(), QStringList({"", "", "", ">9000", ">9002", ">9003"}) + checkCommands(1002, 1022) +
                                    PowerDown);
         // The dialog comes after the completion panel and before the power-down commands.
@@ -96,12 +96,13 @@ private slots:
         QCOMPARE(w.StaticTextLapStatus->text(), QStringLiteral("Lap 1 of 1"));
         QCOMPARE(w.EditTerseSavedStatus->text(), QStringLiteral("Terse report not saved"));
         QCOMPARE(w.EditVerboseSavedStatus->text(), QStringLiteral("Verbose report not saved"));
-        QVERIFY(!w.SpeedButtonFailures->isEnabled());
+        QVERIFY(!w.SpeedButtonFailures->isEnabledTo(w.PanelTop));
+        QVERIFY(w.SpeedButtonCancelTest->isEnabledTo(w.PanelTop));
         QCOMPARE(w.RichEditVerboseReport->geometry(), QRect(0, 40, w.width() - 15, w.PanelStatus->y() - 40));
         QCOMPARE(w.RichEditCondensedReport->geometry(), w.RichEditVerboseReport->geometry());
 
         f.click(w.SpeedButtonTestCompleted);
-        QCOMPARE(f.mistakes, QStringList());
+        QCOMPARE(f.mistakes.join(", "), QString());
         QVERIFY(!w.PanelTestComplete->isVisible());
         QVERIFY(w.RichEditVerboseReport->isVisible());
         QVERIFY(!w.RichEditCondensedReport->isVisible());
@@ -127,7 +128,7 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("failureStatus");
 
-        const QString keyLine = "K CMU Memory Key = NILO-0042";
+        const QString keyLine = "K CMU Memory Key = Test key: NILO-0042";
         QTest::newRow("LV without the key option")
             << 0 << unit("LV") << false << QStringList{">9003"} + checkCommands(1002, 1022) << 0 << keyLine
             << "Completed" << "No failures";
@@ -173,7 +174,7 @@ private slots:
         f.enterUnit(modelIndex);
         f.runTest();
 
-        QCOMPARE(f.mistakes, QStringList());
+        QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(f.commandsAfterIdentification(), commands + PowerDown);
         QCOMPARE(f.keyPrompts, keyPrompts);
         QCOMPARE(tail(w.RichEditCondensedReport).value(0), firstTerseLine);
@@ -256,7 +257,7 @@ private slots:
         f.runTest();
 
         const QStringList prefix = modelIndex == 0 ? QStringList{">9003"} : QStringList{">1000", ">9004"};
-        QCOMPARE(f.mistakes, QStringList());
+        QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(f.commandsAfterIdentification(), prefix + checks + PowerDown);
         QCOMPARE(f.keyPrompts, keyPrompts);
         for (ReportView *view : {w.RichEditVerboseReport, w.RichEditCondensedReport})
@@ -292,7 +293,7 @@ private slots:
         f.enterUnit(0);
         f.runTest();
 
-        QCOMPARE(f.mistakes, QStringList());
+        QCOMPARE(f.mistakes.join(", "), QString());
         QVERIFY(asked);
         QCOMPARE(f.keyPrompts, 1);
         QVERIFY(topBarHeld);
@@ -364,7 +365,7 @@ private slots:
 
         QVERIFY(w.StaticTextFail->isVisible());
         QVERIFY(!w.StaticTextPass->isVisible());
-        QVERIFY(w.SpeedButtonFailures->isEnabled());
+        QVERIFY(w.SpeedButtonFailures->isEnabledTo(w.PanelTop));
         QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("Failure count = 4"));
         QCOMPARE(w.StaticTextVerboseFailureStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
         QCOMPARE(w.StaticTextTerseFailureStatus->text(), QStringLiteral("Failures found"));
@@ -400,7 +401,7 @@ private slots:
                                             << "K Second Test" + QString(39, ' ') + " : Pass" << 0;
         QTest::newRow("both markers on one line") << QList<QByteArray>{"%rFault Ignore Test Fail** %z"}
                                                   << QStringList{"R Fault Ignore Test Fail** %z"}
-                                                  << "R Fault Ignore Test Fail** %z" + QString(21, ' ') + " : Fail**" << 1;
+                                                  << "R " + QString("Fault Ignore Test Fail** %z").leftJustified(50) + " : Fail**" << 1;
         const QString longName = "Fault Ignore Test with a name far longer than fifty chars";
         QTest::newRow("a longer name is written whole") << QList<QByteArray>{"%r" + longName.toLatin1()}
                                                         << QStringList{"K " + longName} << "K " + longName + " : Pass" << 0;

@@ -48,7 +48,6 @@ private slots:
         TFormMain &w = f.window();
         w.ComboBoxModel->addItem("CMU-212");
         f.enterUnit(modelIndex);
-        f.click(w.SpeedButtonMainMenu);
 
         f.click(w.SpeedButtonStartTest);
         QVERIFY(!w.PanelTop->isEnabled());
@@ -86,7 +85,7 @@ private slots:
         f.click(w.SpeedButtonStartTest);
         QVERIFY(w.PanelCMUInfoQuestion->isVisible());
         QVERIFY(!w.PanelTestSettings->isVisible());
-        QCOMPARE(f.mistakes, QStringList());
+        QCOMPARE(f.mistakes.join(", "), QString());
         QVERIFY(f.commands().isEmpty());
     }
 
