@@ -29,7 +29,17 @@ RunFixture::RunFixture(const Scenario &scenario) : m_driver(std::make_unique<Sim
     m_pump.onProcessEvents = [this] {
         if (operatorAction)
             operatorAction();
-        if (answerKeyPrompt && m_window->PanelCabinetMemoryKeyPrompt->isVisible()) {
+        if (m_window->PanelCabinetMemoryKeyPrompt->isHidden()) {
+            m_promptPumps = 0;
+            return;
+        }
+        // A prompt nobody can answer (its window closed) must not hold a test for ever.
+        if (++m_promptPumps > MaxUnansweredPromptPumps) {
+            mistakes << QStringLiteral("key prompt left waiting");
+            m_window->SpeedButtonCabinetMemoryKeyInserted->click();
+            return;
+        }
+        if (answerKeyPrompt) {
             ++keyPrompts;
             click(m_window->SpeedButtonCabinetMemoryKeyInserted);
         }

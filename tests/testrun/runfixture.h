@@ -65,10 +65,13 @@ public:
     QByteArray runLog() const;
 
 private:
+    static constexpr int MaxUnansweredPromptPumps = 100000;
+
     QTemporaryDir m_folder;
     RecordingDialogs m_dialogs;
     VirtualEventPump m_pump;
     ScopedEventPump m_scopedPump{&m_pump};
     std::unique_ptr<SimulatedTesterDriver> m_driver;
     std::unique_ptr<TFormMain> m_window;
+    int m_promptPumps = 0;
 };

@@ -264,6 +264,7 @@ private slots:
         f.enterUnit(0);
         f.runTest();
 
+        QCOMPARE(f.mistakes.join(", "), QString());
         QVERIFY(!w.isVisible());
         QCOMPARE(f.commandsAfterIdentification(), commands + PowerDown);
         QCOMPARE(f.powerDownDialogs, 0);
