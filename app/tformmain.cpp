@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "dialogs.h"
 #include "eventlog.h"
+#include "httpuploader.h"
 #include "settingsfile.h"
 #include "windowsettings.h"
 #include "programfolder.h"
@@ -42,6 +43,7 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     setFont(font);
     setTextColour(this, Qt::blue);
 
+    m_uploader = std::make_unique<HttpUploader>();
     m_modifiers = new SideModifierTracker(this);
     qApp->installEventFilter(m_modifiers);
 

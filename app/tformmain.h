@@ -3,6 +3,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
+class HttpUploader;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -221,6 +224,14 @@ public:
     void SpeedButtonManualClick();
     void SpeedButtonRunSpecialCommandClick();
 
+    // Tester information
+    void SpeedButtonCallVEKOClick();
+
+    // Log submission
+    void SpeedButtonSubmitClick();
+    // Tests point the upload at a local server.
+    void setHttpUploader(std::unique_ptr<HttpUploader> uploader);
+
     // Report viewing and closing
     ReportView *namedReportView() const;
     void SpeedButtonReportViewClick();
@@ -280,6 +291,7 @@ private:
     void placeStretchedControls();
 
     TFormTestComplete *m_formTestComplete = nullptr;
+    std::unique_ptr<HttpUploader> m_uploader;
     SideModifierTracker *m_modifiers = nullptr;
     // While the run's handler is on the stack; a close meanwhile asks the run to end.
     bool m_runInProgress = false;

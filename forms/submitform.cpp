@@ -32,6 +32,7 @@ void TFormMain::buildSubmitLogFiles()
     StaticTextSubmitResult = makeLabel(PanelSubmitLogFiles, "StaticTextSubmitResult", QStringLiteral(" "), 16, 144, 262, 40);
     StaticTextSubmitResult->setWordWrap(true);
 
+    connect(SpeedButtonSubmit, &QToolButton::clicked, this, &TFormMain::SpeedButtonSubmitClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     connect(SpeedButtonSubmitLogFiles, &QToolButton::clicked, this, &TFormMain::SpeedButtonSubmitLogFilesClick);
 }

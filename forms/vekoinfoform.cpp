@@ -47,6 +47,7 @@ void TFormMain::buildVEKOInfo()
     setTextColour(StaticTextCalibrationWarning, QColor(255, 0, 0));
     StaticTextCalibrationWarning->hide();
 
+    connect(SpeedButtonCallVEKO, &QToolButton::clicked, this, &TFormMain::SpeedButtonCallVEKOClick);
     connect(SpeedButton3, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     connect(SpeedButtonVEKOInfo, &QToolButton::clicked, this, &TFormMain::ImageVEKOInfoClick);
 }

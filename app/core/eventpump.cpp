@@ -30,8 +30,15 @@ RealEventPump::RealEventPump() : m_origin(monotonicNowMs()) {}
 
 void RealEventPump::processEvents()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    if (!QCoreApplication::instance())
+        return;
+    // The tester port pumps after every byte; one pass per millisecond keeps the window just as alive
+    // and keeps the cost per byte far below the byte time.
+    const qint64 now = monotonicNowMs();
+    if (now == m_lastProcessed)
+        return;
+    m_lastProcessed = now;
+    QCoreApplication::processEvents();
 }
 
 void RealEventPump::sleep(int ms)

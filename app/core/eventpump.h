@@ -33,6 +33,7 @@ public:
 
 private:
     qint64 m_origin;
+    qint64 m_lastProcessed = -1;
 };
 
 // Virtual time: sleep() only advances the clock. processEvents() still lets Qt deliver posted events,

@@ -1,0 +1,22 @@
+#include "bandcontent.h"
+
+BandContent::BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device)
+{
+    m_memos.reserve(size_t(band.memos.size()));
+    for (const PreparedMemo &memo : band.memos)
+        m_memos.emplace_back(memo, memo.view->text.evaluate(values), device);
+}
+
+QList<std::pair<qreal, qreal>> BandContent::lineExtents() const
+{
+    QList<std::pair<qreal, qreal>> extents;
+    for (const MemoLayout &memo : m_memos)
+        memo.appendLineExtents(extents);
+    return extents;
+}
+
+void BandContent::draw(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const
+{
+    for (const MemoLayout &memo : m_memos)
+        memo.draw(painter, bandOrigin, from, to);
+}

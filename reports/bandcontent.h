@@ -1,0 +1,23 @@
+#pragma once
+
+#include "memolayout.h"
+#include "memotext.h"
+#include "preparedband.h"
+
+#include <limits>
+#include <vector>
+
+// Every memo of one band instance (one record, one page), laid out.
+class BandContent
+{
+public:
+    BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device);
+
+    QList<std::pair<qreal, qreal>> lineExtents() const;
+    // Draws what lies between `from` and `to` in band coordinates; by default all of it.
+    void draw(QPainter &painter, const QPointF &bandOrigin, qreal from = std::numeric_limits<qreal>::lowest(),
+              qreal to = std::numeric_limits<qreal>::max()) const;
+
+private:
+    std::vector<MemoLayout> m_memos;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The text of a memo view, split once into literal runs and bracketed expressions so that values filled
+// in later (a report line holding "[Page#]") are never read as expressions themselves.
+class MemoText
+{
+public:
+    enum class Kind { Literal, SingleLine, PageNumber, TotalPages, Date, Time, Unknown };
+
+    struct Segment
+    {
+        Kind kind;
+        QString text;
+    };
+
+    struct Values
+    {
+        QString singleLine;
+        int page = 0;
+        int totalPages = 0;
+        QString date;
+        QString time;
+    };
+
+    MemoText() = default;
+    static MemoText parse(const QString &raw);
+
+    QString evaluate(const Values &values) const;
+    const QList<Segment> &segments() const { return m_segments; }
+
+private:
+    QList<Segment> m_segments;
+};

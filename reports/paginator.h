@@ -1,0 +1,47 @@
+#pragma once
+
+#include "bandcontent.h"
+#include "memotext.h"
+#include "preparedreport.h"
+#include "renderprogress.h"
+
+#include <QStringList>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// Places the bands of a report on pages: title, page header, one master band per record (split across a
+// page end when it may be), page footer, summary. Without a painter it only counts the pages, which the
+// drawing pass needs for [TotalPages#]; both passes take the same decisions.
+class Paginator
+{
+public:
+    Paginator(const PreparedReport &report, QPagedPaintDevice &device, QPainter *painter);
+
+    // Date, time and total page count for the expressions; the page and the line are filled in here.
+    void setValues(const MemoText::Values &values) { m_values = values; }
+    void setProgress(const RenderProgress &progress) { m_progress = progress; }
+    // Returns the number of pages.
+    int run(const QStringList &lines);
+
+private:
+    void beginPage();
+    void finishPage();
+    void nextPage();
+    void placeFixed(const PreparedBand &band, qreal y);
+    void placeFlowing(const PreparedBand &band, const QString &line);
+    void placeSplit(const PreparedBand &band, const BandContent &content);
+    void drawPart(const PreparedBand &band, const BandContent &content, qreal from, qreal to, bool last);
+    MemoText::Values valuesFor(const QString &line) const;
+    QPointF origin(const PreparedBand &band, qreal y) const;
+
+    const PreparedReport &m_report;
+    QPagedPaintDevice &m_device;
+    QPainter *m_painter;
+    MemoText::Values m_values;
+    RenderProgress m_progress;
+    int m_page = 0;
+    qreal m_y = 0;
+    qreal m_dataTop = 0;
+    qreal m_dataBottom = 0;
+};

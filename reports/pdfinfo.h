@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The document information dictionary of a PDF.
+struct PdfInfo
+{
+    QString title;
+    QString author;
+    QString creator;
+    QString producer;
+    QDateTime created;
+};

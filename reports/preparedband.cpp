@@ -1,0 +1,14 @@
+#include "preparedband.h"
+
+PreparedBand PreparedBand::prepare(const ReportBand &band, qreal deviceUnitsPerPx)
+{
+    PreparedBand prepared;
+    prepared.left = band.left * deviceUnitsPerPx;
+    prepared.height = band.height * deviceUnitsPerPx;
+    prepared.allowSplit = band.allowSplit;
+    prepared.printOnFirstPage = band.printOnFirstPage;
+    prepared.printOnLastPage = band.printOnLastPage;
+    for (const MemoView &memo : band.memos)
+        prepared.memos.append(PreparedMemo::prepare(memo, deviceUnitsPerPx));
+    return prepared;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "memoview.h"
+
+#include <QFont>
+#include <QTextOption>
+
+// A memo view made ready for one paint device: fonts resolved and every length in device units.
+struct PreparedMemo
+{
+    const MemoView *view = nullptr;
+    QFont font;
+    QTextOption option;
+    QColor colour;
+    QRectF box;
+    QRectF inner;
+    qreal lineSpacing = 0;
+    qreal frameWidth = 0;
+
+    // deviceUnitsPerPx: device units per template pixel (96 per inch).
+    static PreparedMemo prepare(const MemoView &view, qreal deviceUnitsPerPx);
+};

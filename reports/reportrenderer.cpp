@@ -1,0 +1,94 @@
+#include "reportrenderer.h"
+
+#include "paginator.h"
+#include "pdfinfoupdate.h"
+#include "pdfoutputdevice.h"
+#include "preparedreport.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace {
+const QString ProgramName = QStringLiteral("VEKO-5000 Test Manager");
+constexpr int Resolution = 1200;
+
+RenderResult failed(const QString &pdfPath, const QString &reason)
+{
+    RenderResult result;
+    result.error = QStringLiteral("Cannot write the report %1: %2").arg(QDir::toNativeSeparators(pdfPath), reason);
+    return result;
+}
+
+QPageLayout pageLayout(const PageSetup &page)
+{
+    const QSizeF portrait(std::min(page.widthMm, page.heightMm), std::max(page.widthMm, page.heightMm));
+    const auto orientation = page.widthMm > page.heightMm ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), orientation,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+MemoText::Values printValues(const QDateTime &printTime)
+{
+    const QDateTime time = printTime.isValid() ? printTime : QDateTime::currentDateTime();
+    MemoText::Values values;
+    values.date = QLocale::system().toString(time.date(), QLocale::ShortFormat);
+    values.time = time.time().toString(QStringLiteral("HH:mm:ss"));
+    return values;
+}
+} // namespace
+
+RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, const QString &pdfPath,
+                          const RenderOptions &options)
+{
+    QSaveFile file(pdfPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(pdfPath, file.errorString());
+    PdfOutputDevice output(&file);
+    output.open(QIODevice::WriteOnly);
+
+    RenderResult result;
+    {
+        QPdfWriter writer(&output);
+        writer.setResolution(Resolution);
+        writer.setCreator(ProgramName);
+        writer.setTitle(options.title);
+        if (!writer.setPageLayout(pageLayout(layout.page)))
+            return failed(pdfPath, QStringLiteral("the page size is not usable"));
+        const PreparedReport report = PreparedReport::prepare(layout, Resolution / 96.0);
+        MemoText::Values values = printValues(options.printTime);
+
+        Paginator counter(report, writer, nullptr);
+        counter.setValues(values);
+        values.totalPages = counter.run(lines);
+
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return failed(pdfPath, QStringLiteral("the PDF could not be started"));
+        Paginator drawer(report, writer, &painter);
+        drawer.setValues(values);
+        drawer.setProgress(options.progress);
+        result.pageCount = drawer.run(lines);
+        if (!painter.end())
+            return failed(pdfPath, QStringLiteral("the PDF could not be finished"));
+    }
+    if (file.error() != QFileDevice::NoError)
+        return failed(pdfPath, file.errorString());
+
+    PdfInfo info;
+    info.title = options.title;
+    info.author = ProgramName;
+    info.creator = ProgramName;
+    info.producer = QStringLiteral("Qt %1").arg(QLatin1String(qVersion()));
+    info.created = QDateTime::currentDateTime();
+    const std::optional<QByteArray> update = PdfInfoUpdate::build(output.tail(), output.bytesWritten(), info);
+    if (!update)
+        return failed(pdfPath, QStringLiteral("the PDF engine wrote no trailer"));
+    if (file.write(*update) != update->size() || !file.commit())
+        return failed(pdfPath, file.errorString());
+    result.ok = true;
+    return result;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "renderprogress.h"
+#include "reportlayout.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+struct RenderOptions
+{
+    RenderProgress progress;
+    // Printed by [Date] and [Time]; the current time when invalid.
+    QDateTime printTime;
+    QString title;
+};
+
+struct RenderResult
+{
+    bool ok = false;
+    // Names the target file and the reason; empty on success.
+    QString error;
+    int pageCount = 0;
+};
+
+// Writes `lines`, one record each, as a PDF laid out by `layout`. The target is replaced only when the
+// whole PDF is written; on any failure it is left as it was and no partial file remains. Needs a
+// QGuiApplication (fonts).
+RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, const QString &pdfPath,
+                          const RenderOptions &options = {});

@@ -1,0 +1,117 @@
+// veko5000-sim: a simulated VEKO-5000 on a pseudo-terminal, announced as a virtual device.
+
+#include "devicefile.h"
+#include "ptyserver.h"
+#include "scenario.h"
+#include "testermodel.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) { stopRequested = 1; }
+
+void installStopHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: the server's poll returns at once on a stop request.
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "veko5000-sim: %s\n", qPrintable(message));
+    return 1;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("veko5000-sim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated VEKO-5000 tester on a pseudo-terminal."));
+    parser.addHelpOption();
+    const QCommandLineOption scenarioOption(QStringLiteral("scenario"), QStringLiteral("Scenario JSON file."),
+                                            QStringLiteral("file"));
+    const QCommandLineOption serialOption(QStringLiteral("serial"), QStringLiteral("USB serial number."),
+                                          QStringLiteral("text"));
+    const QCommandLineOption descriptionOption(QStringLiteral("description"),
+                                               QStringLiteral("USB product string."), QStringLiteral("text"),
+                                               QStringLiteral("VEKO-5000"));
+    const QCommandLineOption idOption(QStringLiteral("id"), QStringLiteral("Vendor and product ID (hex)."),
+                                      QStringLiteral("hex"), QStringLiteral("04036001"));
+    const QCommandLineOption locIdOption(QStringLiteral("locid"), QStringLiteral("Location ID (0: none)."),
+                                         QStringLiteral("number"));
+    parser.addOptions({scenarioOption, serialOption, descriptionOption, idOption, locIdOption});
+    parser.process(app);
+
+    Scenario scenario;
+    if (parser.isSet(scenarioOption)) {
+        QString error;
+        const auto loaded = loadScenario(parser.value(scenarioOption), QDate::currentDate(), &error);
+        if (!loaded)
+            return fail(error);
+        scenario = *loaded;
+    } else {
+        scenario = *parseScenario("{}", QDate::currentDate(), nullptr);
+    }
+
+    const qint64 pid = ::getpid();
+    DeviceFile::Fields fields;
+    bool ok = true;
+    QString idText = parser.value(idOption);
+    if (idText.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
+        idText = idText.mid(2);
+    fields.id = idText.toUInt(&ok, 16);
+    if (!ok)
+        return fail(QStringLiteral("--id needs a hex number"));
+    fields.locId = parser.isSet(locIdOption) ? parser.value(locIdOption).toUInt(&ok)
+                                             : 0x50000000u | static_cast<quint32>(pid & 0xFFFFFF);
+    if (!ok)
+        return fail(QStringLiteral("--locid needs a decimal number"));
+    fields.description = parser.value(descriptionOption).toLatin1();
+    fields.serialNumber = parser.isSet(serialOption) ? parser.value(serialOption).toLatin1()
+                                                     : "VKSIM" + QByteArray::number(pid);
+    fields.pid = pid;
+
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return fail(QStringLiteral("no runtime folder (XDG_RUNTIME_DIR)"));
+
+    installStopHandlers();
+    PtyServer server;
+    QString error;
+    if (!server.open(&error))
+        return fail(error);
+    fields.tty = server.ttyPath();
+    DeviceFile deviceFile;
+    if (!deviceFile.write(runtime + QStringLiteral("/veko5000/devices"),
+                          QStringLiteral("veko5000-sim-%1.device").arg(pid), fields, &error))
+        return fail(error);
+
+    std::printf("%s\n", fields.tty.constData());
+    std::fflush(stdout);
+
+    TesterModel model(scenario);
+    const PtyServer::End end = server.serve(model, stopRequested);
+    // Gone from the list first, then from the line, as when a cable is pulled.
+    deviceFile.remove();
+    server.close();
+    if (end == PtyServer::End::Failed)
+        return fail(QStringLiteral("the pseudo-terminal failed"));
+    if (end == PtyServer::End::Disconnected)
+        std::fprintf(stderr, "veko5000-sim: disconnected as the scenario asks\n");
+    return 0;
+}

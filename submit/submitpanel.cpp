@@ -1,0 +1,30 @@
+// The log submission screen's Submit: the program's files, the message and the OS description go to the
+// maker's support endpoint.
+#include "tformmain.h"
+
+#include "currentosversion.h"
+#include "httpuploader.h"
+#include "logsubmission.h"
+#include "osdescription.h"
+#include "programfolder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+void TFormMain::SpeedButtonSubmitClick()
+{
+    // The upload pumps window messages while it waits, so a second press arrives here meanwhile.
+    if (m_uploader->isBusy())
+        return;
+    StaticTextSubmitResult->setText(QStringLiteral(" "));
+    const UploadRequest request = logSubmissionRequest(programFolder(), EditLogFileMessage->text(),
+                                                       osDescription(currentOsVersionInfo()));
+    if (m_uploader->HttpUpload(request)) {
+        StaticTextSubmitResult->setText(QStringLiteral("Log files were submitted."));
+        return;
+    }
+    StaticTextSubmitResult->setText(QStringLiteral("Submit failed. Error: ") +
+                                    QString::number(m_uploader->LastHttpErrorNo()));
+}
+
+void TFormMain::setHttpUploader(std::unique_ptr<HttpUploader> uploader) { m_uploader = std::move(uploader); }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+// Reads PDFs back with poppler's tools. Text comes from fixed-pitch layout mode at the pitch of the
+// reports' 13 px Courier (0.6 em = 7.8 px = 5.85 pt), so runs of spaces come back as they were printed.
+class PdfText
+{
+public:
+    static QStringList pages(const QString &pdfPath);
+    // A field of pdfinfo ("Author", "Pages"); empty when absent.
+    static QString info(const QString &pdfPath, const QString &field);
+    // Rows of a page that hold text, the common left indent removed.
+    static QStringList rows(const QString &page);
+};

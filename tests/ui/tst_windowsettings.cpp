@@ -1,0 +1,153 @@
+#include "recordingdialogs.h"
+#include "tformmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+// The settings file and the event log as the window writes them at start and close.
+class TestWindowSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+    }
+    void cleanup()
+    {
+        m_dialogs.reset();
+        m_folder.reset();
+    }
+
+    void valuesSurviveACloseAndANewStart()
+    {
+        {
+            TFormMain w(m_folder->path());
+            w.EditSpecialCommand->setText("#ZAV-748 -n");
+            w.SpeedButtonRunSpecialCommandClick();
+            w.ComboBoxModel->setCurrentIndex(2);
+            w.ComboBoxManufacturer->addItems({"Acme", "Zeta"});
+            w.ComboBoxManufacturer->setCurrentIndex(1);
+            w.ComboBoxAgency->addItem("County DOT");
+            w.ComboBoxAgency->setCurrentIndex(-1);
+            w.ComboBoxLocation->addItem("5th and Main");
+            w.ComboBoxTestedBy->addItems({"Kim", "Lee"});
+            w.ComboBoxTestedBy->setCurrentIndex(0);
+            w.EditNotes1->setText("first note");
+            w.EditNotes2->setText("");
+            w.setTestTypeIndex(1);
+            w.CheckBoxCabinetMemoryKey->setChecked(true);
+            w.CheckListBoxDiagnosticTests->item(3)->setCheckState(Qt::Checked);
+            w.CheckListBoxDiagnosticTests->item(21)->setCheckState(Qt::Checked);
+            w.ComboBoxDateFormat->setCurrentIndex(0);
+            w.ComboBoxTimeFormat->setCurrentIndex(1);
+            w.SpeedButtonReportView->setChecked(true);
+            w.EditTestReportDir->setText("/srv/reports/");
+            w.EditSerialNumber->setText("not kept");
+            w.close();
+        }
+        TFormMain w(m_folder->path());
+        QVERIFY(m_dialogs->messages.isEmpty());
+        QCOMPARE(w.ComboBoxModel->count(), 3);
+        QCOMPARE(w.ComboBoxModel->currentText(), QStringLiteral("CMU-212"));
+        QCOMPARE(w.ComboBoxManufacturer->count(), 2);
+        QCOMPARE(w.ComboBoxManufacturer->currentText(), QStringLiteral("Zeta"));
+        QCOMPARE(w.ComboBoxAgency->itemText(0), QStringLiteral("County DOT"));
+        QCOMPARE(w.ComboBoxAgency->currentIndex(), -1);
+        QCOMPARE(w.ComboBoxLocation->itemText(0), QStringLiteral("5th and Main"));
+        QCOMPARE(w.ComboBoxTestedBy->currentText(), QStringLiteral("Kim"));
+        QCOMPARE(w.EditNotes1->text(), QStringLiteral("first note"));
+        QCOMPARE(w.testTypeIndex(), 1);
+        QVERIFY(!w.CheckBoxCabinetMemoryKey->isEnabledTo(w.PanelTestSettings));
+        QVERIFY(w.CheckBoxCabinetMemoryKey->isChecked());
+        QVERIFY(w.CheckListBoxDiagnosticTests->isEnabledTo(w.PanelTestSettings));
+        for (int i = 0; i < 22; ++i)
+            QCOMPARE(w.CheckListBoxDiagnosticTests->item(i)->checkState() == Qt::Checked, i == 3 || i == 21);
+        QCOMPARE(w.ComboBoxDateFormat->currentIndex(), 0);
+        QCOMPARE(w.ComboBoxTimeFormat->currentIndex(), 1);
+        QVERIFY(w.SpeedButtonReportView->isChecked());
+        QCOMPARE(w.SpeedButtonReportView->text(), QStringLiteral("Terse"));
+        QVERIFY(!w.SpeedButtonReportView->isEnabled());
+        QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("/srv/reports/"));
+        QVERIFY(w.EditSerialNumber->text().isEmpty());
+    }
+
+    void firstCloseWritesSixtyFourLinesAndTheLogEntries()
+    {
+        {
+            TFormMain w(m_folder->path());
+            QVERIFY(w.EditTestReportDir->text().isEmpty());
+            w.close();
+        }
+        const QByteArray settings = readFile("settings.txt");
+        QCOMPARE(settings.count("\r\n"), 64);
+        QVERIFY(settings.endsWith("TESTREPORTDIR START\r\n\r\nTESTREPORTDIR END\r\n"));
+        const QByteArray log = readFile("log.txt");
+        QVERIFY(log.startsWith("Software started "));
+        QVERIFY(log.contains("\r\n\r\nSoftware closed "));
+        QVERIFY(log.endsWith("\r\n\r\n"));
+        QCOMPARE(log.count("\r\n"), 4);
+
+        TFormMain again(m_folder->path());
+        QCOMPARE(again.EditTestReportDir->text(), QDir(m_folder->path()).canonicalPath() + "/testreports/");
+    }
+
+    void closeDuringARunWritesNothing()
+    {
+        TFormMain w(m_folder->path());
+        const QByteArray logBefore = readFile("log.txt");
+        w.TimerTesting->start();
+        w.close();
+        w.TimerTesting->stop();
+        QVERIFY(!QFile::exists(m_folder->filePath("settings.txt")));
+        QCOMPARE(readFile("log.txt"), logBefore);
+    }
+
+    void damagedSettingsAreReported()
+    {
+        writeFile("settings.txt", "MODEL START\r\n1\r\nMODEL END\r\nAGENCY START\r\nAGENCY END\r\n");
+        TFormMain w(m_folder->path());
+        QCOMPARE(m_dialogs->messages, QStringList{"Can't read user settings"});
+        QCOMPARE(w.ComboBoxModel->currentIndex(), 1);
+    }
+
+    void unwritableFilesAreHandled()
+    {
+        QVERIFY(QDir(m_folder->path()).mkdir("log.txt"));
+        QVERIFY(QDir(m_folder->path()).mkdir("settings.txt"));
+        TFormMain w(m_folder->path());
+        // The start entry is dropped silently; a settings file that is no file cannot be read.
+        QCOMPARE(m_dialogs->messages, QStringList{"Can't read user settings"});
+        w.close();
+        QCOMPARE(m_dialogs->messages, (QStringList{"Can't read user settings", "Can't save user settings"}));
+    }
+
+private:
+    QByteArray readFile(const QString &name)
+    {
+        QFile file(m_folder->filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeFile(const QString &name, const QByteArray &content)
+    {
+        QFile file(m_folder->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+};
+
+QTEST_MAIN(TestWindowSettings)
+#include "tst_windowsettings.moc"
