@@ -13,12 +13,19 @@
 #include <QTest>
 #include <QToolButton>
 
-RunFixture::RunFixture(const Scenario &scenario) : m_driver(std::make_unique<SimulatedTesterDriver>(scenario))
+RunFixture::RunFixture(const Scenario &scenario, Tester tester)
 {
-    setFtdiDriver(m_driver.get());
     DateTimeFormats::instance().reset();
     DateTimeFormats::instance().setLocale(QLocale::c());
-    setRunClock([this] { return startMoment().addMSecs(m_pump.elapsedMs()); });
+    if (tester == Tester::InProcess) {
+        m_scopedPump = std::make_unique<ScopedEventPump>(&m_pump);
+        m_driver = std::make_unique<SimulatedTesterDriver>(scenario);
+        setFtdiDriver(m_driver.get());
+        setRunClock([this] { return startMoment().addMSecs(m_pump.elapsedMs()); });
+    } else {
+        setFtdiDriver(nullptr);
+        setRunClock([] { return startMoment(); });
+    }
     m_dialogs.execAnswer = [this](QDialog *) {
         ++powerDownDialogs;
         commandsAtDialog = commands();
@@ -86,6 +93,8 @@ void RunFixture::click(QAbstractButton *button)
 
 QStringList RunFixture::commands() const
 {
+    if (!m_driver)
+        return {};
     QStringList lines = QString::fromLatin1(m_driver->received()).split(QLatin1Char('\n'));
     lines.removeLast();
     return lines;

@@ -19,10 +19,14 @@ class TFormMain;
 
 // The real main window in a fresh program folder, an in-process simulated tester on the virtual clock, and
 // an operator who acts on the window whenever the run pumps messages: by default they answer the key prompt.
+// With the program's own driver and pump instead, the window reaches whatever tester the driver finds, in
+// real time, and nobody acts during the run.
 class RunFixture
 {
 public:
-    explicit RunFixture(const Scenario &scenario = Scenario());
+    enum class Tester { InProcess, ProgramDriver };
+
+    explicit RunFixture(const Scenario &scenario = Scenario(), Tester tester = Tester::InProcess);
     ~RunFixture();
     RunFixture(const RunFixture &) = delete;
     RunFixture &operator=(const RunFixture &) = delete;
@@ -70,7 +74,7 @@ private:
     QTemporaryDir m_folder;
     RecordingDialogs m_dialogs;
     VirtualEventPump m_pump;
-    ScopedEventPump m_scopedPump{&m_pump};
+    std::unique_ptr<ScopedEventPump> m_scopedPump;
     std::unique_ptr<SimulatedTesterDriver> m_driver;
     std::unique_ptr<TFormMain> m_window;
     int m_promptPumps = 0;
