@@ -67,6 +67,7 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     TimerBeeper = new QTimer(this);
     TimerBeeper->setObjectName(QStringLiteral("TimerBeeper"));
     TimerBeeper->setInterval(1000);
+    connectTestRun();
 
     FormCreate();
     m_formTestComplete = new TFormTestComplete(this);
@@ -160,6 +161,7 @@ void TFormMain::placeLogo()
 
 void TFormMain::FormClose()
 {
+    endRunOnClose();
     // A run in progress keeps the log and the settings as they are.
     if (TimerTesting->isActive())
         return;

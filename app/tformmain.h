@@ -245,6 +245,20 @@ public:
     void ButtonSaveReportClick();
     QString proposedReportFileName(const QDateTime &now) const;
 
+    // Test run
+    void StartTest_Click();
+    void CMUInfoNo_Click();
+    void CMUInfoYes_Click();
+    void TestSettingsNo_Click();
+    void TestSettingsYes_Click();
+    void SpeedButtonCabinetMemoryKeyInsertedClick();
+    void AbortTest_Click();
+    void AbortTestYesClick();
+    void AbortTestNo_Click();
+    void TimerTestingTimer();
+    void SpeedButtonTestCompletedClick();
+    void TimerBeeperTimer();
+
     // Window events
     void FormActivate();
     void FormResize();
@@ -257,6 +271,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class FormRunWindow;
+
     void FormCreate();
     void buildTopBar();
     void buildMainMenu();
@@ -271,6 +287,8 @@ private:
     void buildStatusStrip();
     void buildQuestionPanels();
     void connectReportViewing();
+    void connectTestRun();
+    void endRunOnClose();
     QFrame *makeScreen(const char *name, int width);
     void closeEveryScreen();
     void hideServiceCommandRow();
@@ -280,4 +298,7 @@ private:
     TFormTestComplete *m_formTestComplete = nullptr;
     std::unique_ptr<HttpUploader> m_uploader;
     SideModifierTracker *m_modifiers = nullptr;
+    // While the run's handler is on the stack; a close meanwhile asks the run to end.
+    bool m_runInProgress = false;
+    bool m_runCloseRequested = false;
 };

@@ -1,0 +1,231 @@
+#include "formrunwindow.h"
+
+#include "controls.h"
+#include "dialogs.h"
+#include "reportview.h"
+#include "tformmain.h"
+#include "tformtestcomplete.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+const QString NoFailures = QStringLiteral("No failures");
+
+// Placed centred across the window, its top at `top`; shown above the views it stands for.
+void placeCentred(QWidget *panel, int windowWidth, int top)
+{
+    panel->move(windowWidth / 2 - panel->width() / 2, top);
+    showPanel(panel);
+    panel->raise();
+}
+} // namespace
+
+QString FormRunWindow::modelText() const { return m_form.ComboBoxModel->currentText(); }
+
+RunHeader FormRunWindow::headerFields() const
+{
+    RunHeader header;
+    header.certification = m_form.testTypeIndex() == 0;
+    header.model = m_form.ComboBoxModel->currentText();
+    header.manufacturer = m_form.ComboBoxManufacturer->currentText();
+    header.serialNumber = m_form.EditSerialNumber->text();
+    header.agency = m_form.ComboBoxAgency->currentText();
+    header.location = m_form.ComboBoxLocation->currentText();
+    header.testedBy = m_form.ComboBoxTestedBy->currentText();
+    header.notes1 = m_form.EditNotes1->text();
+    header.notes2 = m_form.EditNotes2->text();
+    header.softwareVersion = m_form.StaticTextVersion->text();
+    return header;
+}
+
+int FormRunWindow::testTypeIndex() const { return m_form.testTypeIndex(); }
+
+bool FormRunWindow::diagnosticTicked(int item) const
+{
+    const QListWidgetItem *entry = m_form.CheckListBoxDiagnosticTests->item(item);
+    return entry && entry->checkState() == Qt::Checked;
+}
+
+QString FormRunWindow::lapsText() const { return m_form.EditLaps->text(); }
+
+bool FormRunWindow::memoryKeyOption() const { return m_form.CheckBoxCabinetMemoryKey->isChecked(); }
+
+int FormRunWindow::dateFormatIndex() const { return m_form.ComboBoxDateFormat->currentIndex(); }
+
+int FormRunWindow::timeFormatIndex() const { return m_form.ComboBoxTimeFormat->currentIndex(); }
+
+QString FormRunWindow::logFileName() const { return m_form.LogFileName; }
+
+ReportView *FormRunWindow::view(Report report) const
+{
+    return report == Report::Verbose ? m_form.RichEditVerboseReport : m_form.RichEditCondensedReport;
+}
+
+void FormRunWindow::clearReport(Report report) { view(report)->clearLines(); }
+
+void FormRunWindow::addReportLine(Report report, const QString &text) { view(report)->addLine(text); }
+
+void FormRunWindow::setWritingColour(Report report, Ink ink)
+{
+    view(report)->setWritingColour(ink == Ink::Red ? QColor(255, 0, 0) : QColor(0, 0, 0));
+}
+
+void FormRunWindow::clearSavedFlag(Report report) { setTag(view(report), 0); }
+
+QStringList FormRunWindow::reportLines(Report report) const { return view(report)->lines(); }
+
+int FormRunWindow::cancelFlag() const { return tagOf(m_form.SpeedButtonCancelTest); }
+
+void FormRunWindow::setCancelFlag(int value) { setTag(m_form.SpeedButtonCancelTest, value); }
+
+bool FormRunWindow::closeRequested() const { return m_form.m_runCloseRequested; }
+
+void FormRunWindow::showRunScreen()
+{
+    TFormMain &f = m_form;
+    f.PanelTop->setEnabled(true);
+    f.SpeedButtonMainMenu->setEnabled(false);
+    f.SpeedButtonStartTest->setEnabled(false);
+    f.SpeedButtonCancelTest->setEnabled(true);
+    f.SpeedButtonReportView->setEnabled(true);
+    closePanel(f.PanelTestSettingsQuestion);
+    f.closeEveryScreen();
+    f.hideServiceCommandRow();
+
+    for (ReportView *report : {f.RichEditVerboseReport, f.RichEditCondensedReport}) {
+        report->setGeometry(0, 40, f.width() - 15, f.PanelStatus->y() - 40);
+        report->setEnabled(true);
+    }
+    const bool verbose = f.SpeedButtonReportView->text() == QLatin1String("Verbose");
+    ReportView *shown = verbose ? f.RichEditVerboseReport : f.RichEditCondensedReport;
+    ReportView *hidden = verbose ? f.RichEditCondensedReport : f.RichEditVerboseReport;
+    shown->show();
+    shown->setFocus();
+    hidden->hide();
+
+    f.PanelStatus->show();
+    f.StaticTextTestStatus->setText(QString(5, QLatin1Char(' ')));
+    f.StaticTextLapStatus->setText(QString(6, QLatin1Char(' ')));
+    for (QLabel *status : {f.StaticTextVerboseFailureStatus, f.StaticTextTerseFailureStatus}) {
+        setTextColour(status, Qt::black);
+        status->setText(QString(7, QLatin1Char(' ')));
+    }
+    for (QLineEdit *saved : {f.EditTerseSavedStatus, f.EditVerboseSavedStatus})
+        saved->setText(QString(14, QLatin1Char(' ')));
+}
+
+void FormRunWindow::showConnectionFailure()
+{
+    TFormMain &f = m_form;
+    f.PanelTop->setEnabled(true);
+    f.PanelMainMenu->setEnabled(true);
+    f.SpeedButtonCancelTest->setEnabled(false);
+    f.SpeedButtonCloseReport->setEnabled(true);
+    f.SpeedButtonSaveReport->setEnabled(false);
+}
+
+void FormRunWindow::startProgress()
+{
+    TFormMain &f = m_form;
+    f.TimerTesting->start();
+    f.PanelStatus->show();
+    for (QLabel *status : {f.StaticTextVerboseFailureStatus, f.StaticTextTerseFailureStatus}) {
+        setTextColour(status, Qt::black);
+        status->setText(NoFailures);
+    }
+    for (QLineEdit *saved : {f.EditTerseSavedStatus, f.EditVerboseSavedStatus})
+        saved->setText(QString(14, QLatin1Char(' ')));
+}
+
+void FormRunWindow::setLapStatus(const QString &text) { m_form.StaticTextLapStatus->setText(text); }
+
+void FormRunWindow::showFailureCount(int count)
+{
+    setTextColour(m_form.StaticTextVerboseFailureStatus, Qt::red);
+    m_form.StaticTextVerboseFailureStatus->setText(QStringLiteral("Failure count = %1").arg(count));
+    setTextColour(m_form.StaticTextTerseFailureStatus, Qt::red);
+    m_form.StaticTextTerseFailureStatus->setText(QStringLiteral("Failures found"));
+}
+
+void FormRunWindow::showKeyPrompt()
+{
+    TFormMain &f = m_form;
+    setTag(f.SpeedButtonCabinetMemoryKeyInserted, 0);
+    f.PanelAbortTestQuestion->hide();
+    f.RichEditVerboseReport->hide();
+    f.RichEditCondensedReport->hide();
+    placeCentred(f.PanelCabinetMemoryKeyPrompt, f.width(), f.RichEditVerboseReport->y());
+    f.PanelTop->setEnabled(false);
+}
+
+bool FormRunWindow::keyInserted() const { return tagOf(m_form.SpeedButtonCabinetMemoryKeyInserted) == 1; }
+
+void FormRunWindow::hideKeyPrompt()
+{
+    m_form.namedReportView()->show();
+    closePanel(m_form.PanelCabinetMemoryKeyPrompt);
+    m_form.PanelTop->setEnabled(true);
+}
+
+void FormRunWindow::stopProgress(const QString &stateText)
+{
+    TFormMain &f = m_form;
+    f.TimerTesting->stop();
+    f.EditTerseSavedStatus->setText(QStringLiteral("Terse report not saved"));
+    f.EditVerboseSavedStatus->setText(QStringLiteral("Verbose report not saved"));
+    setTextColour(f.StaticTextTestStatus, Qt::black);
+    setBackgroundColour(f.StaticTextTestStatus, f.palette().color(QPalette::Button));
+    f.StaticTextTestStatus->setText(stateText);
+}
+
+void FormRunWindow::setFailuresAvailable(bool available) { m_form.SpeedButtonFailures->setEnabled(available); }
+
+void FormRunWindow::showCompletion(bool passed)
+{
+    TFormMain &f = m_form;
+    f.RichEditVerboseReport->hide();
+    f.RichEditCondensedReport->hide();
+    f.StaticTextPass->setVisible(passed);
+    f.StaticTextFail->setVisible(!passed);
+    f.PanelAbortTestQuestion->hide();
+    placeCentred(f.PanelTestComplete, f.width(), f.RichEditVerboseReport->y());
+    f.PanelTop->setEnabled(false);
+    // Calls the operator back to the bench until the panel's OK.
+    f.TimerBeeper->start();
+}
+
+void FormRunWindow::handBackAfterCancel()
+{
+    TFormMain &f = m_form;
+    f.PanelTop->setEnabled(true);
+    f.PanelMainMenu->setEnabled(true);
+    f.SpeedButtonReportView->setEnabled(true);
+    f.SpeedButtonCloseReport->setEnabled(true);
+    f.SpeedButtonSaveReport->setEnabled(true);
+    f.SpeedButtonCancelTest->setEnabled(false);
+}
+
+void FormRunWindow::askPowerDown()
+{
+    TFormTestComplete *dialog = m_form.formTestComplete();
+    const QPoint centre = m_form.frameGeometry().center();
+    dialog->move(centre.x() - dialog->width() / 2, centre.y() - dialog->height() / 2);
+    dialogs().exec(dialog);
+}
+
+void FormRunWindow::focusReport()
+{
+    if (m_form.RichEditVerboseReport->isVisible())
+        m_form.RichEditVerboseReport->setFocus();
+    if (m_form.RichEditCondensedReport->isVisible())
+        m_form.RichEditCondensedReport->setFocus();
+}
+
+void FormRunWindow::showMessage(const QString &text) { dialogs().message(&m_form, text); }

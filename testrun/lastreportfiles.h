@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QStringList>
+
+// The two last-report files of the program folder: "lastreport_verbose.txt", then "lastreport_terse.txt",
+// ASCII ('?' for any other character), every line ended by CR LF, each replacing the previous run's file.
+// False as soon as one cannot be written; the other is then not attempted.
+bool saveLastReports(const QString &programFolder, const QStringList &verboseLines, const QStringList &terseLines);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "reportline.h"
+#include "runheader.h"
+
+#include <QStringList>
+
+// What a run needs from the window: the entry controls, read at the moment they are used; the two report
+// views; the flags that handlers running in the middle of a run set in controls; and the control states of
+// each step. The window implements it; the run never touches a widget itself.
+class RunWindow
+{
+public:
+    virtual ~RunWindow() = default;
+
+    // Entry controls.
+    virtual QString modelText() const = 0;
+    // The unit's identity, the test type and the program's version caption; the run adds the rest.
+    virtual RunHeader headerFields() const = 0;
+    virtual int testTypeIndex() const = 0;
+    virtual bool diagnosticTicked(int item) const = 0;
+    virtual QString lapsText() const = 0;
+    virtual bool memoryKeyOption() const = 0;
+    virtual int dateFormatIndex() const = 0;
+    virtual int timeFormatIndex() const = 0;
+    virtual QString logFileName() const = 0;
+
+    // The report views. A line is written in the view's current writing colour.
+    virtual void clearReport(Report report) = 0;
+    virtual void addReportLine(Report report, const QString &text) = 0;
+    virtual void setWritingColour(Report report, Ink ink) = 0;
+    virtual void clearSavedFlag(Report report) = 0;
+    virtual QStringList reportLines(Report report) const = 0;
+
+    // Flags set by the cancel question and the window's close while the run pumps messages.
+    virtual int cancelFlag() const = 0;
+    virtual void setCancelFlag(int value) = 0;
+    virtual bool closeRequested() const = 0;
+
+    // Control states, step by step.
+    virtual void showRunScreen() = 0;
+    virtual void showConnectionFailure() = 0;
+    virtual void startProgress() = 0;
+    virtual void setLapStatus(const QString &text) = 0;
+    virtual void showFailureCount(int count) = 0;
+    virtual void showKeyPrompt() = 0;
+    virtual bool keyInserted() const = 0;
+    virtual void hideKeyPrompt() = 0;
+    virtual void stopProgress(const QString &stateText) = 0;
+    virtual void setFailuresAvailable(bool available) = 0;
+    virtual void showCompletion(bool passed) = 0;
+    virtual void handBackAfterCancel() = 0;
+    virtual void askPowerDown() = 0;
+    virtual void focusReport() = 0;
+    virtual void showMessage(const QString &text) = 0;
+};

@@ -1,0 +1,311 @@
+#include "testrun.h"
+
+#include "checkexchange.h"
+#include "checkselection.h"
+#include "datetimepicture.h"
+#include "eventlog.h"
+#include "eventpump.h"
+#include "lastreportfiles.h"
+#include "modelfamily.h"
+#include "programfolder.h"
+#include "reporttext.h"
+#include "runclock.h"
+#include "runwindow.h"
+#include "testerport.h"
+#include "testerreply.h"
+
+namespace {
+// The port is closed on every way out of a run, an escaping exception included.
+struct TesterPortCloser
+{
+    ~TesterPortCloser() { CloseTesterPort(); }
+};
+} // namespace
+
+TestRun::TestRun(RunWindow &window) : m_window(window) {}
+
+void TestRun::run()
+{
+    const TesterPortCloser closer;
+    if (!prepare())
+        return;
+    sequence();
+    endRun();
+}
+
+bool TestRun::prepare()
+{
+    if (EventLog(m_window.logFileName()).rotate() == LogRotation::Unreadable)
+        m_window.showMessage(QStringLiteral("Can't rename log file"));
+    m_programFolder = programFolder();
+    m_window.showRunScreen();
+    m_window.clearReport(Report::Terse);
+    m_window.clearReport(Report::Verbose);
+    m_window.addReportLine(Report::Terse, ReportText::callingTester(Report::Terse));
+    m_window.addReportLine(Report::Verbose, ReportText::callingTester(Report::Verbose));
+
+    if (OpenTesterPort() != 0) {
+        failBeforeHeader(ReportText::couldNotConnect(), "Could not open USB port\r\n");
+        return false;
+    }
+    if (!ProbeTesterPresence(m_line, LineBufferSize)) {
+        failBeforeHeader(ReportText::notResponding(), "VEKO did not respond with %%z\r\n");
+        return false;
+    }
+    m_picture = pickDateTimePicture(m_window.dateFormatIndex(), m_window.timeFormatIndex(), PictureForm::Display)
+                    .value_or(QString());
+    identifyTester();
+    writeHeaders();
+
+    const RunHeader fields = m_window.headerFields();
+    EventLog(m_window.logFileName())
+        .append(formatLogEntry("\r\nTest Started %s\r\n", {m_startTime}) +
+                formatLogEntry("Model: %s, Mfg: %s, SN: %s, Test Type %s\r\n",
+                               {fields.model, fields.manufacturer, fields.serialNumber,
+                                QString::number(m_window.testTypeIndex())}));
+
+    m_failures = 0;
+    m_window.setCancelFlag(0);
+    m_window.startProgress();
+    return true;
+}
+
+void TestRun::failBeforeHeader(const QString &reportText, const char *logEntry)
+{
+    m_window.addReportLine(Report::Verbose, reportText);
+    m_window.addReportLine(Report::Terse, reportText);
+    CloseTesterPort();
+    m_window.showConnectionFailure();
+    EventLog(m_window.logFileName()).append(logEntry, {});
+}
+
+void TestRun::identifyTester()
+{
+    send(QStringLiteral(">9000\n"));
+    readLine(8);
+    m_testerSerialNumber = QStringLiteral("5000-") + trimmedLine();
+    readLine(8);
+    send(QStringLiteral(">9002\n"));
+    readLine(8);
+    m_testerFirmwareVersion = trimmedLine();
+    readLine(8);
+}
+
+void TestRun::writeHeaders()
+{
+    for (Report report : {Report::Verbose, Report::Terse}) {
+        RunHeader header = m_window.headerFields();
+        header.testerSerialNumber = m_testerSerialNumber;
+        header.testerFirmwareVersion = m_testerFirmwareVersion;
+        header.startTime = now();
+        m_window.clearSavedFlag(report);
+        m_window.clearReport(report);
+        for (const QString &line : ReportText::header(header))
+            m_window.addReportLine(report, line);
+        m_startTime = header.startTime;
+    }
+}
+
+TestRun::Flow TestRun::sequence()
+{
+    if (m_window.closeRequested())
+        return endForClose();
+    const ModelFamily family = ModelFamily::of(m_window.modelText());
+    m_commandBase = family.commandBase;
+    if (checkModel(family.modelCheck) == Flow::End)
+        return Flow::End;
+    QString key;
+    if (readTestKey(family, &key) == Flow::End)
+        return Flow::End;
+    if (family.keyLine)
+        writeBoth(Report::Terse, ReportText::keyLine(key));
+    for (int lap = 0; lap < lapCount(m_window.lapsText()); ++lap) {
+        if (runLap(lap) == Flow::End)
+            return Flow::End;
+    }
+    return Flow::Go;
+}
+
+TestRun::Flow TestRun::checkModel(bool modelCheck)
+{
+    if (!modelCheck)
+        return Flow::Go;
+    send(QStringLiteral(">1000\n"));
+    if (readLine(50) < 0)
+        return endEarly({ReportText::testerLost()});
+    const QString answer = trimmedLine();
+    if (readLine(50) < 0)
+        return endEarly({ReportText::testerLost()});
+    if (unitAnswersAsLowVoltage(answer))
+        return endEarly(ReportText::modelMismatch());
+    return Flow::Go;
+}
+
+TestRun::Flow TestRun::readTestKey(const ModelFamily &family, QString *key)
+{
+    for (int command : family.keyCommands) {
+        send(QStringLiteral(">%1\n").arg(command));
+        if (readLine(100) < 0)
+            return endEarly({ReportText::testerLost()});
+        *key = trimmedLine();
+        if (readLine(50) < 0)
+            return endEarly({ReportText::testerLost()});
+    }
+    if (family.keyWithoutAsking)
+        *key = QStringLiteral("NILO");
+    if (!testKeyFound(*key))
+        return endEarly(ReportText::keyMissing());
+    return Flow::Go;
+}
+
+TestRun::Flow TestRun::runLap(int lap)
+{
+    if (m_window.closeRequested())
+        return endForClose();
+    const QString lapsText = m_window.lapsText();
+    const QString status = ReportText::lapStatus(lap + 1, lapsText);
+    m_window.setLapStatus(status);
+    if (lapCount(lapsText) > 1)
+        writeBoth(Report::Verbose, ReportText::lapHeader(status));
+    for (int check = FirstCheck; check <= LastCheck; ++check) {
+        if (runCheck(check) == Flow::End)
+            return Flow::End;
+    }
+    return Flow::Go;
+}
+
+TestRun::Flow TestRun::runCheck(int checkIndex)
+{
+    if (m_window.closeRequested())
+        return endForClose();
+    const CheckSettings settings{m_window.testTypeIndex(), m_window.diagnosticTicked(checkIndex - FirstCheck),
+                                 m_window.memoryKeyOption()};
+    const CheckChoice choice = chooseCheck(checkIndex, m_commandBase, m_window.modelText(), settings);
+    if (!choice.runs)
+        return Flow::Go;
+    if (choice.promptForKey && !waitForKey())
+        return endForClose();
+
+    send(QStringLiteral(">%1\n").arg(m_commandBase + checkIndex));
+    CheckExchange exchange;
+    for (int pass = 0; pass < MaxPassesPerCheck; ++pass) {
+        const int count = readLine(8);
+        if (m_window.cancelFlag() == 1 || m_window.closeRequested()) {
+            send(QStringLiteral("a\n"));
+            writeBoth(Report::Verbose, {ReportText::cancelLine()});
+            countFailure();
+            m_window.setCancelFlag(1);
+            return Flow::End;
+        }
+        // A driver error means the tester has gone (unplugged); waiting on would spin here for hours.
+        if (count < 0)
+            return endEarly({ReportText::testerLost()});
+        const CheckExchange::Outcome outcome = exchange.take(QByteArray(m_line));
+        for (int i = 0; i < outcome.failures; ++i)
+            countFailure();
+        if (outcome.reply)
+            write(Report::Verbose, *outcome.reply);
+        if (outcome.finished) {
+            write(Report::Terse, *outcome.result);
+            return Flow::Go;
+        }
+        eventPump().sleep(1);
+    }
+    return Flow::Go;
+}
+
+bool TestRun::waitForKey()
+{
+    m_window.showKeyPrompt();
+    while (!m_window.keyInserted()) {
+        // The prompt is gone with the window; nobody is left to press its OK.
+        if (m_window.closeRequested())
+            break;
+        eventPump().processEvents();
+        eventPump().sleep(1);
+    }
+    m_window.hideKeyPrompt();
+    return m_window.keyInserted();
+}
+
+void TestRun::endRun()
+{
+    const bool completed = m_window.cancelFlag() != 1;
+    const QString prefix = ReportText::completionPrefix(completed);
+    m_window.stopProgress(completed ? QStringLiteral("Completed") : QStringLiteral("Canceled"));
+    const QString endTime = now();
+    m_window.setFailuresAvailable(m_failures != 0);
+    for (Report report : {Report::Verbose, Report::Terse})
+        write(report, ReportText::completion(report, prefix, endTime, m_failures));
+    EventLog(m_window.logFileName()).append("%s, Error Count = %d, %s\r\n\r\n", {prefix, m_failures, endTime});
+
+    if (completed)
+        m_window.showCompletion(m_failures == 0);
+    else
+        m_window.handBackAfterCancel();
+    // Closing the window ends the run without asking: nobody is there to answer.
+    if (!m_window.closeRequested())
+        m_window.askPowerDown();
+    powerDown();
+    if (!saveLastReports(m_programFolder, m_window.reportLines(Report::Verbose), m_window.reportLines(Report::Terse)))
+        m_window.showMessage(QStringLiteral("Can't save report log"));
+    m_window.focusReport();
+}
+
+void TestRun::powerDown()
+{
+    for (const char *command : {">1001\n", ">2001\n", ">3001\n"}) {
+        WriteTesterText(command);
+        readLine(8);
+    }
+    CloseTesterPort();
+}
+
+int TestRun::readLine(int emptyReadLimit) { return ReadTesterLine(m_line, LineBufferSize, emptyReadLimit); }
+
+QString TestRun::trimmedLine() const { return QString::fromLatin1(trimTesterReply(QByteArray(m_line))); }
+
+void TestRun::send(const QString &text) { WriteTesterText(text.toLatin1().constData()); }
+
+void TestRun::write(Report report, const ReportLine &line)
+{
+    if (line.before != Ink::Unchanged)
+        m_window.setWritingColour(report, line.before);
+    m_window.addReportLine(report, line.text);
+    if (line.after != Ink::Unchanged)
+        m_window.setWritingColour(report, line.after);
+}
+
+void TestRun::write(Report report, const ReportBlock &block)
+{
+    for (const ReportLine &line : block)
+        write(report, line);
+}
+
+void TestRun::writeBoth(Report first, const ReportBlock &block)
+{
+    write(first, block);
+    write(first == Report::Verbose ? Report::Terse : Report::Verbose, block);
+}
+
+void TestRun::countFailure()
+{
+    ++m_failures;
+    m_window.showFailureCount(m_failures);
+}
+
+TestRun::Flow TestRun::endEarly(const ReportBlock &block)
+{
+    writeBoth(Report::Verbose, block);
+    countFailure();
+    m_window.setCancelFlag(1);
+    return Flow::End;
+}
+
+TestRun::Flow TestRun::endForClose()
+{
+    m_window.setCancelFlag(1);
+    return Flow::End;
+}
+
+QString TestRun::now() const { return formatDateTime(m_picture, runClockNow()); }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "reportline.h"
+
+#include <QString>
+
+class RunWindow;
+struct ModelFamily;
+
+// One test run from the last confirmation to the stored reports: preparation and identification of the
+// tester, the model check and test key, the laps of checks, and the end of the run. It runs on the UI
+// thread and keeps the window alive by pumping messages while it waits for the tester.
+class TestRun
+{
+public:
+    static constexpr int LineBufferSize = 128;
+    static constexpr int MaxPassesPerCheck = 120000;
+
+    explicit TestRun(RunWindow &window);
+    TestRun(const TestRun &) = delete;
+    TestRun &operator=(const TestRun &) = delete;
+
+    void run();
+
+private:
+    // Whether the sequence reached its end on its own or was ended early (cancel flag set).
+    enum class Flow { Go, End };
+
+    bool prepare();
+    void failBeforeHeader(const QString &reportText, const char *logEntry);
+    void identifyTester();
+    void writeHeaders();
+    Flow sequence();
+    Flow checkModel(bool modelCheck);
+    Flow readTestKey(const ModelFamily &family, QString *key);
+    Flow runLap(int lap);
+    Flow runCheck(int checkIndex);
+    bool waitForKey();
+    void endRun();
+    void powerDown();
+
+    int readLine(int emptyReadLimit);
+    QString trimmedLine() const;
+    void send(const QString &text);
+    void write(Report report, const ReportLine &line);
+    void write(Report report, const ReportBlock &block);
+    void writeBoth(Report first, const ReportBlock &block);
+    void countFailure();
+    Flow endEarly(const ReportBlock &block);
+    Flow endForClose();
+    QString now() const;
+
+    RunWindow &m_window;
+    QString m_programFolder;
+    QString m_picture;
+    QString m_testerSerialNumber;
+    QString m_testerFirmwareVersion;
+    QString m_startTime;
+    int m_failures = 0;
+    int m_commandBase = 0;
+    char m_line[LineBufferSize] = {};
+};

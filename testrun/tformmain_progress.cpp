@@ -1,0 +1,97 @@
+// Handlers that run while a test runs: the progress blink, the key prompt, cancelling, and the end of it.
+#include "tformmain.h"
+
+#include "controls.h"
+#include "eventlog.h"
+#include "reportview.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+void TFormMain::TimerTestingTimer()
+{
+    setTextColour(StaticTextTestStatus, Qt::white);
+    if (StaticTextTestStatus->text() == QLatin1String("Testing")) {
+        setBackgroundColour(StaticTextTestStatus, palette().color(QPalette::Button));
+        StaticTextTestStatus->setText(QStringLiteral(" "));
+        TimerTesting->setInterval(250);
+        return;
+    }
+    setBackgroundColour(StaticTextTestStatus, QColor(0, 128, 0));
+    StaticTextTestStatus->setText(QStringLiteral("Testing"));
+    TimerTesting->setInterval(750);
+}
+
+void TFormMain::SpeedButtonCabinetMemoryKeyInsertedClick() { setTag(SpeedButtonCabinetMemoryKeyInserted, 1); }
+
+void TFormMain::AbortTest_Click()
+{
+    PanelTop->setEnabled(false);
+    RichEditVerboseReport->hide();
+    RichEditCondensedReport->hide();
+    PanelAbortTestQuestion->move(width() / 2 - PanelAbortTestQuestion->width() / 2, RichEditVerboseReport->y() + 10);
+    showPanel(PanelAbortTestQuestion);
+    PanelAbortTestQuestion->raise();
+}
+
+void TFormMain::AbortTestNo_Click()
+{
+    closePanel(PanelAbortTestQuestion);
+    namedReportView()->show();
+    PanelTop->setEnabled(true);
+}
+
+void TFormMain::AbortTestYesClick()
+{
+    closePanel(PanelAbortTestQuestion);
+    SpeedButtonCancelTest->setEnabled(false);
+    SpeedButtonStartTest->setEnabled(false);
+    SpeedButtonSaveReport->setEnabled(true);
+    SpeedButtonCloseReport->setEnabled(true);
+    PanelTop->setEnabled(true);
+    EventLog(LogFileName).append("Test Canceled\r\n", {});
+    namedReportView()->show();
+    setTag(SpeedButtonCancelTest, 1);
+}
+
+void TFormMain::SpeedButtonTestCompletedClick()
+{
+    closePanel(PanelTestComplete);
+    namedReportView()->show();
+    PanelTop->setEnabled(true);
+    PanelMainMenu->setEnabled(true);
+    SpeedButtonReportView->setEnabled(true);
+    SpeedButtonCancelTest->setEnabled(false);
+    SpeedButtonCloseReport->setEnabled(true);
+    SpeedButtonSaveReport->setEnabled(true);
+    TimerBeeper->stop();
+}
+
+void TFormMain::TimerBeeperTimer() { QApplication::beep(); }
+
+void TFormMain::endRunOnClose()
+{
+    // The run ends as a cancel would, without asking anything, before the window goes.
+    if (m_runInProgress)
+        m_runCloseRequested = true;
+}
+
+void TFormMain::connectTestRun()
+{
+    connect(SpeedButtonStartTest, &QToolButton::clicked, this, &TFormMain::StartTest_Click);
+    connect(SpeedButtonCMUInfoNo, &QToolButton::clicked, this, &TFormMain::CMUInfoNo_Click);
+    connect(SpeedButtonCMUInfoYes, &QToolButton::clicked, this, &TFormMain::CMUInfoYes_Click);
+    connect(SpeedButtonTestSettingsNo, &QToolButton::clicked, this, &TFormMain::TestSettingsNo_Click);
+    connect(SpeedButtonTestSettingsYes, &QToolButton::clicked, this, &TFormMain::TestSettingsYes_Click);
+    connect(SpeedButtonCabinetMemoryKeyInserted, &QToolButton::clicked, this,
+            &TFormMain::SpeedButtonCabinetMemoryKeyInsertedClick);
+    connect(SpeedButtonCancelTest, &QToolButton::clicked, this, &TFormMain::AbortTest_Click);
+    connect(SpeedButtonAbortTestYes, &QToolButton::clicked, this, &TFormMain::AbortTestYesClick);
+    connect(SpeedButtonAbortTestNo, &QToolButton::clicked, this, &TFormMain::AbortTestNo_Click);
+    connect(SpeedButtonTestCompleted, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestCompletedClick);
+    connect(TimerTesting, &QTimer::timeout, this, &TFormMain::TimerTestingTimer);
+    connect(TimerBeeper, &QTimer::timeout, this, &TFormMain::TimerBeeperTimer);
+}

@@ -1,0 +1,142 @@
+#include "runfixture.h"
+
+#include "datetimeformats.h"
+#include "reportview.h"
+#include "runclock.h"
+#include "tformmain.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+RunFixture::RunFixture(const Scenario &scenario, Tester tester)
+{
+    DateTimeFormats::instance().reset();
+    DateTimeFormats::instance().setLocale(QLocale::c());
+    if (tester == Tester::InProcess) {
+        m_scopedPump = std::make_unique<ScopedEventPump>(&m_pump);
+        m_driver = std::make_unique<SimulatedTesterDriver>(scenario);
+        setFtdiDriver(m_driver.get());
+        setRunClock([this] { return startMoment().addMSecs(m_pump.elapsedMs()); });
+    } else {
+        setFtdiDriver(nullptr);
+        setRunClock([] { return startMoment(); });
+    }
+    m_dialogs.execAnswer = [this](QDialog *) {
+        ++powerDownDialogs;
+        commandsAtDialog = commands();
+        return 1;
+    };
+    m_window = std::make_unique<TFormMain>(m_folder.path());
+    m_window->show();
+    m_pump.onProcessEvents = [this] {
+        if (operatorAction)
+            operatorAction();
+        if (m_window->PanelCabinetMemoryKeyPrompt->isHidden()) {
+            m_promptPumps = 0;
+            return;
+        }
+        // A prompt nobody can answer (its window closed) must not hold a test for ever.
+        if (++m_promptPumps > MaxUnansweredPromptPumps) {
+            mistakes << QStringLiteral("key prompt left waiting");
+            m_window->SpeedButtonCabinetMemoryKeyInserted->click();
+            return;
+        }
+        if (answerKeyPrompt) {
+            ++keyPrompts;
+            click(m_window->SpeedButtonCabinetMemoryKeyInserted);
+        }
+    };
+}
+
+RunFixture::~RunFixture()
+{
+    m_pump.onProcessEvents = nullptr;
+    m_window.reset();
+    setRunClock(nullptr);
+    setFtdiDriver(nullptr);
+    DateTimeFormats::instance().reset();
+}
+
+QDateTime RunFixture::startMoment() { return QDateTime(QDate(2021, 3, 5), QTime(14, 7, 0)); }
+
+QString RunFixture::folder() const { return m_folder.path() + QLatin1Char('/'); }
+
+void RunFixture::enterUnit(int modelIndex, const QString &serialNumber)
+{
+    click(m_window->SpeedButtonMainMenu);
+    click(m_window->SpeedButtonCMUInfo);
+    m_window->ComboBoxModel->setCurrentIndex(modelIndex);
+    m_window->EditSerialNumber->clear();
+    QTest::keyClicks(m_window->EditSerialNumber, serialNumber);
+}
+
+void RunFixture::runTest()
+{
+    click(m_window->SpeedButtonStartTest);
+    click(m_window->SpeedButtonCMUInfoYes);
+    click(m_window->SpeedButtonTestSettingsYes);
+}
+
+void RunFixture::click(QAbstractButton *button)
+{
+    if (!button->isVisible() || !button->isEnabled()) {
+        mistakes << button->objectName() + (button->isVisible() ? "" : " hidden") + (button->isEnabled() ? "" : " disabled");
+        return;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList RunFixture::commands() const
+{
+    if (!m_driver)
+        return {};
+    QStringList lines = QString::fromLatin1(m_driver->received()).split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+QStringList RunFixture::commandsAfterIdentification() const
+{
+    const QStringList all = commands();
+    const int identified = all.indexOf(QStringLiteral(">9002"));
+    return identified < 0 ? QStringList() : all.mid(identified + 1);
+}
+
+QStringList RunFixture::dump(const ReportView *view)
+{
+    QStringList lines;
+    for (int i = 0; i < view->lineCount(); ++i) {
+        const QColor colour = view->lineColour(i);
+        const QString tag = colour == QColor(255, 0, 0) ? QStringLiteral("R")
+                            : colour == QColor(0, 0, 0) ? QStringLiteral("K")
+                                                        : colour.name();
+        lines << tag + QLatin1Char(' ') + view->lineText(i);
+    }
+    return lines;
+}
+
+QStringList RunFixture::reports() const
+{
+    return QStringList{QStringLiteral("== verbose")} + dump(m_window->RichEditVerboseReport) +
+           QStringList{QStringLiteral("== terse")} + dump(m_window->RichEditCondensedReport);
+}
+
+QByteArray RunFixture::fileBytes(const QString &name) const
+{
+    QFile file(folder() + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+QByteArray RunFixture::runLog() const
+{
+    const QByteArray log = fileBytes(QStringLiteral("log.txt"));
+    const int startEntryEnd = log.indexOf("\r\n\r\n");
+    return startEntryEnd < 0 ? log : log.mid(startEntryEnd + 4);
+}

@@ -1,0 +1,288 @@
+// Runs that end early: the cancel question, a tester that vanishes, and the window closed mid-run.
+#include "golden.h"
+#include "reportview.h"
+#include "runfixture.h"
+#include "tformmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(Scenario)
+
+namespace {
+const QStringList PowerDown = {">1001", ">2001", ">3001"};
+
+QStringList checkCommands(int first, int last)
+{
+    QStringList commands;
+    for (int command = first; command <= last; ++command)
+        commands << QStringLiteral(">%1").arg(command);
+    return commands;
+}
+
+void tickDiagnostics(TFormMain &w, const QList<int> &items)
+{
+    w.setTestTypeIndex(1);
+    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
+        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
+}
+
+// Acts once, on the first pump after the tester has received `command`.
+std::function<void()> once(RunFixture &f, const QString &command, std::function<void()> action)
+{
+    auto done = std::make_shared<bool>(false);
+    return [&f, command, action, done] {
+        if (*done || !f.commands().contains(command))
+            return;
+        *done = true;
+        action();
+    };
+}
+} // namespace
+
+class TestRunCancel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cancelThenNo()
+    {
+        QStringList untouched;
+        {
+            RunFixture f;
+            f.enterUnit(0);
+            f.runTest();
+            untouched = f.reports();
+        }
+        RunFixture f;
+        TFormMain &w = f.window();
+        bool questionShown = false;
+        bool answered = false;
+        f.operatorAction = once(f, ">1007", [&] {
+            f.click(w.SpeedButtonCancelTest);
+            const QPoint placed(w.width() / 2 - w.PanelAbortTestQuestion->width() / 2, 50);
+            questionShown = w.PanelAbortTestQuestion->isVisible() && w.PanelAbortTestQuestion->pos() == placed &&
+                            !w.PanelTop->isEnabled() && !w.RichEditVerboseReport->isVisible() &&
+                            !w.RichEditCondensedReport->isVisible();
+            f.click(w.SpeedButtonAbortTestNo);
+            answered = !w.PanelAbortTestQuestion->isVisible() && w.PanelTop->isEnabled() &&
+                       w.RichEditVerboseReport->isVisible() && w.SpeedButtonCancelTest->isEnabled();
+        });
+        f.enterUnit(0);
+        f.runTest();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QVERIFY(questionShown);
+        QVERIFY(answered);
+        QCOMPARE(f.commandsAfterIdentification(), QStringList{">9003"} + checkCommands(1002, 1022) + PowerDown);
+        QCOMPARE(f.reports(), untouched);
+        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QVERIFY(!f.runLog().contains("Test Canceled"));
+    }
+
+    void cancelThenYes()
+    {
+        RunFixture f;
+        TFormMain &w = f.window();
+        f.operatorAction = once(f, ">1007", [&] {
+            f.click(w.SpeedButtonCancelTest);
+            f.click(w.SpeedButtonAbortTestYes);
+        });
+        f.enterUnit(0, "C-1");
+        f.runTest();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QCOMPARE(f.commandsAfterIdentification(), QStringList{">9003"} + checkCommands(1002, 1007) +
+                                                      QStringList{"a"} + PowerDown);
+        QCOMPARE(f.powerDownDialogs, 1);
+        QVERIFY(!f.commandsAtDialog.contains(">1001"));
+        QCOMPARE(f.driver().openDevices(), 0);
+        const QStringList golden = goldenReport("cancelled.txt", f.reports());
+        QCOMPARE(f.reports(), golden);
+        QCOMPARE(f.fileBytes("lastreport_verbose.txt"), goldenReportFile(golden, "verbose"));
+        QCOMPARE(f.fileBytes("lastreport_terse.txt"), goldenReportFile(golden, "terse"));
+        QCOMPARE(f.runLog(), QByteArray("\r\nTest Started Mar 05 2021 02:07 pm\r\n"
+                                        "Model: CMU2212-LV, Mfg: , SN: C-1, Test Type 0\r\n"
+                                        "Test Canceled\r\n"
+                                        "Testing not completed: , Error Count = 1, Mar 05 2021 02:07 pm\r\n\r\n"));
+
+        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Canceled"));
+        QVERIFY(!w.PanelTestComplete->isVisible());
+        QVERIFY(w.RichEditVerboseReport->isVisible());
+        QVERIFY(w.PanelTop->isEnabled());
+        QVERIFY(w.PanelMainMenu->isEnabled());
+        for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport,
+                                w.SpeedButtonFailures})
+            QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+        for (QToolButton *off : {w.SpeedButtonMainMenu, w.SpeedButtonStartTest, w.SpeedButtonCancelTest})
+            QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("Failure count = 1"));
+    }
+
+    void cancelOutsideACheck_data()
+    {
+        QTest::addColumn<int>("modelIndex");
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<QString>("cancelAt");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("failures");
+
+        // Confirmed before the run resets its flag: overwritten, the run goes on.
+        QTest::newRow("during identification") << 0 << QList<int>{0, 1} << ">9000"
+                                               << QStringList{">9003", ">1002", ">1003"} << "Completed" << 0;
+        // Confirmed during the model check: noticed at the first read inside the first check.
+        QTest::newRow("during the model check") << 1 << QList<int>{0, 1} << ">1000"
+                                                << QStringList{">1000", ">9004", ">2002", "a"} << "Canceled" << 1;
+        // With no check to run the run still ends as not completed, without the cancel line.
+        QTest::newRow("model check, nothing ticked") << 1 << QList<int>{} << ">1000" << QStringList{">1000", ">9004"}
+                                                     << "Canceled" << 0;
+    }
+    void cancelOutsideACheck()
+    {
+        QFETCH(int, modelIndex);
+        QFETCH(QList<int>, ticked);
+        QFETCH(QString, cancelAt);
+        QFETCH(QStringList, commands);
+        QFETCH(QString, state);
+        QFETCH(int, failures);
+
+        Scenario scenario;
+        scenario.unit = modelIndex == 0 ? "LV" : "HV";
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        tickDiagnostics(w, ticked);
+        f.operatorAction = once(f, cancelAt, [&] {
+            f.click(w.SpeedButtonCancelTest);
+            f.click(w.SpeedButtonAbortTestYes);
+        });
+        f.enterUnit(modelIndex);
+        f.runTest();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QCOMPARE(f.commandsAfterIdentification(), commands + PowerDown);
+        QCOMPARE(w.StaticTextTestStatus->text(), state);
+        QVERIFY(f.runLog().contains("Test Canceled\r\n"));
+        const QString prefix = state == "Completed" ? "Testing Completed: " : "Testing not completed: ";
+        QVERIFY(f.runLog().endsWith(QStringLiteral("%1, Error Count = %2, Mar 05 2021 02:07 pm\r\n\r\n")
+                                        .arg(prefix)
+                                        .arg(failures)
+                                        .toLatin1()));
+        const bool cancelLine = f.dump(w.RichEditVerboseReport).contains("R Test Canceled: Fail**");
+        QCOMPARE(cancelLine, failures == 1);
+        // The question's own effects stay even when the run went on.
+        QVERIFY(!w.SpeedButtonCancelTest->isEnabledTo(w.PanelTop));
+        QVERIFY(!w.SpeedButtonStartTest->isEnabledTo(w.PanelTop));
+        QVERIFY(w.SpeedButtonSaveReport->isEnabledTo(w.PanelTop));
+    }
+
+    void unpluggedTester_data()
+    {
+        QTest::addColumn<int>("modelIndex");
+        QTest::addColumn<int>("leavesAt");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("inside a check") << 0 << 1005 << (QStringList{">9003"} + checkCommands(1002, 1005));
+        QTest::newRow("at the model check") << 1 << 1000 << QStringList{">1000"};
+        QTest::newRow("at the key read") << 0 << 9003 << QStringList{">9003"};
+    }
+    void unpluggedTester()
+    {
+        QFETCH(int, modelIndex);
+        QFETCH(int, leavesAt);
+        QFETCH(QStringList, commands);
+
+        Scenario scenario;
+        scenario.unit = modelIndex == 0 ? "LV" : "HV";
+        scenario.disconnectCommand = leavesAt;
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        f.enterUnit(modelIndex);
+        f.runTest();
+
+        // The commands written after the tester has gone never reach it.
+        QCOMPARE(f.commandsAfterIdentification(), commands);
+        for (ReportView *view : {w.RichEditVerboseReport, w.RichEditCondensedReport}) {
+            const QStringList lines = f.dump(view);
+            const int lost = lines.indexOf("R VEKO not responding!");
+            QVERIFY2(lost > 0, qPrintable(view->objectName()));
+            QCOMPARE(lines.mid(lost + 1, 2), QStringList({"K ", "K Testing not completed: Mar 05 2021 02:07 pm"}));
+        }
+        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Canceled"));
+        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("Failure count = 1"));
+        QVERIFY(f.runLog().endsWith("Testing not completed: , Error Count = 1, Mar 05 2021 02:07 pm\r\n\r\n"));
+        QCOMPARE(f.powerDownDialogs, 1);
+        QCOMPARE(f.driver().openDevices(), 0);
+        QVERIFY(f.fileBytes("lastreport_verbose.txt").contains("VEKO not responding!\r\n"));
+        QVERIFY(f.fileBytes("lastreport_terse.txt").contains("VEKO not responding!\r\n"));
+        // Ended at once, not after thousands of empty passes.
+        QVERIFY2(f.pump().elapsedMs() < 60 * 1000, qPrintable(QString::number(f.pump().elapsedMs())));
+    }
+
+    void closingMidRun_data()
+    {
+        QTest::addColumn<bool>("memoryKey");
+        QTest::addColumn<QString>("closeAt");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("closeEntry");
+
+        QTest::newRow("inside a check") << false << ">1007" << QStringList{">9003"} + checkCommands(1002, 1007) + QStringList{"a"}
+                                        << 1 << false;
+        QTest::newRow("at the key prompt") << true << "prompt" << QStringList{">9003"} + checkCommands(1002, 1022) << 0
+                                           << false;
+        // Before the progress timer runs the close rule logs and saves as usual; the run still stops.
+        QTest::newRow("during identification") << false << ">9000" << QStringList{} << 0 << true;
+    }
+    void closingMidRun()
+    {
+        QFETCH(bool, memoryKey);
+        QFETCH(QString, closeAt);
+        QFETCH(QStringList, commands);
+        QFETCH(int, failures);
+        QFETCH(bool, closeEntry);
+
+        RunFixture f;
+        TFormMain &w = f.window();
+        w.CheckBoxCabinetMemoryKey->setChecked(memoryKey);
+        f.answerKeyPrompt = false;
+        if (closeAt == "prompt") {
+            f.operatorAction = [&] {
+                if (w.PanelCabinetMemoryKeyPrompt->isVisible() && w.isVisible())
+                    w.close();
+            };
+        } else {
+            f.operatorAction = once(f, closeAt, [&] { w.close(); });
+        }
+        f.enterUnit(0);
+        f.runTest();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.commandsAfterIdentification(), commands + PowerDown);
+        QCOMPARE(f.powerDownDialogs, 0);
+        QCOMPARE(f.driver().openDevices(), 0);
+        QVERIFY(!w.TimerTesting->isActive());
+        QVERIFY(!w.PanelCabinetMemoryKeyPrompt->isVisible());
+        QCOMPARE(f.runLog().contains("Software closed"), closeEntry);
+        QCOMPARE(QFile::exists(f.folder() + "settings.txt"), closeEntry);
+        QVERIFY(!f.runLog().contains("Test Canceled"));
+        QVERIFY(f.runLog().endsWith(
+            QStringLiteral("Testing not completed: , Error Count = %1, Mar 05 2021 02:07 pm\r\n\r\n").arg(failures).toLatin1()));
+        const QByteArray stored = f.fileBytes("lastreport_verbose.txt");
+        QCOMPARE(stored.contains("\r\n\r\nTest Canceled: Fail**\r\n"), failures == 1);
+        QVERIFY(stored.endsWith("Testing not completed: Mar 05 2021 02:07 pm\r\n" +
+                                QByteArray(failures == 0 ? "No failures" : "Failure count = 1") + "\r\n"));
+        QVERIFY(f.fileBytes("lastreport_terse.txt").contains("Testing not completed: "));
+    }
+};
+
+QTEST_MAIN(TestRunCancel)
+#include "tst_runcancel.moc"

@@ -1,0 +1,437 @@
+// Whole runs as an operator makes them, against the in-process simulated tester: the command stream, both
+// reports line by line with colours, status texts, button states, the event log and the last-report files.
+#include "golden.h"
+#include "reportview.h"
+#include "runfixture.h"
+#include "tformmain.h"
+#include "tformtestcomplete.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(Scenario)
+
+namespace {
+constexpr int HeaderLines = 21;
+const QStringList PowerDown = {">1001", ">2001", ">3001"};
+
+QStringList checkCommands(int first, int last)
+{
+    QStringList commands;
+    for (int command = first; command <= last; ++command)
+        commands << QStringLiteral(">%1").arg(command);
+    return commands;
+}
+
+Scenario unit(const QByteArray &family, const QByteArray &testKey = "NILO-0042")
+{
+    Scenario scenario;
+    scenario.unit = family;
+    scenario.testKey = testKey;
+    return scenario;
+}
+
+void tickDiagnostics(TFormMain &w, const QList<int> &items)
+{
+    w.setTestTypeIndex(1);
+    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
+        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
+}
+
+// Both reports without their headers.
+QStringList tail(const ReportView *view) { return RunFixture::dump(view).mid(HeaderLines); }
+} // namespace
+
+class TestRunSequence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void passingCertification()
+    {
+        RunFixture f;
+        TFormMain &w = f.window();
+        w.ComboBoxManufacturer->setCurrentText("Eberle");
+        w.ComboBoxAgency->setCurrentText("City of Springfield");
+        w.ComboBoxLocation->setCurrentText("5th & Main");
+        w.ComboBoxTestedBy->setCurrentText("J. Doe");
+        w.EditNotes1->setText("Cabinet 12");
+        f.enterUnit(0);
+        f.runTest();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QCOMPARE(f.commands(), QStringList({"", "", "", ">9000", ">9002", ">9003"}) + checkCommands(1002, 1022) +
+                                   PowerDown);
+        // The dialog comes after the completion panel and before the power-down commands.
+        QCOMPARE(f.powerDownDialogs, 1);
+        QVERIFY(!f.commandsAtDialog.contains(">1001"));
+        QCOMPARE(f.driver().openDevices(), 0);
+
+        const QStringList golden = goldenReport("certification-pass.txt", f.reports());
+        QCOMPARE(f.reports(), golden);
+        QCOMPARE(f.fileBytes("lastreport_verbose.txt"), goldenReportFile(golden, "verbose"));
+        QCOMPARE(f.fileBytes("lastreport_terse.txt"), goldenReportFile(golden, "terse"));
+        QCOMPARE(f.runLog(), QByteArray("\r\nTest Started Mar 05 2021 02:07 pm\r\n"
+                                        "Model: CMU2212-LV, Mfg: Eberle, SN: SN-4711, Test Type 0\r\n"
+                                        "Testing Completed: , Error Count = 0, Mar 05 2021 02:07 pm\r\n\r\n"));
+
+        // Completion panel up, top bar held until its OK.
+        QVERIFY(w.PanelTestComplete->isVisible() && w.PanelTestComplete->isEnabled());
+        QCOMPARE(w.PanelTestComplete->pos(), QPoint(w.width() / 2 - w.PanelTestComplete->width() / 2, 40));
+        QVERIFY(w.StaticTextPass->isVisible());
+        QVERIFY(!w.StaticTextFail->isVisible());
+        QVERIFY(!w.PanelTop->isEnabled());
+        QVERIFY(!w.RichEditVerboseReport->isVisible() && !w.RichEditCondensedReport->isVisible());
+        QVERIFY(!w.TimerTesting->isActive());
+        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("No failures"));
+        QCOMPARE(w.StaticTextTerseFailureStatus->text(), QStringLiteral("No failures"));
+        QCOMPARE(w.StaticTextLapStatus->text(), QStringLiteral("Lap 1 of 1"));
+        QCOMPARE(w.EditTerseSavedStatus->text(), QStringLiteral("Terse report not saved"));
+        QCOMPARE(w.EditVerboseSavedStatus->text(), QStringLiteral("Verbose report not saved"));
+        QVERIFY(!w.SpeedButtonFailures->isEnabledTo(w.PanelTop));
+        QVERIFY(w.SpeedButtonCancelTest->isEnabledTo(w.PanelTop));
+        QCOMPARE(w.RichEditVerboseReport->geometry(), QRect(0, 40, w.width() - 15, w.PanelStatus->y() - 40));
+        QCOMPARE(w.RichEditCondensedReport->geometry(), w.RichEditVerboseReport->geometry());
+
+        f.click(w.SpeedButtonTestCompleted);
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QVERIFY(!w.PanelTestComplete->isVisible());
+        QVERIFY(w.RichEditVerboseReport->isVisible());
+        QVERIFY(!w.RichEditCondensedReport->isVisible());
+        QVERIFY(w.PanelTop->isEnabled());
+        QVERIFY(w.PanelMainMenu->isEnabled());
+        QVERIFY(!w.PanelMainMenu->isVisible());
+        for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport})
+            QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+        for (QToolButton *off : {w.SpeedButtonMainMenu, w.SpeedButtonStartTest, w.SpeedButtonCancelTest,
+                                 w.SpeedButtonFailures})
+            QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+        QVERIFY(!w.TimerBeeper->isActive());
+    }
+
+    void families_data()
+    {
+        QTest::addColumn<int>("modelIndex");
+        QTest::addColumn<Scenario>("scenario");
+        QTest::addColumn<bool>("memoryKey");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<int>("keyPrompts");
+        QTest::addColumn<QString>("firstTerseLine");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("failureStatus");
+
+        const QString keyLine = "K CMU Memory Key = Test key: NILO-0042";
+        QTest::newRow("LV without the key option")
+            << 0 << unit("LV") << false << QStringList{">9003"} + checkCommands(1002, 1022) << 0 << keyLine
+            << "Completed" << "No failures";
+        QTest::newRow("LV with the key option")
+            << 0 << unit("LV") << true << QStringList{">9003"} + checkCommands(1002, 1023) << 1 << keyLine
+            << "Completed" << "No failures";
+        QTest::newRow("HV") << 1 << unit("HV") << false << QStringList{">1000", ">9004"} + checkCommands(2002, 2022)
+                            << 0 << keyLine << "Completed" << "No failures";
+        QTest::newRow("HV with the key option")
+            << 1 << unit("HV") << true << QStringList{">1000", ">9004"} + checkCommands(2002, 2023) << 1 << keyLine
+            << "Completed" << "No failures";
+        QTest::newRow("HV model, LV unit") << 1 << unit("LV") << false << QStringList{">1000"} << 0 << "K  "
+                                           << "Canceled" << "Failure count = 1";
+        QTest::newRow("CMU-212: no key command, 3023 without the option")
+            << 2 << unit("CMU-212") << false << QStringList{">1000"} + checkCommands(3002, 3023) << 0
+            << "K SB#1 Valid Response Test" + QString(26, ' ') + " : Pass" << "Completed" << "No failures";
+        QTest::newRow("CMU-212: never a key prompt")
+            << 2 << unit("CMU-212") << true << QStringList{">1000"} + checkCommands(3002, 3023) << 0
+            << "K SB#1 Valid Response Test" + QString(26, ' ') + " : Pass" << "Completed" << "No failures";
+        QTest::newRow("CMU-212 model, LV unit") << 2 << unit("LV") << false << QStringList{">1000"} << 0 << "K  "
+                                                << "Canceled" << "Failure count = 1";
+        QTest::newRow("LV without the maker's key") << 0 << unit("LV", "KEY-0042") << true << QStringList{">9003"}
+                                                     << 0 << "K  " << "Canceled" << "Failure count = 1";
+        QTest::newRow("HV without the maker's key") << 1 << unit("HV", "nilo") << false
+                                                     << QStringList{">1000", ">9004"} << 0 << "K  " << "Canceled"
+                                                     << "Failure count = 1";
+    }
+    void families()
+    {
+        QFETCH(int, modelIndex);
+        QFETCH(Scenario, scenario);
+        QFETCH(bool, memoryKey);
+        QFETCH(QStringList, commands);
+        QFETCH(int, keyPrompts);
+        QFETCH(QString, firstTerseLine);
+        QFETCH(QString, state);
+        QFETCH(QString, failureStatus);
+
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        w.ComboBoxModel->addItem("CMU-212");
+        w.CheckBoxCabinetMemoryKey->setChecked(memoryKey);
+        f.enterUnit(modelIndex);
+        f.runTest();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QCOMPARE(f.commandsAfterIdentification(), commands + PowerDown);
+        QCOMPARE(f.keyPrompts, keyPrompts);
+        QCOMPARE(tail(w.RichEditCondensedReport).value(0), firstTerseLine);
+        QCOMPARE(w.StaticTextTestStatus->text(), state);
+        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), failureStatus);
+        QCOMPARE(f.powerDownDialogs, 1);
+        QCOMPARE(f.driver().openDevices(), 0);
+        // Only a completed run shows the completion panel; otherwise the report stays on screen.
+        QCOMPARE(w.PanelTestComplete->isVisible(), state == "Completed");
+        QCOMPARE(w.RichEditVerboseReport->isVisible(), state != "Completed");
+    }
+
+    void setupErrorBlocks_data()
+    {
+        QTest::addColumn<int>("modelIndex");
+        QTest::addColumn<Scenario>("scenario");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("model mismatch") << 1 << unit("LV") << "CMU responds as CMU-2212-LV";
+        QTest::newRow("key missing") << 0 << unit("LV", "none") << "Did not find the NILO test key in the CMU";
+    }
+    void setupErrorBlocks()
+    {
+        QFETCH(int, modelIndex);
+        QFETCH(Scenario, scenario);
+        QFETCH(QString, reason);
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        f.enterUnit(modelIndex);
+        f.runTest();
+
+        const QStringList block = {"K  ", "K Test Setup Error!!", "K  ", "K " + reason, "K  ",
+                                   "R  -Test Result = Fail**", "K  ", "K ", "K Testing not completed: Mar 05 2021 02:07 pm"};
+        QCOMPARE(tail(w.RichEditVerboseReport), block + QStringList{"R Failure count = 1"});
+        QCOMPARE(tail(w.RichEditCondensedReport), block + QStringList{"R Failures were found"});
+        QVERIFY(w.SpeedButtonFailures->isEnabled());
+        // Ends like a cancellation, but nobody cancelled.
+        QVERIFY(!f.runLog().contains("Test Canceled"));
+        QVERIFY(f.runLog().endsWith("Testing not completed: , Error Count = 1, Mar 05 2021 02:07 pm\r\n\r\n"));
+        QVERIFY(w.PanelTop->isEnabled());
+        for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport})
+            QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+        QVERIFY(!w.SpeedButtonCancelTest->isEnabled());
+    }
+
+    void diagnostics_data()
+    {
+        QTest::addColumn<int>("modelIndex");
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<bool>("memoryKey");
+        QTest::addColumn<QStringList>("checks");
+        QTest::addColumn<int>("keyPrompts");
+
+        QList<int> all;
+        for (int i = 0; i < 22; ++i)
+            all << i;
+        QTest::newRow("only Fault Ignore") << 0 << QList<int>{17} << false << QStringList{">1019"} << 0;
+        QTest::newRow("nothing ticked") << 0 << QList<int>{} << true << QStringList{} << 0;
+        QTest::newRow("memory key ticked, option off") << 0 << QList<int>{21} << false << QStringList{} << 0;
+        QTest::newRow("memory key ticked, option on") << 0 << QList<int>{21} << true << QStringList{">1023"} << 1;
+        QTest::newRow("option on, memory key not ticked") << 0 << QList<int>{0} << true << QStringList{">1002"} << 0;
+        QTest::newRow("HV memory key with the option") << 1 << QList<int>{3, 21} << true
+                                                       << QStringList{">2005", ">2023"} << 1;
+        QTest::newRow("all 22, option off") << 0 << all << false << checkCommands(1002, 1022) << 0;
+    }
+    void diagnostics()
+    {
+        QFETCH(int, modelIndex);
+        QFETCH(QList<int>, ticked);
+        QFETCH(bool, memoryKey);
+        QFETCH(QStringList, checks);
+        QFETCH(int, keyPrompts);
+
+        RunFixture f(unit(modelIndex == 0 ? "LV" : "HV"));
+        TFormMain &w = f.window();
+        // Ticked while Certification still enables it: Diagnostics disables the box, its tick still counts.
+        w.CheckBoxCabinetMemoryKey->setChecked(memoryKey);
+        tickDiagnostics(w, ticked);
+        QVERIFY(!w.CheckBoxCabinetMemoryKey->isEnabledTo(w.PanelTestSettings));
+        f.enterUnit(modelIndex);
+        f.runTest();
+
+        const QStringList prefix = modelIndex == 0 ? QStringList{">9003"} : QStringList{">1000", ">9004"};
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QCOMPARE(f.commandsAfterIdentification(), prefix + checks + PowerDown);
+        QCOMPARE(f.keyPrompts, keyPrompts);
+        for (ReportView *view : {w.RichEditVerboseReport, w.RichEditCondensedReport})
+            QCOMPARE(view->lineText(0), QStringLiteral("ZAD Cabinet Monitor Unit (CMU) Diagnostics Test Report"));
+        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QVERIFY(w.StaticTextPass->isVisible());
+        QVERIFY(f.runLog().contains("Test Type 1\r\n"));
+    }
+
+    void keyPromptWhileCancelQuestionOpen()
+    {
+        // The prompt closes an open cancel question unanswered and holds the top bar until OK.
+        RunFixture f;
+        TFormMain &w = f.window();
+        w.CheckBoxCabinetMemoryKey->setChecked(true);
+        tickDiagnostics(w, {20, 21});
+        bool asked = false;
+        bool topBarHeld = true;
+        f.answerKeyPrompt = false;
+        f.operatorAction = [&] {
+            if (!asked && f.commands().contains(">1022")) {
+                asked = true;
+                f.click(w.SpeedButtonCancelTest);
+            }
+            if (w.PanelCabinetMemoryKeyPrompt->isVisible()) {
+                const QPoint placed(w.width() / 2 - w.PanelCabinetMemoryKeyPrompt->width() / 2, 40);
+                topBarHeld = topBarHeld && !w.PanelTop->isEnabled() && !w.PanelAbortTestQuestion->isVisible() &&
+                             !w.RichEditVerboseReport->isVisible() && w.PanelCabinetMemoryKeyPrompt->pos() == placed;
+                f.click(w.SpeedButtonCabinetMemoryKeyInserted);
+                ++f.keyPrompts;
+            }
+        };
+        f.enterUnit(0);
+        f.runTest();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QVERIFY(asked);
+        QCOMPARE(f.keyPrompts, 1);
+        QVERIFY(topBarHeld);
+        QCOMPARE(f.commandsAfterIdentification(), QStringList({">9003", ">1022", ">1023"}) + PowerDown);
+        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+    }
+
+    void laps_data()
+    {
+        QTest::addColumn<QString>("laps");
+        QTest::addColumn<QStringList>("lapHeaders");
+        QTest::addColumn<int>("checks");
+        QTest::newRow("one lap: no lap header") << "1" << QStringList{} << 1;
+        QTest::newRow("three laps") << "3" << QStringList{"Lap 1 of 3", "Lap 2 of 3", "Lap 3 of 3"} << 3;
+        QTest::newRow("the field's text as it is") << "02" << QStringList{"Lap 1 of 02", "Lap 2 of 02"} << 2;
+        QTest::newRow("no laps") << "0" << QStringList{} << 0;
+    }
+    void laps()
+    {
+        QFETCH(QString, laps);
+        QFETCH(QStringList, lapHeaders);
+        QFETCH(int, checks);
+        RunFixture f;
+        TFormMain &w = f.window();
+        tickDiagnostics(w, {17});
+        w.EditLaps->setText(laps);
+        f.enterUnit(0);
+        f.runTest();
+
+        QCOMPARE(f.commandsAfterIdentification().count(">1019"), checks);
+        for (ReportView *view : {w.RichEditVerboseReport, w.RichEditCondensedReport}) {
+            const QStringList lines = tail(view);
+            QStringList headers;
+            for (int i = 0; i < lines.size(); ++i) {
+                if (lines.at(i).startsWith("K Lap ")) {
+                    headers << lines.at(i).mid(2);
+                    QCOMPARE(lines.value(i + 1), QStringLiteral("K  "));
+                }
+            }
+            QCOMPARE(headers, lapHeaders);
+        }
+        const QString lastLap = checks == 0 ? QString(6, ' ') : QStringLiteral("Lap %1 of %2").arg(checks).arg(laps);
+        QCOMPARE(w.StaticTextLapStatus->text(), lastLap);
+        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+    }
+
+    void failingDiagnosticsTwoLaps()
+    {
+        // Failures in 1007 and in 1022, the last check of each lap: the writing colour carries into the next
+        // lap header and into the completion block.
+        Scenario scenario;
+        scenario.failures = {1007, 1022};
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        w.ComboBoxModel->setCurrentIndex(0);
+        tickDiagnostics(w, {0, 5, 20});
+        w.EditLaps->setText("2");
+        w.ComboBoxDateFormat->setCurrentIndex(0);
+        w.ComboBoxTimeFormat->setCurrentIndex(1);
+        f.enterUnit(0, "D-99");
+        f.runTest();
+
+        QCOMPARE(f.commandsAfterIdentification(),
+                 QStringList({">9003", ">1002", ">1007", ">1022", ">1002", ">1007", ">1022"}) + PowerDown);
+        const QStringList golden = goldenReport("diagnostics-fail-two-laps.txt", f.reports());
+        QCOMPARE(f.reports(), golden);
+        QCOMPARE(f.fileBytes("lastreport_verbose.txt"), goldenReportFile(golden, "verbose"));
+        QCOMPARE(f.fileBytes("lastreport_terse.txt"), goldenReportFile(golden, "terse"));
+
+        QVERIFY(w.StaticTextFail->isVisible());
+        QVERIFY(!w.StaticTextPass->isVisible());
+        QVERIFY(w.SpeedButtonFailures->isEnabledTo(w.PanelTop));
+        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("Failure count = 4"));
+        QCOMPARE(w.StaticTextVerboseFailureStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(w.StaticTextTerseFailureStatus->text(), QStringLiteral("Failures found"));
+        QCOMPARE(w.StaticTextTerseFailureStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(f.runLog().endsWith("Testing Completed: , Error Count = 4, 05 Mar 2021 14:07\r\n\r\n"));
+        // Black again after the failure summary.
+        QCOMPARE(w.RichEditCondensedReport->writingColour(), QColor(Qt::black));
+        QCOMPARE(w.RichEditVerboseReport->writingColour(), QColor(Qt::black));
+    }
+
+    void resultLines_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("replies");
+        QTest::addColumn<QStringList>("verbose");
+        QTest::addColumn<QString>("terse");
+        QTest::addColumn<int>("failures");
+
+        const QString blanks50(50, ' ');
+        const QString named = "Fault Ignore Test" + QString(33, ' ');
+        QTest::newRow("no name: 50 blanks") << QList<QByteArray>{"%r   value 12   Pass \r"}
+                                            << QStringList{"K    value 12   Pass"} << "K " + blanks50 + " : Pass" << 0;
+        QTest::newRow("a line with neither marker is ignored")
+            << QList<QByteArray>{"noise Test Fail**", "%rFault Ignore Test"} << QStringList{"K Fault Ignore Test"}
+            << "K " + named + " : Pass" << 0;
+        QTest::newRow("neither Test nor Fail**: black, no change")
+            << QList<QByteArray>{"%rFault Ignore Test", "%r   12.5 V"} << QStringList{"K Fault Ignore Test", "K    12.5 V"}
+            << "K " + named + " : Pass" << 0;
+        QTest::newRow("two failing lines count twice")
+            << QList<QByteArray>{"%rFault Ignore Test", "%r   a Fail**", "%r   b Fail**"}
+            << QStringList{"K Fault Ignore Test", "R    a Fail**", "R    b Fail**"} << "R " + named + " : Fail**" << 2;
+        QTest::newRow("the last name wins") << QList<QByteArray>{"%rFirst Test", "%rSecond Test"}
+                                            << QStringList{"K First Test", "K Second Test"}
+                                            << "K Second Test" + QString(39, ' ') + " : Pass" << 0;
+        QTest::newRow("both markers on one line") << QList<QByteArray>{"%rFault Ignore Test Fail** %z"}
+                                                  << QStringList{"R Fault Ignore Test Fail** %z"}
+                                                  << "R " + QString("Fault Ignore Test Fail** %z").leftJustified(50) + " : Fail**" << 1;
+        const QString longName = "Fault Ignore Test with a name far longer than fifty chars";
+        QTest::newRow("a longer name is written whole") << QList<QByteArray>{"%r" + longName.toLatin1()}
+                                                        << QStringList{"K " + longName} << "K " + longName + " : Pass" << 0;
+    }
+    void resultLines()
+    {
+        QFETCH(QList<QByteArray>, replies);
+        QFETCH(QStringList, verbose);
+        QFETCH(QString, terse);
+        QFETCH(int, failures);
+
+        Scenario scenario;
+        scenario.checks.insert(1019, CheckScript{replies, 0});
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        tickDiagnostics(w, {17});
+        f.enterUnit(0);
+        f.runTest();
+
+        const int keyLines = 2;
+        const int completionLines = 3;
+        const QStringList verboseTail = tail(w.RichEditVerboseReport);
+        QCOMPARE(verboseTail.mid(keyLines, verboseTail.size() - keyLines - completionLines), verbose);
+        const QStringList terseTail = tail(w.RichEditCondensedReport);
+        QCOMPARE(terseTail.size(), keyLines + 1 + completionLines);
+        QCOMPARE(terseTail.at(keyLines), terse);
+        const QString status = failures == 0 ? "No failures" : QStringLiteral("Failure count = %1").arg(failures);
+        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), status);
+    }
+};
+
+QTEST_MAIN(TestRunSequence)
+#include "tst_runsequence.moc"

@@ -1,0 +1,127 @@
+#include "checkselection.h"
+#include "modelfamily.h"
+
+#include <QtTest>
+
+class TestSequenceRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void family_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("base");
+        QTest::addColumn<bool>("modelCheck");
+        QTest::addColumn<QList<int>>("keyCommands");
+        QTest::addColumn<bool>("keyWithoutAsking");
+        QTest::addColumn<bool>("keyLine");
+
+        QTest::newRow("LV") << "CMU2212-LV" << 1000 << false << QList<int>{9003} << false << true;
+        QTest::newRow("HV") << "CMU2212-HV" << 2000 << true << QList<int>{9004} << false << true;
+        QTest::newRow("CMU-212") << "CMU-212" << 3000 << true << QList<int>{} << true << false;
+        QTest::newRow("none of the three") << "" << 0 << false << QList<int>{} << false << true;
+        QTest::newRow("case-sensitive") << "cmu2212-lv" << 0 << false << QList<int>{} << false << true;
+        // Tested HV, LV, CMU-212 in this order, each match overwriting the last.
+        QTest::newRow("HV and LV: LV wins") << "HV/LV" << 1000 << true << QList<int>{9003, 9004} << false << true;
+        QTest::newRow("CMU-212 wins over HV") << "CMU-212 HV" << 3000 << true << QList<int>{9004} << true << false;
+    }
+    void family()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, base);
+        QFETCH(bool, modelCheck);
+        QFETCH(QList<int>, keyCommands);
+        QFETCH(bool, keyWithoutAsking);
+        QFETCH(bool, keyLine);
+        const ModelFamily family = ModelFamily::of(model);
+        QCOMPARE(family.commandBase, base);
+        QCOMPARE(family.modelCheck, modelCheck);
+        QCOMPARE(family.keyCommands, keyCommands);
+        QCOMPARE(family.keyWithoutAsking, keyWithoutAsking);
+        QCOMPARE(family.keyLine, keyLine);
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("lowVoltage");
+        QTest::addColumn<bool>("keyFound");
+        QTest::newRow("LV unit") << "CMU2212-LV" << true << false;
+        QTest::newRow("lower case lv") << "cmu2212-lv" << false << false;
+        QTest::newRow("key") << "NILO-0042" << false << true;
+        QTest::newRow("key inside") << "KEY:NILO" << false << true;
+        QTest::newRow("key in lower case") << "nilo" << false << false;
+        QTest::newRow("nothing") << "" << false << false;
+    }
+    void answers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, lowVoltage);
+        QFETCH(bool, keyFound);
+        QCOMPARE(unitAnswersAsLowVoltage(text), lowVoltage);
+        QCOMPARE(testKeyFound(text), keyFound);
+    }
+
+    void chooseCheck_data()
+    {
+        QTest::addColumn<int>("check");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("testType");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("memoryKey");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<bool>("prompt");
+
+        QTest::newRow("certification runs an unticked check") << 7 << "CMU2212-LV" << 0 << false << false << true << false;
+        QTest::newRow("diagnostics skips an unticked check") << 7 << "CMU2212-LV" << 1 << false << true << false << false;
+        QTest::newRow("diagnostics runs a ticked check") << 19 << "CMU2212-LV" << 1 << true << false << true << false;
+        QTest::newRow("unknown test type runs all") << 7 << "CMU2212-LV" << 5 << false << false << true << false;
+        QTest::newRow("no test type runs all") << 7 << "CMU2212-LV" << -1 << false << false << true << false;
+        QTest::newRow("1023 without the key option") << 23 << "CMU2212-LV" << 0 << false << false << false << false;
+        QTest::newRow("1023 with the key option prompts") << 23 << "CMU2212-LV" << 0 << false << true << true << true;
+        QTest::newRow("2023 with the key option prompts") << 23 << "CMU2212-HV" << 0 << false << true << true << true;
+        QTest::newRow("2023 without the key option") << 23 << "CMU2212-HV" << 0 << false << false << false << false;
+        QTest::newRow("diagnostics 1023 ticked, option off") << 23 << "CMU2212-LV" << 1 << true << false << false << false;
+        QTest::newRow("diagnostics 1023 ticked, option on") << 23 << "CMU2212-LV" << 1 << true << true << true << true;
+        QTest::newRow("diagnostics 1023 unticked, option on") << 23 << "CMU2212-LV" << 1 << false << true << false << false;
+        QTest::newRow("3023 runs without the option") << 23 << "CMU-212" << 0 << false << false << true << false;
+        QTest::newRow("3023 never prompts") << 23 << "CMU-212" << 0 << false << true << true << false;
+        QTest::newRow("1022 is an ordinary check") << 22 << "CMU2212-LV" << 0 << false << false << true << false;
+    }
+    void chooseCheck()
+    {
+        QFETCH(int, check);
+        QFETCH(QString, model);
+        QFETCH(int, testType);
+        QFETCH(bool, ticked);
+        QFETCH(bool, memoryKey);
+        QFETCH(bool, runs);
+        QFETCH(bool, prompt);
+        const CheckChoice choice =
+            ::chooseCheck(check, ModelFamily::of(model).commandBase, model, CheckSettings{testType, ticked, memoryKey});
+        QCOMPARE(choice.runs, runs);
+        QCOMPARE(choice.promptForKey, prompt);
+    }
+
+    void lapCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("laps");
+        QTest::newRow("one") << "1" << 1;
+        QTest::newRow("three digits") << "999" << 999;
+        QTest::newRow("leading zeros are decimal") << "010" << 10;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("not a number") << "x3" << 0;
+    }
+    void lapCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, laps);
+        QCOMPARE(::lapCount(text), laps);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSequenceRules)
+#include "tst_sequencerules.moc"
