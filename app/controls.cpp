@@ -111,6 +111,10 @@ void setBackgroundColour(QWidget *widget, const QColor &colour)
     widget->setAutoFillBackground(true);
 }
 
-QStringList tahomaFamilies() { return {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")}; }
+// Liberation Sans is closer to Tahoma's width than DejaVu Sans, so fixed-size texts keep fitting their boxes.
+QStringList tahomaFamilies()
+{
+    return {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+}
 
 QStringList consolasFamilies() { return {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono")}; }

@@ -115,13 +115,13 @@ void TFormMain::buildStatusStrip()
 
 void TFormMain::buildQuestionPanels()
 {
-    PanelCMUInfoQuestion = makeQuestionPanel(this, "PanelCMUInfoQuestion", 320, 150);
-    makeLabel(PanelCMUInfoQuestion, "StaticTextCMUInfoQuestion", QStringLiteral("Is the CMU Information correct?"), 16, 12, 290, 22);
+    PanelCMUInfoQuestion = makeQuestionPanel(this, "PanelCMUInfoQuestion", 360, 150);
+    makeLabel(PanelCMUInfoQuestion, "StaticTextCMUInfoQuestion", QStringLiteral("Is the CMU Information correct?"), 16, 12, 330, 22);
     auto *warning = makeLabel(PanelCMUInfoQuestion, "StaticTextModelWarning",
-                              QStringLiteral("If model is incorrect unit may be damaged."), 16, 40, 290, 22);
+                              QStringLiteral("If model is incorrect unit may be damaged."), 16, 40, 330, 22);
     setTextColour(warning, Red);
-    SpeedButtonCMUInfoYes = makeSpeedButton(PanelCMUInfoQuestion, "SpeedButtonCMUInfoYes", "Yes", 60, 90, 85, 30, Green, QStyle::SP_DialogYesButton);
-    SpeedButtonCMUInfoNo = makeSpeedButton(PanelCMUInfoQuestion, "SpeedButtonCMUInfoNo", "No", 175, 90, 85, 30, Red, QStyle::SP_DialogNoButton);
+    SpeedButtonCMUInfoYes = makeSpeedButton(PanelCMUInfoQuestion, "SpeedButtonCMUInfoYes", "Yes", 80, 90, 85, 30, Green, QStyle::SP_DialogYesButton);
+    SpeedButtonCMUInfoNo = makeSpeedButton(PanelCMUInfoQuestion, "SpeedButtonCMUInfoNo", "No", 195, 90, 85, 30, Red, QStyle::SP_DialogNoButton);
 
     PanelTestSettingsQuestion = makeQuestionPanel(this, "PanelTestSettingsQuestion", 320, 120);
     makeLabel(PanelTestSettingsQuestion, "StaticTextTestSettingsQuestion", QStringLiteral("Are the Test Settings correct?"), 16, 12, 290, 22);
