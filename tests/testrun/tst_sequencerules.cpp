@@ -73,8 +73,10 @@ private slots:
         QTest::addColumn<bool>("runs");
         QTest::addColumn<bool>("prompt");
 
-        QTest::newRow("certification runs an unticked check") << 7 << "CMU2212-LV" << 0 << false << false << true << false;
-        QTest::newRow("diagnostics skips an unticked check") << 7 << "CMU2212-LV" << 1 << false << true << false << false;
+        QTest::newRow("certification runs an unticked check")
+            << 7 << "CMU2212-LV" << 0 << false << false << true << false;
+        QTest::newRow("diagnostics skips an unticked check")
+            << 7 << "CMU2212-LV" << 1 << false << true << false << false;
         QTest::newRow("diagnostics runs a ticked check") << 19 << "CMU2212-LV" << 1 << true << false << true << false;
         QTest::newRow("unknown test type runs all") << 7 << "CMU2212-LV" << 5 << false << false << true << false;
         QTest::newRow("no test type runs all") << 7 << "CMU2212-LV" << -1 << false << false << true << false;
@@ -82,9 +84,11 @@ private slots:
         QTest::newRow("1023 with the key option prompts") << 23 << "CMU2212-LV" << 0 << false << true << true << true;
         QTest::newRow("2023 with the key option prompts") << 23 << "CMU2212-HV" << 0 << false << true << true << true;
         QTest::newRow("2023 without the key option") << 23 << "CMU2212-HV" << 0 << false << false << false << false;
-        QTest::newRow("diagnostics 1023 ticked, option off") << 23 << "CMU2212-LV" << 1 << true << false << false << false;
+        QTest::newRow("diagnostics 1023 ticked, option off")
+            << 23 << "CMU2212-LV" << 1 << true << false << false << false;
         QTest::newRow("diagnostics 1023 ticked, option on") << 23 << "CMU2212-LV" << 1 << true << true << true << true;
-        QTest::newRow("diagnostics 1023 unticked, option on") << 23 << "CMU2212-LV" << 1 << false << true << false << false;
+        QTest::newRow("diagnostics 1023 unticked, option on")
+            << 23 << "CMU2212-LV" << 1 << false << true << false << false;
         QTest::newRow("3023 runs without the option") << 23 << "CMU-212" << 0 << false << false << true << false;
         QTest::newRow("3023 never prompts") << 23 << "CMU-212" << 0 << false << true << true << false;
         QTest::newRow("1022 is an ordinary check") << 22 << "CMU2212-LV" << 0 << false << false << true << false;
