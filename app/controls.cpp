@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -58,6 +59,20 @@ QComboBox *makeCombo(QWidget *parent, const char *name, int left, int top, int w
     if (editable)
         combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;
+}
+
+QToolButton *makeScreenTitle(QWidget *screen, const char *backName, const char *titleName, const QString &title,
+                             QLabel **titleLabel)
+{
+    QToolButton *back =
+        makeSpeedButton(screen, backName, QStringLiteral("Back"), 6, 8, 60, 24, QColor(0, 0, 128), QStyle::SP_ArrowBack);
+    QLabel *label = makeLabel(screen, titleName, title, 76, 10, screen->width() - 80, 20);
+    if (titleLabel)
+        *titleLabel = label;
+    auto *bevel = new QFrame(screen);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setGeometry(4, 38, screen->width() - 8, 2);
+    return back;
 }
 
 int tagOf(const QObject *control) { return control->property("Tag").toInt(); }

@@ -22,6 +22,10 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int le
 QLineEdit *makeEdit(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0);
 QComboBox *makeCombo(QWidget *parent, const char *name, int left, int top, int width, bool editable);
 
+// The top of every screen: its Back button at the left, its title beside it, a bevel line below both.
+QToolButton *makeScreenTitle(QWidget *screen, const char *backName, const char *titleName, const QString &title,
+                             QLabel **titleLabel = nullptr);
+
 int tagOf(const QObject *control);
 void setTag(QObject *control, int value);
 

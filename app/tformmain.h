@@ -6,6 +6,7 @@
 #include <memory>
 
 class HttpUploader;
+class QDateTime;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -239,6 +240,10 @@ public:
     void CloseReport_Click();
     void ReportSavedQuestionYes_Click();
     void ReportSavedQuestionNo_Click();
+
+    // PDF report saving
+    void ButtonSaveReportClick();
+    QString proposedReportFileName(const QDateTime &now) const;
 
     // Test run
     void StartTest_Click();

@@ -23,12 +23,7 @@ constexpr int ManualPauseMs = 3000;
 void TFormMain::buildAbout()
 {
     PanelAbout = makeScreen("PanelAbout", 243);
-    SpeedButtonAboutBack =
-        makeSpeedButton(PanelAbout, "SpeedButtonAboutBack", "Back", 6, 8, 60, 24, Navy, QStyle::SP_ArrowBack);
-    makeLabel(PanelAbout, "StaticTextAbout", QStringLiteral("About"), 76, 10, 160, 20);
-    auto *bevel = new QFrame(PanelAbout);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setGeometry(4, 38, 235, 2);
+    SpeedButtonAboutBack = makeScreenTitle(PanelAbout, "SpeedButtonAboutBack", "StaticTextAbout", QStringLiteral("About"));
 
     StaticTextVersion = makeLabel(PanelAbout, "StaticTextVersion", QStringLiteral("VEKO-5000 Test Manager v1.4"), 12, 52, 225, 20);
     StaticText4 = makeLabel(PanelAbout, "StaticText4", QStringLiteral("NILO Traffic Systems"), 12, 84, 225, 20);

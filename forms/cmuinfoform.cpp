@@ -37,12 +37,7 @@ QMenu *makeDeletePopup(QComboBox *box, const char *menuName, const char *itemNam
 void TFormMain::buildCMUInfo()
 {
     PanelCMUInfo = makeScreen("PanelCMUInfo", 264);
-    SpeedButtonCMUInfoBack =
-        makeSpeedButton(PanelCMUInfo, "SpeedButtonCMUInfoBack", "Back", 6, 8, 60, 24, Navy, QStyle::SP_ArrowBack);
-    makeLabel(PanelCMUInfo, "StaticTextCMUInfo", QStringLiteral("CMU Information"), 76, 10, 180, 20);
-    auto *bevel = new QFrame(PanelCMUInfo);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setGeometry(4, 38, 256, 2);
+    SpeedButtonCMUInfoBack = makeScreenTitle(PanelCMUInfo, "SpeedButtonCMUInfoBack", "StaticTextCMUInfo", QStringLiteral("CMU Information"));
 
     int top = 46;
     auto caption = [this, &top](const char *name, const char *text) {

@@ -16,12 +16,7 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildFirmwareUpdate()
 {
     PanelFirmwareUpdate = makeScreen("PanelFirmwareUpdate", 448);
-    SpeedButtonFirmwarePanelBack = makeSpeedButton(PanelFirmwareUpdate, "SpeedButtonFirmwarePanelBack", "Back", 6, 8,
-                                                   60, 24, Navy, QStyle::SP_ArrowBack);
-    StaticText20 = makeLabel(PanelFirmwareUpdate, "StaticText20", QStringLiteral("VEKO Firmware Update"), 76, 10, 300, 20);
-    auto *bevel = new QFrame(PanelFirmwareUpdate);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setGeometry(4, 38, 440, 2);
+    SpeedButtonFirmwarePanelBack = makeScreenTitle(PanelFirmwareUpdate, "SpeedButtonFirmwarePanelBack", "StaticText20", QStringLiteral("VEKO Firmware Update"), &StaticText20);
 
     SpeedButtonSelectFirmwareFile = makeSpeedButton(PanelFirmwareUpdate, "SpeedButtonSelectFirmwareFile",
                                                     "Select File", 16, 50, 110, 28, Navy, QStyle::SP_DirOpenIcon);

@@ -18,12 +18,7 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildReportFormat()
 {
     PanelReportFormat = makeScreen("PanelReportFormat", 264);
-    SpeedButtonReportFormatBack = makeSpeedButton(PanelReportFormat, "SpeedButtonReportFormatBack", "Back", 6, 8,
-                                                  60, 24, Navy, QStyle::SP_ArrowBack);
-    makeLabel(PanelReportFormat, "StaticTextReportFormat", QStringLiteral("Report Format"), 76, 10, 180, 20);
-    auto *bevel = new QFrame(PanelReportFormat);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setGeometry(4, 38, 256, 2);
+    SpeedButtonReportFormatBack = makeScreenTitle(PanelReportFormat, "SpeedButtonReportFormatBack", "StaticTextReportFormat", QStringLiteral("Report Format"));
 
     makeLabel(PanelReportFormat, "StaticTextDate", QStringLiteral("Date:"), 16, 50, 200, 18);
     ComboBoxDateFormat = makeCombo(PanelReportFormat, "ComboBoxDateFormat", 16, 70, 232, false);

@@ -15,11 +15,7 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildSubmitLogFiles()
 {
     PanelSubmitLogFiles = makeScreen("PanelSubmitLogFiles", 290);
-    SpeedButton1 = makeSpeedButton(PanelSubmitLogFiles, "SpeedButton1", "Back", 6, 8, 60, 24, Navy, QStyle::SP_ArrowBack);
-    makeLabel(PanelSubmitLogFiles, "StaticTextSubmitLogFiles", QStringLiteral("Submit Log Files"), 76, 10, 200, 20);
-    auto *bevel = new QFrame(PanelSubmitLogFiles);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setGeometry(4, 38, 282, 2);
+    SpeedButton1 = makeScreenTitle(PanelSubmitLogFiles, "SpeedButton1", "StaticTextSubmitLogFiles", QStringLiteral("Submit Log Files"));
 
     StaticText22 = makeLabel(PanelSubmitLogFiles, "StaticText22", QStringLiteral("Add a messge to the submission:"), 16, 50, 262, 18);
     EditLogFileMessage = makeEdit(PanelSubmitLogFiles, "EditLogFileMessage", 16, 72, 258, 38);

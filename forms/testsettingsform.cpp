@@ -24,12 +24,7 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildTestSettings()
 {
     PanelTestSettings = makeScreen("PanelTestSettings", 264);
-    SpeedButtonTestSettingsBack = makeSpeedButton(PanelTestSettings, "SpeedButtonTestSettingsBack", "Back", 6, 8,
-                                                  60, 24, Navy, QStyle::SP_ArrowBack);
-    makeLabel(PanelTestSettings, "StaticTextTestSettings", QStringLiteral("Test Settings"), 76, 10, 180, 20);
-    auto *bevel = new QFrame(PanelTestSettings);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setGeometry(4, 38, 256, 2);
+    SpeedButtonTestSettingsBack = makeScreenTitle(PanelTestSettings, "SpeedButtonTestSettingsBack", "StaticTextTestSettings", QStringLiteral("Test Settings"));
 
     RadioGroupTestType = new QGroupBox(QStringLiteral("Type"), PanelTestSettings);
     RadioGroupTestType->setObjectName(QStringLiteral("RadioGroupTestType"));

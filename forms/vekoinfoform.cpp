@@ -16,11 +16,7 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildVEKOInfo()
 {
     PanelVEKOInfo = makeScreen("PanelVEKOInfo", 264);
-    SpeedButton3 = makeSpeedButton(PanelVEKOInfo, "SpeedButton3", "Back", 6, 8, 60, 24, Navy, QStyle::SP_ArrowBack);
-    StaticTextVEKOInfo = makeLabel(PanelVEKOInfo, "StaticTextVEKOInfo", QStringLiteral("VEKO Information"), 76, 10, 180, 20);
-    auto *bevel = new QFrame(PanelVEKOInfo);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setGeometry(4, 38, 256, 2);
+    SpeedButton3 = makeScreenTitle(PanelVEKOInfo, "SpeedButton3", "StaticTextVEKOInfo", QStringLiteral("VEKO Information"), &StaticTextVEKOInfo);
 
     SpeedButtonCallVEKO = makeSpeedButton(PanelVEKOInfo, "SpeedButtonCallVEKO", "Call VEKO", 16, 50, 110, 28, Navy,
                                           QStyle::SP_ComputerIcon);

@@ -108,6 +108,7 @@ void TFormMain::ReportSavedQuestionNo_Click()
 void TFormMain::connectReportViewing()
 {
     connect(SpeedButtonReportView, &QToolButton::clicked, this, &TFormMain::SpeedButtonReportViewClick);
+    connect(SpeedButtonSaveReport, &QToolButton::clicked, this, &TFormMain::ButtonSaveReportClick);
     connect(SpeedButtonFailures, &QToolButton::clicked, this, &TFormMain::SpeedButtonFailuresClick);
     connect(SpeedButtonCloseReport, &QToolButton::clicked, this, &TFormMain::CloseReport_Click);
     connect(SpeedButtonReportSavedYes, &QToolButton::clicked, this, &TFormMain::ReportSavedQuestionYes_Click);

@@ -1,0 +1,89 @@
+// Save: the report on screen becomes a PDF file through its report template.
+#include "tformmain.h"
+
+#include "controls.h"
+#include "datetimepicture.h"
+#include "dialogs.h"
+#include "eventpump.h"
+#include "programfolder.h"
+#include "reportrenderer.h"
+#include "reportview.h"
+#include "templatereader.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QToolButton>
+
+namespace {
+struct SavedReportKind
+{
+    const char *templateName;
+    const char *suffix;
+    const char *statusText;
+};
+const SavedReportKind Terse{"terse_report_template.fr3", "_terse.pdf", "Terse report saved: "};
+const SavedReportKind Verbose{"verbose_report_template.fr3", "_verbose.pdf", "Verbose report saved: "};
+} // namespace
+
+QString TFormMain::proposedReportFileName(const QDateTime &now) const
+{
+    const bool terse = RichEditCondensedReport->isVisible();
+    const auto picture = pickDateTimePicture(ComboBoxDateFormat->currentIndex(), ComboBoxTimeFormat->currentIndex(),
+                                             PictureForm::FileName);
+    const QString dateTime = picture ? formatDateTime(*picture, now) : QString();
+    return QStringLiteral("SN_") + EditSerialNumber->text() + QStringLiteral("_") + dateTime +
+           QString::fromLatin1(terse ? Terse.suffix : Verbose.suffix);
+}
+
+void TFormMain::ButtonSaveReportClick()
+{
+    const bool terse = RichEditCondensedReport->isVisible();
+    const SavedReportKind &kind = terse ? Terse : Verbose;
+    ReportView *view = terse ? RichEditCondensedReport : RichEditVerboseReport;
+    QLineEdit *status = terse ? EditTerseSavedStatus : EditVerboseSavedStatus;
+
+    PrintLines = view->lines();
+    const TemplateReadResult layout = TemplateReader::readFile(programFolder() + QString::fromLatin1(kind.templateName));
+    const QString proposed = proposedReportFileName(QDateTime::currentDateTime());
+
+    const QString path = dialogs().saveFileName(this, QStringLiteral("Save Test Report"),
+                                                EditTestReportDir->text() + proposed,
+                                                QStringLiteral("PDF File (*.pdf)"), QStringLiteral("pdf"));
+    if (path.isEmpty()) {
+        setTag(view, 0);
+        return;
+    }
+    if (!layout.ok() && !layout.canFallBack()) {
+        // A template that is there but malformed is the operator's to mend; guessing a layout would hide it.
+        setTag(view, 0);
+        dialogs().message(this, layout.error);
+        return;
+    }
+
+    QProgressDialog progress(QStringLiteral("Saving ") + QFileInfo(path).fileName(), QString(), 0,
+                             int(PrintLines.size()), this);
+    progress.setWindowTitle(QStringLiteral("Save Test Report"));
+    progress.setMinimumDuration(500);
+    RenderOptions options;
+    options.title = QFileInfo(path).completeBaseName();
+    options.progress = [&progress](qsizetype done, qsizetype) {
+        progress.setValue(int(done));
+        eventPump().processEvents();
+    };
+    const RenderResult result =
+        renderReport(layout.ok() ? layout.layout : ReportLayout::reference(), PrintLines, path, options);
+    progress.reset();
+    if (!result.ok) {
+        setTag(view, 0);
+        dialogs().message(this, result.error);
+        return;
+    }
+    setTag(view, 1);
+    QString text = QString::fromLatin1(kind.statusText) + path;
+    if (!layout.ok())
+        text += QStringLiteral(" (template missing: built-in layout used)");
+    status->setText(text);
+}

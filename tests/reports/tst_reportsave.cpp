@@ -1,0 +1,190 @@
+#include "controls.h"
+#include "pdftext.h"
+#include "recordingdialogs.h"
+#include "reportview.h"
+#include "tformmain.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+// Save as the operator uses it after a run: the report on screen, the save dialog, the PDF, the flags.
+class TestReportSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+        for (const char *name : {"verbose_report_template.fr3", "terse_report_template.fr3"})
+            QVERIFY(QFile::copy(qEnvironmentVariable("VEKO_BIN_DIR") + "/" + name, m_folder->filePath(name)));
+        m_window = std::make_unique<TFormMain>(m_folder->path());
+        m_window->show();
+        TFormMain &w = *m_window;
+        w.EditSerialNumber->setText("123456789");
+        w.EditTestReportDir->setText(m_folder->path() + "/testreports/");
+        for (int i = 0; i < 70; ++i)
+            w.RichEditVerboseReport->addLine(QStringLiteral("verbose line %1   [Page#]").arg(i));
+        w.RichEditCondensedReport->addLine("Lap 1 of 1");
+        w.RichEditCondensedReport->addLine(QStringLiteral("%1 : Fail**").arg("Door Test", -50));
+        w.RichEditVerboseReport->show();
+        w.PanelStatus->show();
+        w.EditVerboseSavedStatus->setText("Verbose report not saved");
+        w.EditTerseSavedStatus->setText("Terse report not saved");
+        for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport})
+            on->setEnabled(true);
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_dialogs.reset();
+        m_folder.reset();
+    }
+
+    void proposedName_data()
+    {
+        QTest::addColumn<int>("date");
+        QTest::addColumn<int>("time");
+        QTest::addColumn<bool>("terse");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("MMM DD YYYY, 24 hour, verbose") << 1 << 1 << false << "SN_123456789_May_15_2018_14_07_verbose.pdf";
+        QTest::newRow("DD MMM YYYY, 12 hour, terse") << 0 << 0 << true << "SN_123456789_15_May_2018_02_07_pm_terse.pdf";
+        QTest::newRow("DD MMM YYYY, 24 hour") << 0 << 1 << false << "SN_123456789_15_May_2018_14_07_verbose.pdf";
+        QTest::newRow("MMM DD YYYY, 12 hour") << 1 << 0 << true << "SN_123456789_May_15_2018_02_07_pm_terse.pdf";
+        QTest::newRow("date index out of range") << 2 << 0 << false << "SN_123456789__verbose.pdf";
+        QTest::newRow("nothing selected") << -1 << -1 << true << "SN_123456789__terse.pdf";
+    }
+    void proposedName()
+    {
+        QFETCH(int, date);
+        QFETCH(int, time);
+        QFETCH(bool, terse);
+        QFETCH(QString, name);
+        TFormMain &w = *m_window;
+        w.ComboBoxDateFormat->setCurrentIndex(date);
+        w.ComboBoxTimeFormat->setCurrentIndex(time);
+        w.RichEditVerboseReport->setVisible(!terse);
+        w.RichEditCondensedReport->setVisible(terse);
+        QCOMPARE(w.proposedReportFileName(QDateTime(QDate(2018, 5, 15), QTime(14, 7))), name);
+    }
+
+    void savedPdfHoldsTheViewLineForLine()
+    {
+        TFormMain &w = *m_window;
+        const QString path = m_folder->filePath("testreports/out.pdf");
+        m_dialogs->saveAnswer = path;
+        QTest::mouseClick(w.SpeedButtonSaveReport, Qt::LeftButton);
+
+        QCOMPARE(m_dialogs->saveRequests.size(), 1);
+        const QStringList request = m_dialogs->saveRequests.constFirst();
+        QCOMPARE(request.at(0), QStringLiteral("Save Test Report"));
+        QVERIFY(request.at(1).startsWith(w.EditTestReportDir->text() + "SN_123456789_"));
+        QVERIFY(request.at(1).endsWith("_verbose.pdf"));
+        QCOMPARE(request.at(2), QStringLiteral("PDF File (*.pdf)"));
+        QCOMPARE(request.at(3), QStringLiteral("pdf"));
+
+        QCOMPARE(tagOf(w.RichEditVerboseReport), 1);
+        QCOMPARE(w.EditVerboseSavedStatus->text(), "Verbose report saved: " + path);
+        QCOMPARE(w.EditTerseSavedStatus->text(), QStringLiteral("Terse report not saved"));
+        QCOMPARE(w.PrintLines, w.RichEditVerboseReport->lines());
+        QStringList printed;
+        const QStringList pages = PdfText::pages(path);
+        QCOMPARE(pages.size(), 2);
+        for (int page = 0; page < pages.size(); ++page) {
+            QStringList rows = PdfText::rows(pages.at(page));
+            QVERIFY(rows.size() >= 2);
+            QVERIFY(rows.last().contains(QStringLiteral("%1 of 2").arg(page + 1)));
+            QVERIFY(rows.last().contains("Test Report"));
+            rows.removeLast();
+            printed << rows;
+        }
+        QCOMPARE(printed, w.RichEditVerboseReport->lines());
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    void cancelClearsTheFlagAndCloseAsks()
+    {
+        TFormMain &w = *m_window;
+        m_dialogs->saveAnswer = m_folder->filePath("testreports/first.pdf");
+        w.ButtonSaveReportClick();
+        QCOMPARE(tagOf(w.RichEditVerboseReport), 1);
+        const QString status = w.EditVerboseSavedStatus->text();
+        m_dialogs->saveAnswer.clear();
+        w.ButtonSaveReportClick();
+        QCOMPARE(tagOf(w.RichEditVerboseReport), 0);
+        QCOMPARE(w.EditVerboseSavedStatus->text(), status);
+        QVERIFY(w.SpeedButtonSaveReport->isEnabled());
+        w.CloseReport_Click();
+        QVERIFY(w.PanelSaveReportQuestion->isVisible());
+    }
+
+    void terseViewSavesTheTerseReport()
+    {
+        TFormMain &w = *m_window;
+        QTest::mouseClick(w.SpeedButtonReportView, Qt::LeftButton);
+        m_dialogs->saveAnswer = m_folder->filePath("testreports/terse.pdf");
+        w.ButtonSaveReportClick();
+        QCOMPARE(tagOf(w.RichEditCondensedReport), 1);
+        QCOMPARE(tagOf(w.RichEditVerboseReport), 0);
+        QVERIFY(w.EditTerseSavedStatus->text().startsWith("Terse report saved: "));
+        QVERIFY(m_dialogs->saveRequests.constFirst().at(1).endsWith("_terse.pdf"));
+        const QStringList rows = PdfText::rows(PdfText::pages(m_dialogs->saveAnswer).constFirst());
+        QCOMPARE(rows.mid(0, 2), w.RichEditCondensedReport->lines());
+        // Only the terse report saved: Close closes at once.
+        w.CloseReport_Click();
+        QVERIFY(!w.PanelSaveReportQuestion->isVisible());
+    }
+
+    void missingTemplateFallsBackAndSaysSo()
+    {
+        QVERIFY(QFile::remove(m_folder->filePath("verbose_report_template.fr3")));
+        m_dialogs->saveAnswer = m_folder->filePath("testreports/fallback.pdf");
+        m_window->ButtonSaveReportClick();
+        QCOMPARE(tagOf(m_window->RichEditVerboseReport), 1);
+        QVERIFY(m_window->EditVerboseSavedStatus->text().contains("built-in layout"));
+        QCOMPARE(PdfText::pages(m_dialogs->saveAnswer).size(), 2);
+    }
+
+    void failuresNeverMarkSaved_data()
+    {
+        QTest::addColumn<QByteArray>("templateText");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("malformed template") << QByteArray("<TfrxReport><TfrxReportPage>") << "testreports/a.pdf";
+        QTest::newRow("folder missing") << QByteArray() << "no/such/folder/a.pdf";
+        QTest::newRow("target is a folder") << QByteArray() << "testreports";
+    }
+    void failuresNeverMarkSaved()
+    {
+        QFETCH(QByteArray, templateText);
+        QFETCH(QString, target);
+        TFormMain &w = *m_window;
+        if (!templateText.isEmpty()) {
+            QFile file(m_folder->filePath("verbose_report_template.fr3"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(templateText);
+        }
+        setTag(w.RichEditVerboseReport, 1);
+        m_dialogs->saveAnswer = m_folder->filePath(target);
+        w.ButtonSaveReportClick();
+        QCOMPARE(tagOf(w.RichEditVerboseReport), 0);
+        QCOMPARE(w.EditVerboseSavedStatus->text(), QStringLiteral("Verbose report not saved"));
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QVERIFY(!QFileInfo(m_dialogs->saveAnswer).isFile());
+        QCOMPARE(QDir(m_folder->filePath("testreports")).entryList(QDir::Files), QStringList());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<TFormMain> m_window;
+};
+
+QTEST_MAIN(TestReportSave)
+#include "tst_reportsave.moc"
