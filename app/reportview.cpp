@@ -21,16 +21,25 @@ ReportView::ReportView(QWidget *parent) : QPlainTextEdit(parent)
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(15);
     setFont(font);
+
+    m_repaintTimer.setSingleShot(true);
+    m_repaintTimer.setInterval(40);
+    connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
+        setUpdatesEnabled(true);
+        repaint();
+    });
 }
 
 void ReportView::addLine(const QString &text)
 {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    holdRepaints();
     QTextCharFormat format;
     format.setForeground(m_writingColour);
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    const QStringList parts = text.split(lineEnd);
+    const bool severalLines = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    const QStringList parts = severalLines ? text.split(lineEnd) : QStringList{text};
     for (const QString &part : parts) {
         if (m_empty)
             cursor.setBlockCharFormat(format);
@@ -41,6 +50,14 @@ void ReportView::addLine(const QString &text)
     }
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(bar->maximum());
+}
+
+void ReportView::holdRepaints()
+{
+    if (m_repaintTimer.isActive())
+        return;
+    setUpdatesEnabled(false);
+    m_repaintTimer.start();
 }
 
 void ReportView::clearLines()

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTimer>
 
 // A report on screen: read-only plain text in a monospaced font, never wrapped, both scroll bars, one colour
 // per line. Lines are written in the view's current writing colour, which stays until it is set again, so a
@@ -27,6 +28,11 @@ public:
     QStringList lines() const;
 
 private:
+    void holdRepaints();
+
     QColor m_writingColour = Qt::black;
     bool m_empty = true;
+    // A run appends lines far faster than anyone reads them: the view is repainted a few times a second
+    // while lines keep coming, not once per line.
+    QTimer m_repaintTimer;
 };

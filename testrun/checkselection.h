@@ -14,9 +14,9 @@ struct CheckChoice
 
 struct CheckSettings
 {
-    int testTypeIndex = 0;          // 1 = Diagnostics; any other index runs every check
-    bool diagnosticTicked = false;  // the check's item in the Diagnostics list
-    bool memoryKeyOption = false;   // "Test Cabinet Memory Key", counted even while the box is disabled
+    int testTypeIndex = 0;         // 1 = Diagnostics; any other index runs every check
+    bool diagnosticTicked = false; // the check's item in the Diagnostics list
+    bool memoryKeyOption = false;  // "Test Cabinet Memory Key", counted even while the box is disabled
 };
 
 // Whether check i runs for this command base and model. The cabinet memory key checks of LV and HV units

@@ -27,7 +27,10 @@ void placeCentred(QWidget *panel, int windowWidth, int top)
 }
 } // namespace
 
-QString FormRunWindow::modelText() const { return m_form.ComboBoxModel->currentText(); }
+QString FormRunWindow::modelText() const
+{
+    return m_form.ComboBoxModel->currentText();
+}
 
 RunHeader FormRunWindow::headerFields() const
 {
@@ -45,7 +48,10 @@ RunHeader FormRunWindow::headerFields() const
     return header;
 }
 
-int FormRunWindow::testTypeIndex() const { return m_form.testTypeIndex(); }
+int FormRunWindow::testTypeIndex() const
+{
+    return m_form.testTypeIndex();
+}
 
 bool FormRunWindow::diagnosticTicked(int item) const
 {
@@ -53,39 +59,75 @@ bool FormRunWindow::diagnosticTicked(int item) const
     return entry && entry->checkState() == Qt::Checked;
 }
 
-QString FormRunWindow::lapsText() const { return m_form.EditLaps->text(); }
+QString FormRunWindow::lapsText() const
+{
+    return m_form.EditLaps->text();
+}
 
-bool FormRunWindow::memoryKeyOption() const { return m_form.CheckBoxCabinetMemoryKey->isChecked(); }
+bool FormRunWindow::memoryKeyOption() const
+{
+    return m_form.CheckBoxCabinetMemoryKey->isChecked();
+}
 
-int FormRunWindow::dateFormatIndex() const { return m_form.ComboBoxDateFormat->currentIndex(); }
+int FormRunWindow::dateFormatIndex() const
+{
+    return m_form.ComboBoxDateFormat->currentIndex();
+}
 
-int FormRunWindow::timeFormatIndex() const { return m_form.ComboBoxTimeFormat->currentIndex(); }
+int FormRunWindow::timeFormatIndex() const
+{
+    return m_form.ComboBoxTimeFormat->currentIndex();
+}
 
-QString FormRunWindow::logFileName() const { return m_form.LogFileName; }
+QString FormRunWindow::logFileName() const
+{
+    return m_form.LogFileName;
+}
 
 ReportView *FormRunWindow::view(Report report) const
 {
     return report == Report::Verbose ? m_form.RichEditVerboseReport : m_form.RichEditCondensedReport;
 }
 
-void FormRunWindow::clearReport(Report report) { view(report)->clearLines(); }
+void FormRunWindow::clearReport(Report report)
+{
+    view(report)->clearLines();
+}
 
-void FormRunWindow::addReportLine(Report report, const QString &text) { view(report)->addLine(text); }
+void FormRunWindow::addReportLine(Report report, const QString &text)
+{
+    view(report)->addLine(text);
+}
 
 void FormRunWindow::setWritingColour(Report report, Ink ink)
 {
     view(report)->setWritingColour(ink == Ink::Red ? QColor(255, 0, 0) : QColor(0, 0, 0));
 }
 
-void FormRunWindow::clearSavedFlag(Report report) { setTag(view(report), 0); }
+void FormRunWindow::clearSavedFlag(Report report)
+{
+    setTag(view(report), 0);
+}
 
-QStringList FormRunWindow::reportLines(Report report) const { return view(report)->lines(); }
+QStringList FormRunWindow::reportLines(Report report) const
+{
+    return view(report)->lines();
+}
 
-int FormRunWindow::cancelFlag() const { return tagOf(m_form.SpeedButtonCancelTest); }
+int FormRunWindow::cancelFlag() const
+{
+    return tagOf(m_form.SpeedButtonCancelTest);
+}
 
-void FormRunWindow::setCancelFlag(int value) { setTag(m_form.SpeedButtonCancelTest, value); }
+void FormRunWindow::setCancelFlag(int value)
+{
+    setTag(m_form.SpeedButtonCancelTest, value);
+}
 
-bool FormRunWindow::closeRequested() const { return m_form.m_runCloseRequested; }
+bool FormRunWindow::closeRequested() const
+{
+    return m_form.m_runCloseRequested;
+}
 
 void FormRunWindow::showRunScreen()
 {
@@ -144,7 +186,10 @@ void FormRunWindow::startProgress()
         saved->setText(QString(14, QLatin1Char(' ')));
 }
 
-void FormRunWindow::setLapStatus(const QString &text) { m_form.StaticTextLapStatus->setText(text); }
+void FormRunWindow::setLapStatus(const QString &text)
+{
+    m_form.StaticTextLapStatus->setText(text);
+}
 
 void FormRunWindow::showFailureCount(int count)
 {
@@ -165,7 +210,10 @@ void FormRunWindow::showKeyPrompt()
     f.PanelTop->setEnabled(false);
 }
 
-bool FormRunWindow::keyInserted() const { return tagOf(m_form.SpeedButtonCabinetMemoryKeyInserted) == 1; }
+bool FormRunWindow::keyInserted() const
+{
+    return tagOf(m_form.SpeedButtonCabinetMemoryKeyInserted) == 1;
+}
 
 void FormRunWindow::hideKeyPrompt()
 {
@@ -185,7 +233,10 @@ void FormRunWindow::stopProgress(const QString &stateText)
     f.StaticTextTestStatus->setText(stateText);
 }
 
-void FormRunWindow::setFailuresAvailable(bool available) { m_form.SpeedButtonFailures->setEnabled(available); }
+void FormRunWindow::setFailuresAvailable(bool available)
+{
+    m_form.SpeedButtonFailures->setEnabled(available);
+}
 
 void FormRunWindow::showCompletion(bool passed)
 {
@@ -228,4 +279,7 @@ void FormRunWindow::focusReport()
         m_form.RichEditCondensedReport->setFocus();
 }
 
-void FormRunWindow::showMessage(const QString &text) { dialogs().message(&m_form, text); }
+void FormRunWindow::showMessage(const QString &text)
+{
+    dialogs().message(&m_form, text);
+}

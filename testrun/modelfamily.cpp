@@ -25,6 +25,12 @@ ModelFamily ModelFamily::of(const QString &modelText)
     return family;
 }
 
-bool unitAnswersAsLowVoltage(const QString &answer) { return answer.contains(LV); }
+bool unitAnswersAsLowVoltage(const QString &answer)
+{
+    return answer.contains(LV);
+}
 
-bool testKeyFound(const QString &keyText) { return keyText.contains(QStringLiteral("NILO")); }
+bool testKeyFound(const QString &keyText)
+{
+    return keyText.contains(QStringLiteral("NILO"));
+}

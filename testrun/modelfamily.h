@@ -7,11 +7,11 @@
 // model text, made in a fixed order; later matches overwrite earlier ones.
 struct ModelFamily
 {
-    int commandBase = 0;        // 1000 LV, 2000 HV, 3000 CMU-212; tested HV, LV, CMU-212 in this order
-    bool modelCheck = false;    // ask ">1000" which type the unit answers as (HV, CMU-212)
-    QList<int> keyCommands;     // commands that read the test key, in order (9003 LV, then 9004 HV)
+    int commandBase = 0;           // 1000 LV, 2000 HV, 3000 CMU-212; tested HV, LV, CMU-212 in this order
+    bool modelCheck = false;       // ask ">1000" which type the unit answers as (HV, CMU-212)
+    QList<int> keyCommands;        // commands that read the test key, in order (9003 LV, then 9004 HV)
     bool keyWithoutAsking = false; // CMU-212: the key is taken as "NILO"
-    bool keyLine = true;        // the key line is written unless the model is a CMU-212
+    bool keyLine = true;           // the key line is written unless the model is a CMU-212
 
     static ModelFamily of(const QString &modelText);
 };

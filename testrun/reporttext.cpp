@@ -18,8 +18,7 @@ ReportBlock plain(const QStringList &texts)
 ReportBlock setupError(const QString &reason)
 {
     ReportBlock block = plain({Blank, QStringLiteral("Test Setup Error!!"), Blank, reason, Blank});
-    block << ReportLine{QStringLiteral(" -Test Result = Fail**"), Ink::Red}
-          << ReportLine{Blank, Ink::Black};
+    block << ReportLine{QStringLiteral(" -Test Result = Fail**"), Ink::Red} << ReportLine{Blank, Ink::Black};
     return block;
 }
 } // namespace
@@ -58,18 +57,30 @@ QString callingTester(Report report)
     return report == Report::Terse ? QStringLiteral("Calling the VEKO ....") : QStringLiteral("Calling the VEKO ...");
 }
 
-QString couldNotConnect() { return QStringLiteral("Could not connect to VEKO!"); }
+QString couldNotConnect()
+{
+    return QStringLiteral("Could not connect to VEKO!");
+}
 
-QString notResponding() { return QStringLiteral("VEKO not responding!"); }
+QString notResponding()
+{
+    return QStringLiteral("VEKO not responding!");
+}
 
-ReportLine testerLost() { return {notResponding(), Ink::Red, Ink::Black}; }
+ReportLine testerLost()
+{
+    return {notResponding(), Ink::Red, Ink::Black};
+}
 
 ReportBlock keyLine(const QString &testKey)
 {
     return plain({QStringLiteral("CMU Memory Key = ") + testKey, Blank});
 }
 
-ReportBlock lapHeader(const QString &lapStatus) { return plain({lapStatus, Blank}); }
+ReportBlock lapHeader(const QString &lapStatus)
+{
+    return plain({lapStatus, Blank});
+}
 
 QString lapStatus(int lapNumber, const QString &lapsText)
 {
@@ -87,11 +98,20 @@ ReportLine resultLine(const QString &checkName, const QString &result)
             result.contains(FailMarker) ? Ink::Red : Ink::Black};
 }
 
-ReportBlock modelMismatch() { return setupError(QStringLiteral("CMU responds as CMU-2212-LV")); }
+ReportBlock modelMismatch()
+{
+    return setupError(QStringLiteral("CMU responds as CMU-2212-LV"));
+}
 
-ReportBlock keyMissing() { return setupError(QStringLiteral("Did not find the NILO test key in the CMU")); }
+ReportBlock keyMissing()
+{
+    return setupError(QStringLiteral("Did not find the NILO test key in the CMU"));
+}
 
-ReportLine cancelLine() { return {QStringLiteral("\r\nTest Canceled: Fail**"), Ink::Red, Ink::Black}; }
+ReportLine cancelLine()
+{
+    return {QStringLiteral("\r\nTest Canceled: Fail**"), Ink::Red, Ink::Black};
+}
 
 QString completionPrefix(bool completed)
 {

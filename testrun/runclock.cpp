@@ -8,6 +8,12 @@ std::function<QDateTime()> &installed()
 }
 } // namespace
 
-QDateTime runClockNow() { return installed() ? installed()() : QDateTime::currentDateTime(); }
+QDateTime runClockNow()
+{
+    return installed() ? installed()() : QDateTime::currentDateTime();
+}
 
-void setRunClock(std::function<QDateTime()> clock) { installed() = std::move(clock); }
+void setRunClock(std::function<QDateTime()> clock)
+{
+    installed() = std::move(clock);
+}

@@ -261,11 +261,20 @@ void TestRun::powerDown()
     CloseTesterPort();
 }
 
-int TestRun::readLine(int emptyReadLimit) { return ReadTesterLine(m_line, LineBufferSize, emptyReadLimit); }
+int TestRun::readLine(int emptyReadLimit)
+{
+    return ReadTesterLine(m_line, LineBufferSize, emptyReadLimit);
+}
 
-QString TestRun::trimmedLine() const { return QString::fromLatin1(trimTesterReply(QByteArray(m_line))); }
+QString TestRun::trimmedLine() const
+{
+    return QString::fromLatin1(trimTesterReply(QByteArray(m_line)));
+}
 
-void TestRun::send(const QString &text) { WriteTesterText(text.toLatin1().constData()); }
+void TestRun::send(const QString &text)
+{
+    WriteTesterText(text.toLatin1().constData());
+}
 
 void TestRun::write(Report report, const ReportLine &line)
 {
@@ -308,4 +317,7 @@ TestRun::Flow TestRun::endForClose()
     return Flow::End;
 }
 
-QString TestRun::now() const { return formatDateTime(m_picture, runClockNow()); }
+QString TestRun::now() const
+{
+    return formatDateTime(m_picture, runClockNow());
+}

@@ -25,7 +25,10 @@ void TFormMain::TimerTestingTimer()
     TimerTesting->setInterval(750);
 }
 
-void TFormMain::SpeedButtonCabinetMemoryKeyInsertedClick() { setTag(SpeedButtonCabinetMemoryKeyInserted, 1); }
+void TFormMain::SpeedButtonCabinetMemoryKeyInsertedClick()
+{
+    setTag(SpeedButtonCabinetMemoryKeyInserted, 1);
+}
 
 void TFormMain::AbortTest_Click()
 {
@@ -70,7 +73,10 @@ void TFormMain::SpeedButtonTestCompletedClick()
     TimerBeeper->stop();
 }
 
-void TFormMain::TimerBeeperTimer() { QApplication::beep(); }
+void TFormMain::TimerBeeperTimer()
+{
+    QApplication::beep();
+}
 
 void TFormMain::endRunOnClose()
 {

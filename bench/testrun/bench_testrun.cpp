@@ -45,6 +45,34 @@ long peakMemoryKiB()
     return usage.ru_maxrss;
 }
 
+// Pumps window messages as the program's own pump does (at most once per millisecond of real time), while
+// every sleep of the run only advances a virtual clock: what is measured is the program's work, not the
+// 1 ms pauses the run takes between reply lines.
+class ProgramTimePump : public EventPump
+{
+public:
+    ProgramTimePump() { m_real.start(); }
+    void processEvents() override
+    {
+        const qint64 now = m_real.elapsed();
+        if (now == m_lastProcessed)
+            return;
+        m_lastProcessed = now;
+        QCoreApplication::processEvents();
+        if (onProcessEvents)
+            onProcessEvents();
+    }
+    void sleep(int ms) override { m_virtual += ms; }
+    qint64 elapsedMs() const override { return m_virtual; }
+
+    std::function<void()> onProcessEvents;
+
+private:
+    QElapsedTimer m_real;
+    qint64 m_lastProcessed = -1;
+    qint64 m_virtual = 0;
+};
+
 struct LapMark
 {
     qint64 ms;
@@ -59,7 +87,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QTemporaryDir folder;
     RecordingDialogs dialogs;
-    VirtualEventPump pump;
+    ProgramTimePump pump;
     const ScopedEventPump scopedPump(&pump);
     SimulatedTesterDriver driver(instantScenario());
     setFtdiDriver(&driver);
@@ -74,6 +102,11 @@ int main(int argc, char **argv)
     QVector<LapMark> marks;
     QString lastLap;
     pump.onProcessEvents = [&] {
+        // The end of the last lap: the run has written its completion lines.
+        if (window.StaticTextTestStatus->text() == QLatin1String("Completed") && marks.size() == Laps) {
+            marks.append({clock.elapsed(), window.RichEditVerboseReport->lineCount()});
+            return;
+        }
         const QString lap = window.StaticTextLapStatus->text();
         if (lap == lastLap || !lap.startsWith(QLatin1String("Lap ")))
             return;
@@ -86,7 +119,6 @@ int main(int argc, char **argv)
     window.SpeedButtonCMUInfoYes->click();
     window.SpeedButtonTestSettingsYes->click();
     const qint64 totalMs = clock.elapsed();
-    marks.append({totalMs, window.RichEditVerboseReport->lineCount()});
 
     const int verboseLines = window.RichEditVerboseReport->lineCount();
     const int checks = Laps * 21;
@@ -108,6 +140,8 @@ int main(int argc, char **argv)
     std::printf("total program time           %lld ms\n", static_cast<long long>(totalMs));
     std::printf("program time per check       %.1f us\n", 1000.0 * double(totalMs) / checks);
     std::printf("per verbose line, laps 1-10     %.1f us\n", perLineUs(1, 10));
+    for (int first = 100; first < 990; first += 100)
+        std::printf("per verbose line, laps %d-%d  %.1f us\n", first, first + 9, perLineUs(first, first + 9));
     std::printf("per verbose line, laps 990-999  %.1f us\n", perLineUs(990, 999));
     std::printf("peak memory                  %ld MiB\n", peakMemoryKiB() / 1024);
     std::printf("Fail** search over the report %lld us (%s)\n", static_cast<long long>(searchUs),

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
@@ -26,9 +27,10 @@ RunFixture::RunFixture(const Scenario &scenario, Tester tester)
         setFtdiDriver(nullptr);
         setRunClock([] { return startMoment(); });
     }
-    m_dialogs.execAnswer = [this](QDialog *) {
+    m_dialogs.execAnswer = [this](QDialog *dialog) {
         ++powerDownDialogs;
         commandsAtDialog = commands();
+        dialogGeometry = dialog->frameGeometry();
         return 1;
     };
     m_window = std::make_unique<TFormMain>(m_folder.path());
@@ -62,9 +64,15 @@ RunFixture::~RunFixture()
     DateTimeFormats::instance().reset();
 }
 
-QDateTime RunFixture::startMoment() { return QDateTime(QDate(2021, 3, 5), QTime(14, 7, 0)); }
+QDateTime RunFixture::startMoment()
+{
+    return QDateTime(QDate(2021, 3, 5), QTime(14, 7, 0));
+}
 
-QString RunFixture::folder() const { return m_folder.path() + QLatin1Char('/'); }
+QString RunFixture::folder() const
+{
+    return m_folder.path() + QLatin1Char('/');
+}
 
 void RunFixture::enterUnit(int modelIndex, const QString &serialNumber)
 {
@@ -85,7 +93,8 @@ void RunFixture::runTest()
 void RunFixture::click(QAbstractButton *button)
 {
     if (!button->isVisible() || !button->isEnabled()) {
-        mistakes << button->objectName() + (button->isVisible() ? "" : " hidden") + (button->isEnabled() ? "" : " disabled");
+        mistakes << button->objectName() + (button->isVisible() ? "" : " hidden") +
+                        (button->isEnabled() ? "" : " disabled");
         return;
     }
     QTest::mouseClick(button, Qt::LeftButton);

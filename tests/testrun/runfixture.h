@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -57,8 +58,9 @@ public:
     QStringList commands() const;
     // The received commands after the tester's identification (">9002").
     QStringList commandsAfterIdentification() const;
-    // What the tester had received when the power-down dialog was shown.
+    // What the tester had received when the power-down dialog was shown, and where it was shown.
     QStringList commandsAtDialog;
+    QRect dialogGeometry;
 
     // "K text" or "R text" per line: colour, blank, text.
     static QStringList dump(const ReportView *view);

@@ -26,7 +26,7 @@ const char *inkName(Ink ink)
 } // namespace
 
 namespace QTest {
-template<> char *toString(const ReportLine &l)
+template <> char *toString(const ReportLine &l)
 {
     return qstrdup(QStringLiteral("\"%1\" (%2/%3)").arg(l.text, inkName(l.before), inkName(l.after)).toUtf8());
 }
@@ -105,11 +105,13 @@ private slots:
         QTest::addColumn<int>("ink");
 
         const QString sixty = QString(60, 'N');
-        QTest::newRow("short name, pass") << "Test 7 LF Status" << "Pass"
-                                          << QString("Test 7 LF Status") + QString(34, ' ') + " : Pass"
-                                          << int(Ink::Black);
-        QTest::newRow("no name: 50 blanks") << "" << "Pass" << QString(50, ' ') + " : Pass" << int(Ink::Black);
-        QTest::newRow("failure in red") << "Test 9" << "Fail**" << QString("Test 9") + QString(44, ' ') + " : Fail**"
+        QTest::newRow("short name, pass")
+            << "Test 7 LF Status"
+            << "Pass" << QString("Test 7 LF Status") + QString(34, ' ') + " : Pass" << int(Ink::Black);
+        QTest::newRow("no name: 50 blanks") << ""
+                                            << "Pass" << QString(50, ' ') + " : Pass" << int(Ink::Black);
+        QTest::newRow("failure in red") << "Test 9"
+                                        << "Fail**" << QString("Test 9") + QString(44, ' ') + " : Fail**"
                                         << int(Ink::Red);
         QTest::newRow("60 characters written whole") << sixty << "Pass" << sixty + " : Pass" << int(Ink::Black);
         QTest::newRow("exactly 50") << QString(50, 'x') << "Pass" << QString(50, 'x') + " : Pass" << int(Ink::Black);
@@ -133,20 +135,28 @@ private slots:
 
         QTest::newRow("key line") << ReportText::keyLine("NILO-0042")
                                   << ReportBlock{line("CMU Memory Key = NILO-0042"), line(" ")};
-        QTest::newRow("lap header") << ReportText::lapHeader("Lap 2 of 3") << ReportBlock{line("Lap 2 of 3"), line(" ")};
+        QTest::newRow("lap header") << ReportText::lapHeader("Lap 2 of 3")
+                                    << ReportBlock{line("Lap 2 of 3"), line(" ")};
         QTest::newRow("reply line, pass") << ReportBlock{ReportText::replyLine("Test 2 SB#1 Valid Response")}
                                           << ReportBlock{line("Test 2 SB#1 Valid Response", Ink::Black)};
-        QTest::newRow("reply line, failure")
-            << ReportBlock{ReportText::replyLine("Voltage low Fail**")} << ReportBlock{line("Voltage low Fail**", Ink::Red)};
-        QTest::newRow("model mismatch")
-            << ReportText::modelMismatch()
-            << ReportBlock{line(" "), line("Test Setup Error!!"), line(" "), line("CMU responds as CMU-2212-LV"),
-                           line(" "), line(" -Test Result = Fail**", Ink::Red), line(" ", Ink::Black)};
-        QTest::newRow("key missing")
-            << ReportText::keyMissing()
-            << ReportBlock{line(" "), line("Test Setup Error!!"), line(" "),
-                           line("Did not find the NILO test key in the CMU"), line(" "),
-                           line(" -Test Result = Fail**", Ink::Red), line(" ", Ink::Black)};
+        QTest::newRow("reply line, failure") << ReportBlock{ReportText::replyLine("Voltage low Fail**")}
+                                             << ReportBlock{line("Voltage low Fail**", Ink::Red)};
+        QTest::newRow("model mismatch") << ReportText::modelMismatch()
+                                        << ReportBlock{line(" "),
+                                                       line("Test Setup Error!!"),
+                                                       line(" "),
+                                                       line("CMU responds as CMU-2212-LV"),
+                                                       line(" "),
+                                                       line(" -Test Result = Fail**", Ink::Red),
+                                                       line(" ", Ink::Black)};
+        QTest::newRow("key missing") << ReportText::keyMissing()
+                                     << ReportBlock{line(" "),
+                                                    line("Test Setup Error!!"),
+                                                    line(" "),
+                                                    line("Did not find the NILO test key in the CMU"),
+                                                    line(" "),
+                                                    line(" -Test Result = Fail**", Ink::Red),
+                                                    line(" ", Ink::Black)};
         QTest::newRow("cancel line") << ReportBlock{ReportText::cancelLine()}
                                      << ReportBlock{line("\r\nTest Canceled: Fail**", Ink::Red, Ink::Black)};
         QTest::newRow("tester lost") << ReportBlock{ReportText::testerLost()}
@@ -162,7 +172,8 @@ private slots:
             << ReportBlock{line(""), line("Testing Completed: T"), line("Failure count = 12", Ink::Red, Ink::Black)};
         QTest::newRow("terse with failures")
             << ReportText::completion(Report::Terse, ReportText::completionPrefix(false), "T", 1)
-            << ReportBlock{line(""), line("Testing not completed: T"), line("Failures were found", Ink::Red, Ink::Black)};
+            << ReportBlock{line(""), line("Testing not completed: T"),
+                           line("Failures were found", Ink::Red, Ink::Black)};
     }
     void blocks()
     {

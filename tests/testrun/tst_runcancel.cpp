@@ -100,8 +100,8 @@ private slots:
         f.runTest();
 
         QCOMPARE(f.mistakes.join(", "), QString());
-        QCOMPARE(f.commandsAfterIdentification(), QStringList{">9003"} + checkCommands(1002, 1007) +
-                                                      QStringList{"a"} + PowerDown);
+        QCOMPARE(f.commandsAfterIdentification(),
+                 QStringList{">9003"} + checkCommands(1002, 1007) + QStringList{"a"} + PowerDown);
         QCOMPARE(f.powerDownDialogs, 1);
         QVERIFY(!f.commandsAtDialog.contains(">1001"));
         QCOMPARE(f.driver().openDevices(), 0);
@@ -119,8 +119,8 @@ private slots:
         QVERIFY(w.RichEditVerboseReport->isVisible());
         QVERIFY(w.PanelTop->isEnabled());
         QVERIFY(w.PanelMainMenu->isEnabled());
-        for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport,
-                                w.SpeedButtonFailures})
+        for (QToolButton *on :
+             {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport, w.SpeedButtonFailures})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
         for (QToolButton *off : {w.SpeedButtonMainMenu, w.SpeedButtonStartTest, w.SpeedButtonCancelTest})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
@@ -137,14 +137,14 @@ private slots:
         QTest::addColumn<int>("failures");
 
         // Confirmed before the run resets its flag: overwritten, the run goes on.
-        QTest::newRow("during identification") << 0 << QList<int>{0, 1} << ">9000"
-                                               << QStringList{">9003", ">1002", ">1003"} << "Completed" << 0;
+        QTest::newRow("during identification")
+            << 0 << QList<int>{0, 1} << ">9000" << QStringList{">9003", ">1002", ">1003"} << "Completed" << 0;
         // Confirmed during the model check: noticed at the first read inside the first check.
-        QTest::newRow("during the model check") << 1 << QList<int>{0, 1} << ">1000"
-                                                << QStringList{">1000", ">9004", ">2002", "a"} << "Canceled" << 1;
+        QTest::newRow("during the model check")
+            << 1 << QList<int>{0, 1} << ">1000" << QStringList{">1000", ">9004", ">2002", "a"} << "Canceled" << 1;
         // With no check to run the run still ends as not completed, without the cancel line.
-        QTest::newRow("model check, nothing ticked") << 1 << QList<int>{} << ">1000" << QStringList{">1000", ">9004"}
-                                                     << "Canceled" << 0;
+        QTest::newRow("model check, nothing ticked")
+            << 1 << QList<int>{} << ">1000" << QStringList{">1000", ">9004"} << "Canceled" << 0;
     }
     void cancelOutsideACheck()
     {
@@ -172,10 +172,8 @@ private slots:
         QCOMPARE(w.StaticTextTestStatus->text(), state);
         QVERIFY(f.runLog().contains("Test Canceled\r\n"));
         const QString prefix = state == "Completed" ? "Testing Completed: " : "Testing not completed: ";
-        QVERIFY(f.runLog().endsWith(QStringLiteral("%1, Error Count = %2, Mar 05 2021 02:07 pm\r\n\r\n")
-                                        .arg(prefix)
-                                        .arg(failures)
-                                        .toLatin1()));
+        QVERIFY(f.runLog().endsWith(
+            QStringLiteral("%1, Error Count = %2, Mar 05 2021 02:07 pm\r\n\r\n").arg(prefix).arg(failures).toLatin1()));
         const bool cancelLine = f.dump(w.RichEditVerboseReport).contains("R Test Canceled: Fail**");
         QCOMPARE(cancelLine, failures == 1);
         // The question's own effects stay even when the run went on.
@@ -234,10 +232,11 @@ private slots:
         QTest::addColumn<int>("failures");
         QTest::addColumn<bool>("closeEntry");
 
-        QTest::newRow("inside a check") << false << ">1007" << QStringList{">9003"} + checkCommands(1002, 1007) + QStringList{"a"}
-                                        << 1 << false;
-        QTest::newRow("at the key prompt") << true << "prompt" << QStringList{">9003"} + checkCommands(1002, 1022) << 0
-                                           << false;
+        QTest::newRow("inside a check") << false << ">1007"
+                                        << QStringList{">9003"} + checkCommands(1002, 1007) + QStringList{"a"} << 1
+                                        << false;
+        QTest::newRow("at the key prompt")
+            << true << "prompt" << QStringList{">9003"} + checkCommands(1002, 1022) << 0 << false;
         // Before the progress timer runs the close rule logs and saves as usual; the run still stops.
         QTest::newRow("during identification") << false << ">9000" << QStringList{} << 0 << true;
     }
@@ -275,7 +274,9 @@ private slots:
         QCOMPARE(QFile::exists(f.folder() + "settings.txt"), closeEntry);
         QVERIFY(!f.runLog().contains("Test Canceled"));
         QVERIFY(f.runLog().endsWith(
-            QStringLiteral("Testing not completed: , Error Count = %1, Mar 05 2021 02:07 pm\r\n\r\n").arg(failures).toLatin1()));
+            QStringLiteral("Testing not completed: , Error Count = %1, Mar 05 2021 02:07 pm\r\n\r\n")
+                .arg(failures)
+                .toLatin1()));
         const QByteArray stored = f.fileBytes("lastreport_verbose.txt");
         QCOMPARE(stored.contains("\r\n\r\nTest Canceled: Fail**\r\n"), failures == 1);
         QVERIFY(stored.endsWith("Testing not completed: Mar 05 2021 02:07 pm\r\n" +

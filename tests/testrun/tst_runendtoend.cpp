@@ -37,7 +37,8 @@ private slots:
         // The shipped passing unit, without its delays, so the run takes well under a second.
         QFile scenario(m_runtime.path() + "/pass-lv-fast.json");
         QVERIFY(scenario.open(QIODevice::WriteOnly));
-        scenario.write(R"({"unit": "LV", "testKey": "NILO-0042", "serialNumber": "10234", "firmwareVersion": "V2.14"})");
+        scenario.write(
+            R"({"unit": "LV", "testKey": "NILO-0042", "serialNumber": "10234", "firmwareVersion": "V2.14"})");
         scenario.close();
         m_simulator.start(qEnvironmentVariable("VEKO_BIN_DIR") + "/veko5000-sim", {"--scenario", scenario.fileName()});
         QVERIFY(m_simulator.waitForStarted(5000));

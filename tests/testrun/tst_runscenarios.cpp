@@ -83,8 +83,8 @@ private slots:
         }
         QCOMPARE(w.StaticTextTestStatus->text(), state);
         QVERIFY(f.runLog().contains(QStringLiteral(", Error Count = %1, ").arg(failures).toLatin1()));
-        QVERIFY(f.fileBytes("lastreport_terse.txt").endsWith(
-            (failures == 0 ? "No failures" : "Failures were found") + QByteArray("\r\n")));
+        QVERIFY(f.fileBytes("lastreport_terse.txt")
+                    .endsWith((failures == 0 ? "No failures" : "Failures were found") + QByteArray("\r\n")));
         // A tester that has left the bus receives nothing more.
         if (file != "disconnect.json")
             QCOMPARE(f.commands().mid(f.commands().size() - 3), QStringList({">1001", ">2001", ">3001"}));

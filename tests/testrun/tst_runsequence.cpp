@@ -46,7 +46,10 @@ void tickDiagnostics(TFormMain &w, const QList<int> &items)
 }
 
 // Both reports without their headers.
-QStringList tail(const ReportView *view) { return RunFixture::dump(view).mid(HeaderLines); }
+QStringList tail(const ReportView *view)
+{
+    return RunFixture::dump(view).mid(HeaderLines);
+}
 } // namespace
 
 class TestRunSequence : public QObject
@@ -67,8 +70,8 @@ private slots:
         f.runTest();
 
         QCOMPARE(f.mistakes.join(", "), QString());
-        QCOMPARE(f.commands(), QStringList({"", "", "", ">9000", ">9002", ">9003"}) + checkCommands(1002, 1022) +
-                                   PowerDown);
+        QCOMPARE(f.commands(),
+                 QStringList({"", "", "", ">9000", ">9002", ">9003"}) + checkCommands(1002, 1022) + PowerDown);
         // The dialog comes after the completion panel and before the power-down commands.
         QCOMPARE(f.powerDownDialogs, 1);
         QVERIFY(!f.commandsAtDialog.contains(">1001"));
@@ -97,6 +100,10 @@ private slots:
         QCOMPARE(w.EditTerseSavedStatus->text(), QStringLiteral("Terse report not saved"));
         QCOMPARE(w.EditVerboseSavedStatus->text(), QStringLiteral("Verbose report not saved"));
         QVERIFY(!w.SpeedButtonFailures->isEnabledTo(w.PanelTop));
+        QVERIFY(w.TimerBeeper->isActive());
+        const QPoint dialogCentre = f.dialogGeometry.center();
+        QVERIFY2((dialogCentre - w.frameGeometry().center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(dialogCentre.x()).arg(dialogCentre.y())));
         QVERIFY(w.SpeedButtonCancelTest->isEnabledTo(w.PanelTop));
         QCOMPARE(w.RichEditVerboseReport->geometry(), QRect(0, 40, w.width() - 15, w.PanelStatus->y() - 40));
         QCOMPARE(w.RichEditCondensedReport->geometry(), w.RichEditVerboseReport->geometry());
@@ -111,8 +118,8 @@ private slots:
         QVERIFY(!w.PanelMainMenu->isVisible());
         for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
-        for (QToolButton *off : {w.SpeedButtonMainMenu, w.SpeedButtonStartTest, w.SpeedButtonCancelTest,
-                                 w.SpeedButtonFailures})
+        for (QToolButton *off :
+             {w.SpeedButtonMainMenu, w.SpeedButtonStartTest, w.SpeedButtonCancelTest, w.SpeedButtonFailures})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
         QVERIFY(!w.TimerBeeper->isActive());
     }
@@ -131,30 +138,43 @@ private slots:
         const QString keyLine = "K CMU Memory Key = Test key: NILO-0042";
         QTest::newRow("LV without the key option")
             << 0 << unit("LV") << false << QStringList{">9003"} + checkCommands(1002, 1022) << 0 << keyLine
-            << "Completed" << "No failures";
+            << "Completed"
+            << "No failures";
         QTest::newRow("LV with the key option")
             << 0 << unit("LV") << true << QStringList{">9003"} + checkCommands(1002, 1023) << 1 << keyLine
-            << "Completed" << "No failures";
+            << "Completed"
+            << "No failures";
         QTest::newRow("HV") << 1 << unit("HV") << false << QStringList{">1000", ">9004"} + checkCommands(2002, 2022)
-                            << 0 << keyLine << "Completed" << "No failures";
+                            << 0 << keyLine << "Completed"
+                            << "No failures";
         QTest::newRow("HV with the key option")
             << 1 << unit("HV") << true << QStringList{">1000", ">9004"} + checkCommands(2002, 2023) << 1 << keyLine
-            << "Completed" << "No failures";
+            << "Completed"
+            << "No failures";
         QTest::newRow("HV model, LV unit") << 1 << unit("LV") << false << QStringList{">1000"} << 0 << "K  "
-                                           << "Canceled" << "Failure count = 1";
+                                           << "Canceled"
+                                           << "Failure count = 1";
         QTest::newRow("CMU-212: no key command, 3023 without the option")
             << 2 << unit("CMU-212") << false << QStringList{">1000"} + checkCommands(3002, 3023) << 0
-            << "K SB#1 Valid Response Test" + QString(26, ' ') + " : Pass" << "Completed" << "No failures";
+            << "K SB#1 Valid Response Test" + QString(26, ' ') + " : Pass"
+            << "Completed"
+            << "No failures";
         QTest::newRow("CMU-212: never a key prompt")
             << 2 << unit("CMU-212") << true << QStringList{">1000"} + checkCommands(3002, 3023) << 0
-            << "K SB#1 Valid Response Test" + QString(26, ' ') + " : Pass" << "Completed" << "No failures";
+            << "K SB#1 Valid Response Test" + QString(26, ' ') + " : Pass"
+            << "Completed"
+            << "No failures";
         QTest::newRow("CMU-212 model, LV unit") << 2 << unit("LV") << false << QStringList{">1000"} << 0 << "K  "
-                                                << "Canceled" << "Failure count = 1";
-        QTest::newRow("LV without the maker's key") << 0 << unit("LV", "KEY-0042") << true << QStringList{">9003"}
-                                                     << 0 << "K  " << "Canceled" << "Failure count = 1";
-        QTest::newRow("HV without the maker's key") << 1 << unit("HV", "nilo") << false
-                                                     << QStringList{">1000", ">9004"} << 0 << "K  " << "Canceled"
-                                                     << "Failure count = 1";
+                                                << "Canceled"
+                                                << "Failure count = 1";
+        QTest::newRow("LV without the maker's key")
+            << 0 << unit("LV", "KEY-0042") << true << QStringList{">9003"} << 0 << "K  "
+            << "Canceled"
+            << "Failure count = 1";
+        QTest::newRow("HV without the maker's key")
+            << 1 << unit("HV", "nilo") << false << QStringList{">1000", ">9004"} << 0 << "K  "
+            << "Canceled"
+            << "Failure count = 1";
     }
     void families()
     {
@@ -205,8 +225,15 @@ private slots:
         f.enterUnit(modelIndex);
         f.runTest();
 
-        const QStringList block = {"K  ", "K Test Setup Error!!", "K  ", "K " + reason, "K  ",
-                                   "R  -Test Result = Fail**", "K  ", "K ", "K Testing not completed: Mar 05 2021 02:07 pm"};
+        const QStringList block = {"K  ",
+                                   "K Test Setup Error!!",
+                                   "K  ",
+                                   "K " + reason,
+                                   "K  ",
+                                   "R  -Test Result = Fail**",
+                                   "K  ",
+                                   "K ",
+                                   "K Testing not completed: Mar 05 2021 02:07 pm"};
         QCOMPARE(tail(w.RichEditVerboseReport), block + QStringList{"R Failure count = 1"});
         QCOMPARE(tail(w.RichEditCondensedReport), block + QStringList{"R Failures were found"});
         QVERIFY(w.SpeedButtonFailures->isEnabled());
@@ -235,8 +262,8 @@ private slots:
         QTest::newRow("memory key ticked, option off") << 0 << QList<int>{21} << false << QStringList{} << 0;
         QTest::newRow("memory key ticked, option on") << 0 << QList<int>{21} << true << QStringList{">1023"} << 1;
         QTest::newRow("option on, memory key not ticked") << 0 << QList<int>{0} << true << QStringList{">1002"} << 0;
-        QTest::newRow("HV memory key with the option") << 1 << QList<int>{3, 21} << true
-                                                       << QStringList{">2005", ">2023"} << 1;
+        QTest::newRow("HV memory key with the option")
+            << 1 << QList<int>{3, 21} << true << QStringList{">2005", ">2023"} << 1;
         QTest::newRow("all 22, option off") << 0 << all << false << checkCommands(1002, 1022) << 0;
     }
     void diagnostics()
@@ -391,20 +418,21 @@ private slots:
             << QList<QByteArray>{"noise Test Fail**", "%rFault Ignore Test"} << QStringList{"K Fault Ignore Test"}
             << "K " + named + " : Pass" << 0;
         QTest::newRow("neither Test nor Fail**: black, no change")
-            << QList<QByteArray>{"%rFault Ignore Test", "%r   12.5 V"} << QStringList{"K Fault Ignore Test", "K    12.5 V"}
-            << "K " + named + " : Pass" << 0;
+            << QList<QByteArray>{"%rFault Ignore Test", "%r   12.5 V"}
+            << QStringList{"K Fault Ignore Test", "K    12.5 V"} << "K " + named + " : Pass" << 0;
         QTest::newRow("two failing lines count twice")
             << QList<QByteArray>{"%rFault Ignore Test", "%r   a Fail**", "%r   b Fail**"}
             << QStringList{"K Fault Ignore Test", "R    a Fail**", "R    b Fail**"} << "R " + named + " : Fail**" << 2;
-        QTest::newRow("the last name wins") << QList<QByteArray>{"%rFirst Test", "%rSecond Test"}
-                                            << QStringList{"K First Test", "K Second Test"}
-                                            << "K Second Test" + QString(39, ' ') + " : Pass" << 0;
-        QTest::newRow("both markers on one line") << QList<QByteArray>{"%rFault Ignore Test Fail** %z"}
-                                                  << QStringList{"R Fault Ignore Test Fail** %z"}
-                                                  << "R " + QString("Fault Ignore Test Fail** %z").leftJustified(50) + " : Fail**" << 1;
+        QTest::newRow("the last name wins")
+            << QList<QByteArray>{"%rFirst Test", "%rSecond Test"} << QStringList{"K First Test", "K Second Test"}
+            << "K Second Test" + QString(39, ' ') + " : Pass" << 0;
+        QTest::newRow("both markers on one line")
+            << QList<QByteArray>{"%rFault Ignore Test Fail** %z"} << QStringList{"R Fault Ignore Test Fail** %z"}
+            << "R " + QString("Fault Ignore Test Fail** %z").leftJustified(50) + " : Fail**" << 1;
         const QString longName = "Fault Ignore Test with a name far longer than fifty chars";
-        QTest::newRow("a longer name is written whole") << QList<QByteArray>{"%r" + longName.toLatin1()}
-                                                        << QStringList{"K " + longName} << "K " + longName + " : Pass" << 0;
+        QTest::newRow("a longer name is written whole")
+            << QList<QByteArray>{"%r" + longName.toLatin1()} << QStringList{"K " + longName}
+            << "K " + longName + " : Pass" << 0;
     }
     void resultLines()
     {

@@ -55,7 +55,8 @@ private slots:
         QVERIFY(!w.PanelMainMenu->isVisible() && !w.PanelMainMenu->isEnabled());
         QVERIFY(w.PanelCMUInfo->isVisible() && !w.PanelCMUInfo->isEnabled());
         QVERIFY(w.PanelCMUInfoQuestion->isVisible() && w.PanelCMUInfoQuestion->isEnabled());
-        QCOMPARE(w.PanelCMUInfoQuestion->pos(), QPoint(264 + (670 - 264) / 2 - w.PanelCMUInfoQuestion->width() / 2, 50));
+        QCOMPARE(w.PanelCMUInfoQuestion->pos(),
+                 QPoint(264 + (670 - 264) / 2 - w.PanelCMUInfoQuestion->width() / 2, 50));
         QCOMPARE(w.ImageHVWarning->isVisible(), verifyModel);
         QCOMPARE(w.StaticTextHVWarning->isVisible(), verifyModel);
 
@@ -120,8 +121,9 @@ private slots:
         f.enterUnit(0);
         f.runTest();
 
-        QCOMPARE(seenWhileReaching, QStringList({"     ", "      ", "       ", "       ", QString(14, ' '),
-                                                 QString(14, ' '), "K Calling the VEKO ...", "K Calling the VEKO ...."}));
+        QCOMPARE(seenWhileReaching,
+                 QStringList({"     ", "      ", "       ", "       ", QString(14, ' '), QString(14, ' '),
+                              "K Calling the VEKO ...", "K Calling the VEKO ...."}));
         QCOMPARE(seenRunning, QStringList({"No failures", "No failures", "1", "1", "0", "0", "1", "1", "0", "0"}));
         QVERIFY(!w.PanelTestSettingsQuestion->isVisible());
         QVERIFY(!w.PanelTestSettings->isVisible() && !w.PanelCMUInfo->isVisible());
@@ -156,8 +158,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("logEntry");
         QTest::addColumn<QStringList>("commands");
-        QTest::newRow("no tester attached") << false << "Could not connect to VEKO!"
-                                            << QByteArray("Could not open USB port\r\n") << QStringList{};
+        QTest::newRow("no tester attached")
+            << false << "Could not connect to VEKO!" << QByteArray("Could not open USB port\r\n") << QStringList{};
         QTest::newRow("silent tester") << true << "VEKO not responding!"
                                        << QByteArray("VEKO did not respond with %z\r\n") << QStringList{"", "", ""};
     }
@@ -204,9 +206,12 @@ private slots:
         QTest::addColumn<QByteArray>("version");
         QTest::addColumn<QString>("serialLine");
         QTest::addColumn<QString>("versionLine");
-        QTest::newRow("trimmed") << QByteArray("1234 \t") << QByteArray("V2.14\x01") << "5000-1234" << "V2.14";
-        QTest::newRow("leading blanks stay") << QByteArray("  77") << QByteArray(" V3") << "5000-  77" << " V3";
-        QTest::newRow("empty replies") << QByteArray() << QByteArray() << "5000-" << "";
+        QTest::newRow("trimmed") << QByteArray("1234 \t") << QByteArray("V2.14\x01") << "5000-1234"
+                                 << "V2.14";
+        QTest::newRow("leading blanks stay") << QByteArray("  77") << QByteArray(" V3") << "5000-  77"
+                                             << " V3";
+        QTest::newRow("empty replies") << QByteArray() << QByteArray() << "5000-"
+                                       << "";
     }
     void identification()
     {
@@ -263,7 +268,8 @@ private slots:
         TFormMain &w = f.window();
         w.StaticTextTestStatus->setText("     ");
         const QColor buttonFace = w.palette().color(QPalette::Button);
-        const struct {
+        const struct
+        {
             const char *text;
             int interval;
             QColor background;

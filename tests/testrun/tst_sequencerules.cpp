@@ -1,3 +1,4 @@
+#include "checkexchange.h"
 #include "checkselection.h"
 #include "modelfamily.h"
 
@@ -73,8 +74,10 @@ private slots:
         QTest::addColumn<bool>("runs");
         QTest::addColumn<bool>("prompt");
 
-        QTest::newRow("certification runs an unticked check") << 7 << "CMU2212-LV" << 0 << false << false << true << false;
-        QTest::newRow("diagnostics skips an unticked check") << 7 << "CMU2212-LV" << 1 << false << true << false << false;
+        QTest::newRow("certification runs an unticked check")
+            << 7 << "CMU2212-LV" << 0 << false << false << true << false;
+        QTest::newRow("diagnostics skips an unticked check")
+            << 7 << "CMU2212-LV" << 1 << false << true << false << false;
         QTest::newRow("diagnostics runs a ticked check") << 19 << "CMU2212-LV" << 1 << true << false << true << false;
         QTest::newRow("unknown test type runs all") << 7 << "CMU2212-LV" << 5 << false << false << true << false;
         QTest::newRow("no test type runs all") << 7 << "CMU2212-LV" << -1 << false << false << true << false;
@@ -82,9 +85,11 @@ private slots:
         QTest::newRow("1023 with the key option prompts") << 23 << "CMU2212-LV" << 0 << false << true << true << true;
         QTest::newRow("2023 with the key option prompts") << 23 << "CMU2212-HV" << 0 << false << true << true << true;
         QTest::newRow("2023 without the key option") << 23 << "CMU2212-HV" << 0 << false << false << false << false;
-        QTest::newRow("diagnostics 1023 ticked, option off") << 23 << "CMU2212-LV" << 1 << true << false << false << false;
+        QTest::newRow("diagnostics 1023 ticked, option off")
+            << 23 << "CMU2212-LV" << 1 << true << false << false << false;
         QTest::newRow("diagnostics 1023 ticked, option on") << 23 << "CMU2212-LV" << 1 << true << true << true << true;
-        QTest::newRow("diagnostics 1023 unticked, option on") << 23 << "CMU2212-LV" << 1 << false << true << false << false;
+        QTest::newRow("diagnostics 1023 unticked, option on")
+            << 23 << "CMU2212-LV" << 1 << false << true << false << false;
         QTest::newRow("3023 runs without the option") << 23 << "CMU-212" << 0 << false << false << true << false;
         QTest::newRow("3023 never prompts") << 23 << "CMU-212" << 0 << false << true << true << false;
         QTest::newRow("1022 is an ordinary check") << 22 << "CMU2212-LV" << 0 << false << false << true << false;
@@ -102,6 +107,69 @@ private slots:
             ::chooseCheck(check, ModelFamily::of(model).commandBase, model, CheckSettings{testType, ticked, memoryKey});
         QCOMPARE(choice.runs, runs);
         QCOMPARE(choice.promptForKey, prompt);
+    }
+
+    void checkExchange_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QStringList>("verbose");
+        QTest::addColumn<QString>("terse");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("endsAt");
+
+        // Verbose lines as "K text" / "R text" (colour set before the line), terse the same.
+        QTest::newRow("name and pass") << QList<QByteArray>{"%rFault Ignore Test\r\n", "%r   ok   Pass\r\n", "%z\r\n"}
+                                       << QStringList{"K Fault Ignore Test", "K    ok   Pass"}
+                                       << "K " + QString("Fault Ignore Test").leftJustified(50) + " : Pass" << 0 << 2;
+        QTest::newRow("from the third character, wherever the marker stands, right-trimmed")
+            << QList<QByteArray>{"x%rAB Test \t\r\n", "%z"} << QStringList{"K rAB Test"}
+            << "K " + QString("rAB Test").leftJustified(50) + " : Pass" << 0 << 1;
+        QTest::newRow("a failure counts per line")
+            << QList<QByteArray>{"%r a Fail**", "%r b Fail**", "%z"} << QStringList{"R  a Fail**", "R  b Fail**"}
+            << "R " + QString(50, ' ') + " : Fail**" << 2 << 2;
+        QTest::newRow("a pass after a failure keeps the failure")
+            << QList<QByteArray>{"%rX Test Fail**", "%r   Pass", "%z"} << QStringList{"R X Test Fail**", "K    Pass"}
+            << "R " + QString("X Test Fail**").leftJustified(50) + " : Fail**" << 1 << 2;
+        QTest::newRow("lines without a marker are ignored")
+            << QList<QByteArray>{"Test Fail**", "", "%rY Test", "%z"} << QStringList{"K Y Test"}
+            << "K " + QString("Y Test").leftJustified(50) + " : Pass" << 0 << 3;
+        QTest::newRow("both markers: result, then the end")
+            << QList<QByteArray>{"%rZ Test %z", "%z"} << QStringList{"K Z Test %z"}
+            << "K " + QString("Z Test %z").leftJustified(50) + " : Pass" << 0 << 0;
+        QTest::newRow("markers are case-sensitive")
+            << QList<QByteArray>{"%RA Test", "%Z", "%rB test fail**", "%z"} << QStringList{"K B test fail**"}
+            << "K " + QString(50, ' ') + " : Pass" << 0 << 3;
+        QTest::newRow("no end marker") << QList<QByteArray>{"%rA Test"} << QStringList{"K A Test"} << "" << 0 << -1;
+    }
+    void checkExchange()
+    {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QStringList, verbose);
+        QFETCH(QString, terse);
+        QFETCH(int, failures);
+        QFETCH(int, endsAt);
+        const auto tagged = [](const ReportLine &line) {
+            return QString(line.before == Ink::Red ? "R " : line.before == Ink::Black ? "K " : "? ") + line.text;
+        };
+        CheckExchange exchange;
+        QStringList verboseSeen;
+        QString terseSeen;
+        int failuresSeen = 0;
+        int endedAt = -1;
+        for (int i = 0; i < lines.size() && endedAt < 0; ++i) {
+            const CheckExchange::Outcome outcome = exchange.take(lines.at(i));
+            failuresSeen += outcome.failures;
+            if (outcome.reply)
+                verboseSeen << tagged(*outcome.reply);
+            if (outcome.finished) {
+                endedAt = i;
+                terseSeen = tagged(*outcome.result);
+            }
+        }
+        QCOMPARE(verboseSeen, verbose);
+        QCOMPARE(terseSeen, terse);
+        QCOMPARE(failuresSeen, failures);
+        QCOMPARE(endedAt, endsAt);
     }
 
     void lapCount_data()
