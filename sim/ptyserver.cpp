@@ -94,6 +94,7 @@ PtyServer::End PtyServer::serve(BytePeer &peer, const volatile std::sig_atomic_t
             if (n > 0) {
                 peer.receive(QByteArray(chunk, static_cast<int>(n)), now / 1000);
                 wireBytes += n;
+                m_bytesFromHost += n;
             }
             if (n < arrived)
                 wireBusy = false;
@@ -120,8 +121,10 @@ PtyServer::End PtyServer::serve(BytePeer &peer, const volatile std::sig_atomic_t
             continue;
         }
         const ssize_t n = ::read(m_master, chunk, sizeof chunk);
-        if (n > 0)
+        if (n > 0) {
             peer.receive(QByteArray(chunk, static_cast<int>(n)), (nowUs() - origin) / 1000);
+            m_bytesFromHost += n;
+        }
         else if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO)
             return End::Failed;
     }

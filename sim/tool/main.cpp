@@ -73,8 +73,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption flashOutOption(QStringLiteral("flash-out"),
                                             QStringLiteral("On exit, write the bootloader's 512 KiB flash here."),
                                             QStringLiteral("file"));
+    const QCommandLineOption statsOption(QStringLiteral("stats"),
+                                         QStringLiteral("On exit, print how many bytes the host sent."));
     parser.addOptions({scenarioOption, serialOption, descriptionOption, idOption, locIdOption, lineRateOption,
-                       flashOutOption});
+                       flashOutOption, statsOption});
     parser.process(app);
 
     bool ok = true;
@@ -137,6 +139,10 @@ int main(int argc, char *argv[])
     // Gone from the list first, then from the line, as when a cable is pulled.
     deviceFile.remove();
     server.close();
+    if (parser.isSet(statsOption)) {
+        std::printf("bytes from host: %lld\n", static_cast<long long>(server.bytesFromHost()));
+        std::fflush(stdout);
+    }
     if (parser.isSet(flashOutOption) && !writeFlash(parser.value(flashOutOption), isp.bootloader().flash(), &error))
         return fail(error);
     if (end == PtyServer::End::Failed)
