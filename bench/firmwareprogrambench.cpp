@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -110,8 +111,8 @@ Run lpc21isp(Bench &bench, const QString &hexFile)
     client.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer timer;
     timer.start();
-    client.start(QStringLiteral("lpc21isp"), {QStringLiteral("-donotstart"), hexFile, bench.tty(),
-                                              QString::number(Baud), QStringLiteral("12000")});
+    client.start(QStringLiteral("lpc21isp"),
+                 {QStringLiteral("-donotstart"), hexFile, bench.tty(), QString::number(Baud), QStringLiteral("12000")});
     run.ok = client.waitForFinished(ClientLimitMs) && client.exitCode() == 0;
     run.seconds = timer.nsecsElapsed() / 1e9;
     if (client.state() != QProcess::NotRunning) {
@@ -125,8 +126,8 @@ Run lpc21isp(Bench &bench, const QString &hexFile)
 // The flash holds the image, apart from the valid-code word each client writes in its own place.
 bool holds(const QByteArray &flash, const QByteArray &image, int wordOffset)
 {
-    return flash.size() >= ImageSize && flash.left(wordOffset) == image.left(wordOffset)
-           && flash.mid(wordOffset + 4, ImageSize - wordOffset - 4) == image.mid(wordOffset + 4);
+    return flash.size() >= ImageSize && flash.left(wordOffset) == image.left(wordOffset) &&
+           flash.mid(wordOffset + 4, ImageSize - wordOffset - 4) == image.mid(wordOffset + 4);
 }
 
 void report(const char *who, const Run &run, double fixedS)
@@ -158,23 +159,28 @@ int main(int argc, char *argv[])
         return 1;
     bin.close();
     if (QProcess::execute(QStringLiteral("srec_cat"), {binFile, QStringLiteral("-binary"), QStringLiteral("-o"),
-                                                       hexFile, QStringLiteral("-intel")})
-        != 0) {
+                                                       hexFile, QStringLiteral("-intel")}) != 0) {
         std::fprintf(stderr, "srec_cat failed\n");
         return 1;
     }
 
     Bench bench(work.path());
+    // Rounds alternate the two clients, so a passing load on the machine falls on both.
+    const int rounds = argc > 2 && QByteArray(argv[1]) == "--rounds" ? std::max(1, QByteArray(argv[2]).toInt()) : 1;
     std::printf("64 KiB into veko5000-sim paced at %d baud (%.0f bytes/s host to device)\n", Baud, BytesPerSecond);
-    const Run mine = ours(bench, QFile::encodeName(hexFile));
-    const Run theirs = lpc21isp(bench, hexFile);
-    // Ours writes the valid-code sum into word 5, lpc21isp into word 7.
-    if (!mine.ok || !holds(mine.flash, image, 20) || !theirs.ok || !holds(theirs.flash, image, 28)) {
-        std::fprintf(stderr, "programming failed: ours %d, lpc21isp %d\n", mine.ok, theirs.ok);
-        return 1;
+    for (int round = 1; round <= rounds; ++round) {
+        const Run mine = ours(bench, QFile::encodeName(hexFile));
+        const Run theirs = lpc21isp(bench, hexFile);
+        // Ours writes the valid-code sum into word 5, lpc21isp into word 7.
+        if (!mine.ok || !holds(mine.flash, image, 20) || !theirs.ok || !holds(theirs.flash, image, 28)) {
+            std::fprintf(stderr, "programming failed: ours %d, lpc21isp %d\n", mine.ok, theirs.ok);
+            return 1;
+        }
+        std::printf("round %d\n", round);
+        report("veko programmer", mine, FixedWaitsS);
+        report("lpc21isp -donotstart", theirs, 0);
+        std::printf("veko programmer / lpc21isp: %.3f\n", mine.seconds / theirs.seconds);
+        std::fflush(stdout);
     }
-    report("veko programmer", mine, FixedWaitsS);
-    report("lpc21isp -donotstart", theirs, 0);
-    std::printf("veko programmer / lpc21isp: %.3f\n", mine.seconds / theirs.seconds);
     return 0;
 }

@@ -4,7 +4,10 @@ namespace {
 const FirmwareProgress *installed = nullptr;
 }
 
-void setFirmwareProgress(const FirmwareProgress *progress) { installed = progress; }
+void setFirmwareProgress(const FirmwareProgress *progress)
+{
+    installed = progress;
+}
 
 void reportFirmwareStatus(const char *text, bool repaintNow)
 {

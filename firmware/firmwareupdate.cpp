@@ -36,7 +36,10 @@ std::unique_ptr<uint8_t[]> FirmwareImage;
 uint32_t lowestAddress = 0xFFFFFFFF;
 uint32_t highestAddress = 0;
 
-void send(const char *text) { WriteBootloaderBytes(text, static_cast<int>(std::strlen(text))); }
+void send(const char *text)
+{
+    WriteBootloaderBytes(text, static_cast<int>(std::strlen(text)));
+}
 
 bool exchange(const char *text, const char *expected)
 {
@@ -45,16 +48,14 @@ bool exchange(const char *text, const char *expected)
 }
 
 // One command line through a format, sent whole.
-template <typename... Args>
-void sendFormatted(const char *format, Args... args)
+template <typename... Args> void sendFormatted(const char *format, Args... args)
 {
     char line[UuLineCapacity];
     std::snprintf(line, sizeof line, format, args...);
     send(line);
 }
 
-template <typename... Args>
-bool command(const char *expected, const char *format, Args... args)
+template <typename... Args> bool command(const char *expected, const char *format, Args... args)
 {
     sendFormatted(format, args...);
     return WaitForBootloaderText(expected) == 0;
@@ -88,8 +89,8 @@ bool sendBlock(const uint8_t *block)
 
 int synchronise()
 {
-    if (!exchange("?", "Synchronized\r\n") || !exchange("Synchronized\r\n", Ok) || !exchange(CrystalKhz, Ok)
-        || !exchange("A 0\r\n", Success) || !command(Success, "U %u\r\n", UnlockCode))
+    if (!exchange("?", "Synchronized\r\n") || !exchange("Synchronized\r\n", Ok) || !exchange(CrystalKhz, Ok) ||
+        !exchange("A 0\r\n", Success) || !command(Success, "U %u\r\n", UnlockCode))
         return FirmwareSyncFailed;
     return FirmwareProgrammed;
 }
@@ -118,8 +119,8 @@ int programBlocks()
         if (!sendBlock(FirmwareImage.get() + base))
             return FirmwareRamWriteFailed;
         const int sector = SectorOfAddress(base);
-        if (!command(Success, "P %d %d\r\n", sector, sector)
-            || !command(Success, "C %u %u %u\r\n", static_cast<unsigned>(base), RamBuffer, BlockSize))
+        if (!command(Success, "P %d %d\r\n", sector, sector) ||
+            !command(Success, "C %u %u %u\r\n", static_cast<unsigned>(base), RamBuffer, BlockSize))
             return FirmwareCopyFailed;
         char status[64];
         std::snprintf(status, sizeof status, "Programming FLASH %u of %u", static_cast<unsigned>(base + BlockSize),
@@ -135,8 +136,8 @@ int programBlocks()
 
 int ProgramFirmwareImage()
 {
-    if (!FirmwareImage || checkFirmwareImageRange(lowestAddress, highestAddress) != FirmwareProgrammed
-        || highestAddress >= FirmwareImageSize)
+    if (!FirmwareImage || checkFirmwareImageRange(lowestAddress, highestAddress) != FirmwareProgrammed ||
+        highestAddress >= FirmwareImageSize)
         return FirmwareFileCorrupt;
     const BootloaderSession port;
     if (!port.isOpen())
@@ -173,8 +174,8 @@ int UpdateFirmwareFromFile(const char *fileName)
         return FirmwareFileUnreadable;
     std::memset(FirmwareImage.get(), 0xFF, FirmwareImageSize);
     uint32_t startAddress = 0;
-    const int read = ReadIntelHexFile(fileName, FirmwareImage.get(), FirmwareImageSize, &highestAddress,
-                                      &lowestAddress, &startAddress);
+    const int read = ReadIntelHexFile(fileName, FirmwareImage.get(), FirmwareImageSize, &highestAddress, &lowestAddress,
+                                      &startAddress);
     int result = FirmwareProgrammed;
     if (read == IntelHexUnopenable)
         result = FirmwareFileUnreadable;

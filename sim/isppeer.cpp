@@ -2,7 +2,10 @@
 
 #include <utility>
 
-IspPeer::IspPeer(const IspFaults &faults) { m_isp.setFaults(faults); }
+IspPeer::IspPeer(const IspFaults &faults)
+{
+    m_isp.setFaults(faults);
+}
 
 void IspPeer::receive(const QByteArray &bytes, qint64 nowMs)
 {
@@ -19,7 +22,10 @@ QByteArray IspPeer::take(qint64 nowMs)
     return std::exchange(m_out, QByteArray());
 }
 
-qint64 IspPeer::nextDueMs() const { return m_out.isEmpty() ? -1 : 0; }
+qint64 IspPeer::nextDueMs() const
+{
+    return m_out.isEmpty() ? -1 : 0;
+}
 
 void IspPeer::setModemLines(bool rts, bool dtr, qint64 nowMs)
 {

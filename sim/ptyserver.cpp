@@ -26,7 +26,10 @@ int waitMsUntil(qint64 dueUs, qint64 nowUs)
 }
 } // namespace
 
-PtyServer::~PtyServer() { close(); }
+PtyServer::~PtyServer()
+{
+    close();
+}
 
 void PtyServer::close()
 {
@@ -124,8 +127,7 @@ PtyServer::End PtyServer::serve(BytePeer &peer, const volatile std::sig_atomic_t
         if (n > 0) {
             peer.receive(QByteArray(chunk, static_cast<int>(n)), (nowUs() - origin) / 1000);
             m_bytesFromHost += n;
-        }
-        else if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO)
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO)
             return End::Failed;
     }
     return End::Stopped;

@@ -25,9 +25,8 @@ private slots:
             << QList<int>{0, 0, 'C', 4, 19, -1, 0, 0};
         QTest::newRow("silent from the start")
             << QByteArray(R"({"bootloader": {"silence": {"afterBytes": 0}}})") << QList<int>{0, 0, 0, 1, 0, 0, 0, 0};
-        QTest::newRow("silent mid-block")
-            << QByteArray(R"({"bootloader": {"silence": {"block": 2, "line": 10}}})")
-            << QList<int>{0, 0, 0, 1, 0, -1, 2, 10};
+        QTest::newRow("silent mid-block") << QByteArray(R"({"bootloader": {"silence": {"block": 2, "line": 10}}})")
+                                          << QList<int>{0, 0, 0, 1, 0, -1, 2, 10};
     }
 
     void faults()

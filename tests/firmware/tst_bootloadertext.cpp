@@ -44,8 +44,8 @@ private slots:
 
         QTest::newRow("the line itself") << QByteArray("OK\r\n") << QByteArray("OK\r\n") << 0 << 0;
         QTest::newRow("after an echoed command") << QByteArray("0\r\n") << QByteArray("A 0\r\n0\r\n") << 0 << 0;
-        QTest::newRow("echo of the checksum first") << QByteArray("OK\r\n") << QByteArray("12345\r\nOK\r\nnext")
-                                                    << 0 << 4;
+        QTest::newRow("echo of the checksum first")
+            << QByteArray("OK\r\n") << QByteArray("12345\r\nOK\r\nnext") << 0 << 4;
         QTest::newRow("a line that merely contains it") << QByteArray("0\r\n") << QByteArray("10\r\n") << -1 << 0;
         QTest::newRow("an error code") << QByteArray("0\r\n") << QByteArray("19\r\n") << -1 << 0;
         QTest::newRow("RESEND instead of OK") << QByteArray("OK\r\n") << QByteArray("RESEND\r\n") << -1 << 0;
@@ -55,8 +55,8 @@ private slots:
         QTest::newRow("cut short") << QByteArray("Synchronized\r\n") << QByteArray("Synchro") << -1 << 0;
         QTest::newRow("silence") << QByteArray("0\r\n") << QByteArray() << -1 << 0;
         QTest::newRow("after 4000 noise bytes") << QByteArray("0\r\n") << QByteArray(4000, 'x') + "\r\n0\r\n" << 0 << 0;
-        QTest::newRow("never after 4096 bytes") << QByteArray("0\r\n") << QByteArray(5000, 'x') + "\r\n0\r\n" << -1
-                                                << 5000 + 5 - 4096;
+        QTest::newRow("never after 4096 bytes") << QByteArray("0\r\n") << QByteArray(5000, 'x') + "\r\n0\r\n"
+                                                << -1 << 5000 + 5 - 4096;
     }
 
     void recognisesWholeLines()

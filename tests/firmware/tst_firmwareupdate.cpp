@@ -170,12 +170,12 @@ private slots:
                                        << "Programming FLASH 32768 of 32767";
         QTest::newRow("ends at 0x1FFF") << 0u << 0x2000 << QByteArray("0 1") << 0u << 2
                                         << "Programming FLASH 8192 of 8191";
-        QTest::newRow("starts at 0x10010") << 0x10010u << 0x400 << QByteArray("16 16") << 0x10000u << 1
-                                           << "Programming FLASH 69632 of 66575";
-        QTest::newRow("across the large sectors") << 0xF000u << 0x4000 << QByteArray("15 16") << 0xF000u << 4
-                                                  << "Programming FLASH 77824 of 77823";
-        QTest::newRow("last bytes of the flash") << 0x7FFF0u << 16 << QByteArray("29 29") << 0x7F000u << 1
-                                                 << "Programming FLASH 524288 of 524287";
+        QTest::newRow("starts at 0x10010")
+            << 0x10010u << 0x400 << QByteArray("16 16") << 0x10000u << 1 << "Programming FLASH 69632 of 66575";
+        QTest::newRow("across the large sectors")
+            << 0xF000u << 0x4000 << QByteArray("15 16") << 0xF000u << 4 << "Programming FLASH 77824 of 77823";
+        QTest::newRow("last bytes of the flash")
+            << 0x7FFF0u << 16 << QByteArray("29 29") << 0x7F000u << 1 << "Programming FLASH 524288 of 524287";
     }
 
     void programsTheImage()
@@ -193,13 +193,14 @@ private slots:
         QCOMPARE(UpdateFirmwareFromFile(file.constData()), int(FirmwareProgrammed));
 
         const QByteArray sent = m_driver->received();
-        QVERIFY2(sent.startsWith("?Synchronized\r\n12000\r\nA 0\r\nU 23130\r\nP " + sectors + "\r\nE " + sectors + "\r\n"),
-                 sent.left(80).constData());
+        QVERIFY2(
+            sent.startsWith("?Synchronized\r\n12000\r\nA 0\r\nU 23130\r\nP " + sectors + "\r\nE " + sectors + "\r\n"),
+            sent.left(80).constData());
         QList<QByteArray> expected{"A 0", "U 23130", "P " + sectors, "E " + sectors};
         for (quint32 block = firstBlock; block < firstBlock + quint32(blocks) * 4096; block += 4096) {
             const QByteArray sector = QByteArray::number(SectorOfAddress(block));
-            expected << "W " + RamBuffer + " 4096" << "P " + sector + " " + sector
-                     << "C " + QByteArray::number(block) + " " + RamBuffer + " 4096";
+            expected << "W " + RamBuffer + " 4096"
+                     << "P " + sector + " " + sector << "C " + QByteArray::number(block) + " " + RamBuffer + " 4096";
         }
         QCOMPARE(commandLines(sent), expected);
         QCOMPARE(programmedBlocks(), blocks);
@@ -238,9 +239,12 @@ private slots:
         for (const QByteArray &line : lines)
             shape += QRegularExpression(QStringLiteral("^\\d+\\r$")).match(QString::fromLatin1(line)).hasMatch()
                          ? QLatin1Char('s')
-                         : QLatin1Char(line.size() == 62 ? 'u' : line.size() == 6 ? '1' : '?');
+                         : QLatin1Char(line.size() == 62  ? 'u'
+                                       : line.size() == 6 ? '1'
+                                                          : '?');
         const QString twenty(20, QLatin1Char('u'));
-        QCOMPARE(shape, twenty + "s" + twenty + "s" + twenty + "s" + twenty + "s" + QString(11, QLatin1Char('u')) + "1s");
+        QCOMPARE(shape,
+                 twenty + "s" + twenty + "s" + twenty + "s" + twenty + "s" + QString(11, QLatin1Char('u')) + "1s");
     }
 
     void userCodeWord_data()
@@ -359,8 +363,9 @@ private slots:
     {
         startTester();
         QCOMPARE(UpdateFirmwareFromFile(hexFile(0, randomBytes(0x2000, 3)).constData()), int(FirmwareProgrammed));
-        QCOMPARE(m_statuses, QStringList({"Resetting MCU to bootloader ...", "Synching baud rate ...", "Erasing FLASH ...",
-                                          "Programming FLASH 4096 of 8191", "Programming FLASH 8192 of 8191"}));
+        QCOMPARE(m_statuses,
+                 QStringList({"Resetting MCU to bootloader ...", "Synching baud rate ...", "Erasing FLASH ...",
+                              "Programming FLASH 4096 of 8191", "Programming FLASH 8192 of 8191"}));
         // The erase status shows at the next message processing, the others at once.
         QCOMPARE(m_repaints, QList<bool>({true, true, false, true, true}));
         QCOMPARE(m_blocks.size(), 3);
@@ -389,8 +394,8 @@ private slots:
         QTest::addColumn<int>("result");
 
         QTest::newRow("missing file") << QByteArray() << int(FirmwareFileUnreadable);
-        QTest::newRow("wrong record checksum") << QByteArray(":0400000001020304F1\r\n:00000001FF\r\n")
-                                               << int(FirmwareFileCorrupt);
+        QTest::newRow("wrong record checksum")
+            << QByteArray(":0400000001020304F1\r\n:00000001FF\r\n") << int(FirmwareFileCorrupt);
         QTest::newRow("no end record") << QByteArray(":0400000001020304F2\r\n") << int(FirmwareFileCorrupt);
         QTest::newRow("end record only") << QByteArray(":00000001FF\r\n") << int(FirmwareFileCorrupt);
         QTest::newRow("data only beyond the flash")

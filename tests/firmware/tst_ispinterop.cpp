@@ -46,7 +46,8 @@ private:
         file.write(scenario);
         file.close();
         const QString bin = qEnvironmentVariable("VEKO_BIN_DIR") + QStringLiteral("/veko5000-sim");
-        m_simulator.start(bin, {QStringLiteral("--scenario"), scenarioFile, QStringLiteral("--flash-out"), flashFile()});
+        m_simulator.start(bin,
+                          {QStringLiteral("--scenario"), scenarioFile, QStringLiteral("--flash-out"), flashFile()});
         QVERIFY(m_simulator.waitForStarted(StartLimitMs));
         QVERIFY(m_simulator.waitForReadyRead(StartLimitMs));
         m_tty = m_simulator.readLine().trimmed();
@@ -132,9 +133,9 @@ private slots:
 
         QProcess client;
         client.setProcessChannelMode(QProcess::MergedChannels);
-        client.start(QStringLiteral("lpc21isp"), {QStringLiteral("-donotstart"), QStringLiteral("-verify"), file,
-                                                  QString::fromLocal8Bit(m_tty), QStringLiteral("19200"),
-                                                  QStringLiteral("12000")});
+        client.start(QStringLiteral("lpc21isp"),
+                     {QStringLiteral("-donotstart"), QStringLiteral("-verify"), file, QString::fromLocal8Bit(m_tty),
+                      QStringLiteral("19200"), QStringLiteral("12000")});
         QVERIFY(client.waitForStarted(StartLimitMs));
         if (!client.waitForFinished(ClientTimeLimitMs)) {
             client.kill();
