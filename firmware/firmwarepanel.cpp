@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 // "*.hex|*.hex|*.* (All)|*.*" in Qt's form; "*.*" means every file, as it does on the desktop it comes from.
 const QString FirmwareFileFilter = QStringLiteral("*.hex (*.hex);;*.* (All) (*)");
@@ -40,7 +42,10 @@ void TFormMain::SpeedButtonSelectFirmwareFileClick()
     const QString file = dialogs().openFileName(this, FirmwareFileFilter);
     if (file.isEmpty())
         return;
-    EditFirmwareFile->setText(QFileInfo(file).absoluteFilePath());
+    // The field's length limit is for typing; a chosen path cut short would name another file.
+    const QString path = QFileInfo(file).absoluteFilePath();
+    EditFirmwareFile->setMaxLength(std::max(EditFirmwareFile->maxLength(), int(path.size())));
+    EditFirmwareFile->setText(path);
     SpeedButtonUpdate->setEnabled(true);
     ImageUpdateFailed->hide();
     EditFirmwareUpdate->setText(QStringLiteral(" "));

@@ -147,6 +147,8 @@ private slots:
         QTest::newRow("case differs") << "Raz_Idu.hex" << false;
         QTest::newRow("raz_idu_v2.hex") << "raz_idu_v2.hex" << true;
         QTest::newRow("inside a raz_idu folder") << "raz_idu/firmware.hex" << true;
+        QTest::newRow("path longer than the field's 128 characters") << QString(150, QLatin1Char('f')) + "_raz_idu.hex"
+                                                                      << true;
     }
 
     void fileNameRule()
@@ -162,6 +164,7 @@ private slots:
         QVERIFY(w.SpeedButtonFirmwarePanelBack->isEnabled());
         QVERIFY(w.SpeedButtonSelectFirmwareFile->isEnabled());
         if (accepted) {
+            QCOMPARE(w.EditFirmwareFile->text(), m_folder->filePath(name));
             QVERIFY(m_driver->received().startsWith(">9999\n?Synchronized\r\n"));
             QCOMPARE(w.EditFirmwareUpdate->text(), QStringLiteral("Update complete. Power cycle the VEKO."));
             return;
