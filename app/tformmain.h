@@ -233,6 +233,10 @@ public:
     // Tests point the upload at a local server.
     void setHttpUploader(std::unique_ptr<HttpUploader> uploader);
 
+    // Firmware update
+    void SpeedButtonSelectFirmwareFileClick();
+    void SpeedButtonUpdateClick();
+
     // Report viewing and closing
     ReportView *namedReportView() const;
     void SpeedButtonReportViewClick();

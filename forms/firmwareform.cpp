@@ -38,6 +38,8 @@ void TFormMain::buildFirmwareUpdate()
     ProgressBarFirmware->setRange(0, 1);
     ProgressBarFirmware->setValue(0);
 
+    connect(SpeedButtonSelectFirmwareFile, &QToolButton::clicked, this, &TFormMain::SpeedButtonSelectFirmwareFileClick);
+    connect(SpeedButtonUpdate, &QToolButton::clicked, this, &TFormMain::SpeedButtonUpdateClick);
     connect(SpeedButtonFirmwarePanelBack, &QToolButton::clicked, this, &TFormMain::SpeedButtonFirmwarePanelBackClick);
     connect(SpeedButton2, &QToolButton::clicked, this, &TFormMain::SpeedButton2Click);
 }

@@ -23,6 +23,8 @@ public:
         Q_UNUSED(dtr);
         Q_UNUSED(nowMs);
     }
+    // The tester has just handed the line to this peer (it entered its bootloader).
+    virtual void lineHandedOver(qint64 nowMs) { Q_UNUSED(nowMs); }
     // False once the device has gone from the bus; reads and writes fail from then on.
     virtual bool connected() const { return true; }
 };

@@ -22,12 +22,19 @@ public:
 
     bool open(QString *error);
     QByteArray ttyPath() const { return m_path; }
+    // Paces the host's bytes to the peer at this many bytes a second, as a serial wire would carry them
+    // (1920 for 19200 baud with a start and a stop bit); 0 hands them over as soon as they arrive.
+    void setLineRate(int bytesPerSecond) { m_bytesPerSecond = bytesPerSecond; }
+    // Every byte the host has sent so far.
+    qint64 bytesFromHost() const { return m_bytesFromHost; }
     // Returns when stop becomes non-zero, when the peer leaves the bus, or on an I/O failure.
     End serve(BytePeer &peer, const volatile std::sig_atomic_t &stop);
     // Hangs up the line: clients see their reads and writes fail.
     void close();
 
 private:
+    int m_bytesPerSecond = 0;
+    qint64 m_bytesFromHost = 0;
     int m_master = -1;
     int m_slave = -1;
     QByteArray m_path;

@@ -172,6 +172,81 @@ bool parseFaults(const QJsonValue &value, Scenario *s, QString *error)
     return true;
 }
 
+bool toCount(const QJsonValue &value, int *count)
+{
+    if (!value.isDouble() || value.toDouble() < 1 || value.toDouble() > 1000000)
+        return false;
+    *count = value.toInt();
+    return true;
+}
+
+bool parseBootloaderResend(const QJsonValue &value, IspFaults *faults, QString *error)
+{
+    const QJsonObject resend = value.toObject();
+    if (!onlyKeys(resend, {"block", "checksum"}, "bootloader.resend", error))
+        return false;
+    faults->resendChecksum = 1;
+    if (!toCount(resend["block"], &faults->resendBlock)
+        || (resend.contains("checksum") && !toCount(resend["checksum"], &faults->resendChecksum))) {
+        *error = QStringLiteral("bootloader.resend needs a block (from 1) and optionally a checksum (from 1)");
+        return false;
+    }
+    return true;
+}
+
+bool parseBootloaderError(const QJsonValue &value, IspFaults *faults, QString *error)
+{
+    const QJsonObject fault = value.toObject();
+    if (!onlyKeys(fault, {"command", "occurrence", "code"}, "bootloader.error", error))
+        return false;
+    const QString letter = fault["command"].toString();
+    const int code = fault["code"].toInt(-1);
+    if (letter.size() != 1 || !letter.at(0).isUpper() || letter.at(0).unicode() > 'Z' || !fault["code"].isDouble()
+        || code < 0 || code > 255
+        || (fault.contains("occurrence") && !toCount(fault["occurrence"], &faults->errorOccurrence))) {
+        *error = QStringLiteral("bootloader.error needs a command letter, a code from 0 to 255 and optionally "
+                                "an occurrence (from 1)");
+        return false;
+    }
+    faults->errorCommand = letter.at(0).toLatin1();
+    faults->errorCode = code;
+    return true;
+}
+
+bool parseBootloaderSilence(const QJsonValue &value, IspFaults *faults, QString *error)
+{
+    const QJsonObject silence = value.toObject();
+    if (!onlyKeys(silence, {"afterBytes", "block", "line"}, "bootloader.silence", error))
+        return false;
+    int afterBytes = 0;
+    const bool byBytes = silence.contains("afterBytes") && !silence.contains("block") && !silence.contains("line")
+                         && toNonNegative(silence["afterBytes"], &afterBytes);
+    const bool byLine = !silence.contains("afterBytes") && toCount(silence["block"], &faults->silenceBlock)
+                        && toCount(silence["line"], &faults->silenceLine);
+    if (!byBytes && !byLine) {
+        *error = QStringLiteral("bootloader.silence needs afterBytes, or a block and a line (from 1)");
+        return false;
+    }
+    if (byBytes)
+        faults->silenceAfterBytes = afterBytes;
+    return true;
+}
+
+bool parseBootloader(const QJsonValue &value, Scenario *s, QString *error)
+{
+    const QJsonObject bootloader = value.toObject();
+    if (!value.isObject()) {
+        *error = QStringLiteral("bootloader must be an object");
+        return false;
+    }
+    if (!onlyKeys(bootloader, {"resend", "error", "silence"}, "bootloader", error))
+        return false;
+    IspFaults &faults = s->bootloaderFaults;
+    return (!bootloader.contains("resend") || parseBootloaderResend(bootloader["resend"], &faults, error))
+           && (!bootloader.contains("error") || parseBootloaderError(bootloader["error"], &faults, error))
+           && (!bootloader.contains("silence") || parseBootloaderSilence(bootloader["silence"], &faults, error));
+}
+
 bool parseText(const QJsonObject &root, const char *key, QByteArray *field, QString *error)
 {
     if (!root.contains(key))
@@ -199,7 +274,7 @@ std::optional<Scenario> parseScenario(const QByteArray &json, const QDate &today
     const QJsonObject root = document.object();
     if (!onlyKeys(root,
                   {"description", "unit", "unitReply", "testKey", "serialNumber", "firmwareVersion",
-                   "calibrationDate", "delays", "checks", "failures", "faults"},
+                   "calibrationDate", "delays", "checks", "failures", "faults", "bootloader"},
                   "the scenario", error))
         return std::nullopt;
 
@@ -234,6 +309,8 @@ std::optional<Scenario> parseScenario(const QByteArray &json, const QDate &today
         }
     }
     if (root.contains("faults") && !parseFaults(root["faults"], &s, error))
+        return std::nullopt;
+    if (root.contains("bootloader") && !parseBootloader(root["bootloader"], &s, error))
         return std::nullopt;
     return s;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ispfaults.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
@@ -36,6 +38,8 @@ struct Scenario
     QByteArray garbage;              // sent before replies...
     QSet<int> garbageCommands;       // ...to these commands (empty: every reply)
     int disconnectCommand = 0;       // leaves the bus when this command arrives
+
+    IspFaults bootloaderFaults;      // how the bootloader behind ">9999" misbehaves
 };
 
 // today fills in a missing calibration date (30 days before it), so a passing scenario stays in date.

@@ -8,7 +8,9 @@ SimulatedTesterDriver::SimulatedTesterDriver(const Scenario &scenario)
     : m_state(std::make_shared<SimulatedTesterState>()), m_devices{testerInfo()}
 {
     auto model = std::make_unique<TesterModel>(scenario);
+    auto bootloader = std::make_unique<IspPeer>(scenario.bootloaderFaults);
     m_model = model.get();
+    model->setBootloader(std::move(bootloader));
     m_state->peer = std::move(model);
 }
 
@@ -28,6 +30,11 @@ void SimulatedTesterDriver::setPeer(std::unique_ptr<BytePeer> peer)
 {
     m_model = dynamic_cast<TesterModel *>(peer.get());
     m_state->peer = std::move(peer);
+}
+
+IspPeer *SimulatedTesterDriver::bootloader() const
+{
+    return m_model ? dynamic_cast<IspPeer *>(m_model->bootloader()) : nullptr;
 }
 
 void SimulatedTesterDriver::injectBytes(const QByteArray &bytes) { m_state->injected += bytes; }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ftdidriver.h"
+#include "isppeer.h"
 #include "simulatedtesterstate.h"
 #include "testermodel.h"
 
 // An in-process driver whose devices all lead to one simulated tester, for tests on the virtual clock.
-// By default it lists one tester (description "VEKO-5000", ID 0x04036001) answering a default scenario.
+// By default it lists one tester (description "VEKO-5000", ID 0x04036001) answering a default scenario,
+// with the ISP bootloader (armed with the scenario's bootloader faults) behind its ">9999".
 class SimulatedTesterDriver : public FtdiDriver
 {
 public:
@@ -30,6 +32,8 @@ public:
     void setPeer(std::unique_ptr<BytePeer> peer);
     // The tester model, or nullptr after setPeer put something else in its place.
     TesterModel *model() const { return m_model; }
+    // The ISP bootloader behind the tester model; nullptr when another peer stands in its place.
+    IspPeer *bootloader() const;
     // Raw bytes the host will read next, ahead of anything the peer sends.
     void injectBytes(const QByteArray &bytes);
     // From now on every call on an open device fails at once, as with a pulled cable.

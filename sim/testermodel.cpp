@@ -145,6 +145,8 @@ void TesterModel::handleCommand(int command, qint64 nowMs)
     if (command == 9999) {
         reply(command, {QByteArrayLiteral("Entering ISP bootloader")}, nowMs);
         m_handedOver = m_bootloader != nullptr;
+        if (m_handedOver)
+            m_bootloader->lineHandedOver(nowMs);
         return;
     }
     reply(command, {"Unknown command >" + QByteArray::number(command)}, nowMs);

@@ -14,6 +14,7 @@ public:
     explicit TesterModel(Scenario scenario = Scenario());
 
     void setBootloader(std::unique_ptr<BytePeer> bootloader);
+    BytePeer *bootloader() const { return m_bootloader.get(); }
     const Scenario &scenario() const { return m_scenario; }
 
     void receive(const QByteArray &bytes, qint64 nowMs) override;

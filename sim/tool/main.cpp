@@ -1,6 +1,7 @@
 // veko5000-sim: a simulated VEKO-5000 on a pseudo-terminal, announced as a virtual device.
 
 #include "devicefile.h"
+#include "isppeer.h"
 #include "ptyserver.h"
 #include "scenario.h"
 #include "testermodel.h"
@@ -8,9 +9,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <unistd.h>
 
@@ -34,6 +37,15 @@ int fail(const QString &message)
     std::fprintf(stderr, "veko5000-sim: %s\n", qPrintable(message));
     return 1;
 }
+
+bool writeFlash(const QString &path, const QByteArray &flash, QString *error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(flash) == flash.size() && file.commit())
+        return true;
+    *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return false;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -54,9 +66,20 @@ int main(int argc, char *argv[])
                                       QStringLiteral("hex"), QStringLiteral("04036001"));
     const QCommandLineOption locIdOption(QStringLiteral("locid"), QStringLiteral("Location ID (0: none)."),
                                          QStringLiteral("number"));
-    parser.addOptions({scenarioOption, serialOption, descriptionOption, idOption, locIdOption});
+    const QCommandLineOption lineRateOption(
+        QStringLiteral("line-rate"),
+        QStringLiteral("Carry the host's bytes at this serial speed, 10 bits a byte (0: as fast as they come)."),
+        QStringLiteral("baud"), QStringLiteral("0"));
+    const QCommandLineOption flashOutOption(QStringLiteral("flash-out"),
+                                            QStringLiteral("On exit, write the bootloader's 512 KiB flash here."),
+                                            QStringLiteral("file"));
+    const QCommandLineOption statsOption(QStringLiteral("stats"),
+                                         QStringLiteral("On exit, print how many bytes the host sent."));
+    parser.addOptions({scenarioOption, serialOption, descriptionOption, idOption, locIdOption, lineRateOption,
+                       flashOutOption, statsOption});
     parser.process(app);
 
+    bool ok = true;
     Scenario scenario;
     if (parser.isSet(scenarioOption)) {
         QString error;
@@ -68,9 +91,12 @@ int main(int argc, char *argv[])
         scenario = *parseScenario("{}", QDate::currentDate(), nullptr);
     }
 
+    const int baud = parser.value(lineRateOption).toInt(&ok);
+    if (!ok || baud < 0 || baud > 12000000)
+        return fail(QStringLiteral("--line-rate needs a speed in baud (0 for none)"));
+
     const qint64 pid = ::getpid();
     DeviceFile::Fields fields;
-    bool ok = true;
     QString idText = parser.value(idOption);
     if (idText.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
         idText = idText.mid(2);
@@ -105,10 +131,20 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
 
     TesterModel model(scenario);
+    auto bootloader = std::make_unique<IspPeer>(scenario.bootloaderFaults);
+    const IspPeer &isp = *bootloader;
+    model.setBootloader(std::move(bootloader));
+    server.setLineRate(baud / 10);
     const PtyServer::End end = server.serve(model, stopRequested);
     // Gone from the list first, then from the line, as when a cable is pulled.
     deviceFile.remove();
     server.close();
+    if (parser.isSet(statsOption)) {
+        std::printf("bytes from host: %lld\n", static_cast<long long>(server.bytesFromHost()));
+        std::fflush(stdout);
+    }
+    if (parser.isSet(flashOutOption) && !writeFlash(parser.value(flashOutOption), isp.bootloader().flash(), &error))
+        return fail(error);
     if (end == PtyServer::End::Failed)
         return fail(QStringLiteral("the pseudo-terminal failed"));
     if (end == PtyServer::End::Disconnected)

@@ -1,175 +1,179 @@
-// The simulated ISP bootloader against lpc21isp, an independent ISP client, over a pseudo-terminal.
-#include "intelhex.h"
-#include "ispbootloader.h"
+// The simulator's bootloader on its pseudo-terminal, entered with ">9999" through the virtual-device
+// backend, programmed by lpc21isp (an independent ISP client) and by our own programmer.
+#include "eventpump.h"
+#include "firmwareresult.h"
+#include "firmwareupdate.h"
+#include "ftdidriver.h"
+#include "hexfilewriter.h"
+#include "testerport.h"
+#include "virtualdevicedriver.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
+constexpr int ClientTimeLimitMs = 60000;
+constexpr int StartLimitMs = 5000;
 
-constexpr int TimeLimitMs = 60000;
-
-// A raw pseudo-terminal pair; the slave stays open here too so the master never reads end-of-file.
-class PseudoTerminal
+quint32 wordSum(const QByteArray &image)
 {
-public:
-    PseudoTerminal()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-            return;
-        m_slaveName = QString::fromLocal8Bit(::ptsname(m_master));
-        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
-        termios settings;
-        if (m_slave >= 0 && ::tcgetattr(m_slave, &settings) == 0) {
-            ::cfmakeraw(&settings);
-            ::tcsetattr(m_slave, TCSANOW, &settings);
-        }
-    }
-    ~PseudoTerminal()
-    {
-        if (m_slave >= 0)
-            ::close(m_slave);
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    PseudoTerminal(const PseudoTerminal &) = delete;
-    PseudoTerminal &operator=(const PseudoTerminal &) = delete;
-
-    bool isOpen() const { return m_master >= 0 && m_slave >= 0; }
-    QString slaveName() const { return m_slaveName; }
-
-    // Hands what the client wrote to the bootloader and writes back its answer.
-    void pump(IspBootloader &isp)
-    {
-        pollfd fd{m_master, POLLIN, 0};
-        if (::poll(&fd, 1, 5) <= 0)
-            return;
-        char buffer[4096];
-        const ssize_t count = ::read(m_master, buffer, sizeof buffer);
-        if (count <= 0)
-            return;
-        const QByteArray answer = isp.feed(QByteArray(buffer, int(count)));
-        for (qsizetype done = 0; done < answer.size();) {
-            const ssize_t written = ::write(m_master, answer.constData() + done, size_t(answer.size() - done));
-            if (written <= 0)
-                return;
-            done += written;
-        }
-    }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slaveName;
-};
-
+    quint32 sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum += qFromLittleEndian<quint32>(image.constData() + 4 * i);
+    return sum;
+}
 } // namespace
 
 class TestIspInterop : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void lpc21ispProgramsAndVerifies_data();
-    void lpc21ispProgramsAndVerifies();
-
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_runtime;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<VirtualDeviceDriver> m_driver;
+    QProcess m_simulator;
+    QByteArray m_tty;
+
+    QString flashFile() const { return m_dir->filePath(QStringLiteral("flash.bin")); }
+
+    // Starts veko5000-sim with a scenario and asks the tester into its bootloader, as the panel does.
+    void startInBootloader(const QByteArray &scenario)
+    {
+        const QString scenarioFile = m_dir->filePath(QStringLiteral("scenario.json"));
+        QFile file(scenarioFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(scenario);
+        file.close();
+        const QString bin = qEnvironmentVariable("VEKO_BIN_DIR") + QStringLiteral("/veko5000-sim");
+        m_simulator.start(bin,
+                          {QStringLiteral("--scenario"), scenarioFile, QStringLiteral("--flash-out"), flashFile()});
+        QVERIFY(m_simulator.waitForStarted(StartLimitMs));
+        QVERIFY(m_simulator.waitForReadyRead(StartLimitMs));
+        m_tty = m_simulator.readLine().trimmed();
+        QVERIFY2(m_tty.startsWith("/dev/"), m_tty.constData());
+
+        QCOMPARE(OpenTesterPort(), 0);
+        WriteTesterText(">9999\n");
+        char line[128];
+        QVERIFY(ReadTesterLine(line, sizeof line, 10) > 0);
+        QCOMPARE(QByteArray(line), QByteArray("Entering ISP bootloader\r\n"));
+        CloseTesterPort();
+    }
+
+    // Stops the simulator and returns the flash it held.
+    QByteArray stopSimulator()
+    {
+        m_simulator.terminate();
+        if (!m_simulator.waitForFinished(StartLimitMs))
+            return QByteArray();
+        QFile flash(flashFile());
+        return flash.open(QIODevice::ReadOnly) ? flash.readAll() : QByteArray();
+    }
+
+    QString hexFile(quint32 base, const QByteArray &bytes)
+    {
+        const QString path = m_dir->filePath(QStringLiteral("raz_idu.hex"));
+        return writeHexFile(path, base, bytes) ? path : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_runtime.isValid());
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("lpc21isp")).isEmpty(),
+                 "lpc21isp is needed (scripts/install-deps.sh)");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        m_simulator.setProcessEnvironment(env);
+        m_driver = std::make_unique<VirtualDeviceDriver>(m_runtime.path() + QStringLiteral("/veko5000/devices"));
+        setFtdiDriver(m_driver.get());
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void cleanup()
+    {
+        CloseTesterPort();
+        if (m_simulator.state() != QProcess::NotRunning) {
+            m_simulator.kill();
+            m_simulator.waitForFinished(StartLimitMs);
+        }
+        m_dir.reset();
+    }
+
+    void cleanupTestCase() { setFtdiDriver(nullptr); }
+
+    void lpc21ispProgramsAndVerifies_data()
+    {
+        QTest::addColumn<quint32>("base");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QByteArray>("scenario");
+
+        QTest::newRow("40000 bytes from 0") << 0u << 40000 << QByteArray("{}");
+        QTest::newRow("RESEND answered by sending again")
+            << 0u << 20000 << QByteArray(R"({"bootloader": {"resend": {"block": 2}}})");
+        QTest::newRow("across the large sectors") << 0x0F000u << 0x12000 << QByteArray("{}");
+    }
+
+    void lpc21ispProgramsAndVerifies()
+    {
+        QFETCH(quint32, base);
+        QFETCH(int, size);
+        QFETCH(QByteArray, scenario);
+
+        const QByteArray bytes = randomBytes(size, base + quint32(size));
+        const QString file = hexFile(base, bytes);
+        QVERIFY(!file.isEmpty());
+        startInBootloader(scenario);
+
+        QProcess client;
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(QStringLiteral("lpc21isp"),
+                     {QStringLiteral("-donotstart"), QStringLiteral("-verify"), file, QString::fromLocal8Bit(m_tty),
+                      QStringLiteral("19200"), QStringLiteral("12000")});
+        QVERIFY(client.waitForStarted(StartLimitMs));
+        if (!client.waitForFinished(ClientTimeLimitMs)) {
+            client.kill();
+            client.waitForFinished(StartLimitMs);
+            QFAIL("lpc21isp did not finish");
+        }
+        const QByteArray log = client.readAll();
+        QVERIFY2(client.exitCode() == 0 && log.contains("Verified correct"), log.constData());
+
+        const QByteArray flash = stopSimulator();
+        QCOMPARE(flash.size(), 512 * 1024);
+        if (base == 0) {
+            // lpc21isp writes its own valid-code checksum into word 7 (bytes 28 to 31).
+            QCOMPARE(flash.left(28), bytes.left(28));
+            QCOMPARE(flash.mid(32, size - 32), bytes.mid(32));
+            QCOMPARE(wordSum(flash), 0u);
+        } else {
+            QCOMPARE(flash.mid(int(base), size), bytes);
+        }
+    }
+
+    void ourProgrammerThroughTheSimulator()
+    {
+        const QByteArray bytes = randomBytes(0x2400, 77);
+        const QString file = hexFile(0x10000, bytes);
+        QVERIFY(!file.isEmpty());
+        startInBootloader("{}");
+        QCOMPARE(UpdateFirmwareFromFile(QFile::encodeName(file).constData()), int(FirmwareProgrammed));
+        QCOMPARE(stopSimulator(), flashImage(0x10000, bytes));
+    }
+
+    void silentBootloaderThroughTheSimulator()
+    {
+        const QString file = hexFile(0, randomBytes(0x1000, 78));
+        startInBootloader(R"({"bootloader": {"silence": {"afterBytes": 0}}})");
+        QCOMPARE(UpdateFirmwareFromFile(QFile::encodeName(file).constData()), int(FirmwareSyncFailed));
+    }
 };
-
-void TestIspInterop::initTestCase()
-{
-    QVERIFY(m_dir.isValid());
-    for (const char *tool : {"lpc21isp", "srec_cat"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
-                 "lpc21isp and srecord are needed (scripts/install-deps.sh)");
-}
-
-void TestIspInterop::lpc21ispProgramsAndVerifies_data()
-{
-    QTest::addColumn<quint32>("base");
-    QTest::addColumn<int>("size");
-    QTest::addColumn<int>("resendBlock"); // 0: no RESEND
-
-    QTest::newRow("40000 bytes from 0") << 0u << 40000 << 0;
-    QTest::newRow("RESEND answered by sending again") << 0u << 20000 << 2;
-    QTest::newRow("across the large sectors") << 0x0F000u << 0x12000 << 0;
-}
-
-void TestIspInterop::lpc21ispProgramsAndVerifies()
-{
-    QFETCH(quint32, base);
-    QFETCH(int, size);
-    QFETCH(int, resendBlock);
-
-    QByteArray bytes(size, '\0');
-    QRandomGenerator random(base + quint32(size));
-    for (auto &b : bytes)
-        b = char(random.bounded(256));
-    const QString binFile = m_dir.filePath(QStringLiteral("%1.bin").arg(QTest::currentDataTag()));
-    const QString hexFile = m_dir.filePath(QStringLiteral("%1.hex").arg(QTest::currentDataTag()));
-    QFile bin(binFile);
-    QVERIFY(bin.open(QIODevice::WriteOnly));
-    bin.write(bytes);
-    bin.close();
-    QCOMPARE(QProcess::execute(QStringLiteral("srec_cat"), {binFile, QStringLiteral("-binary"),
-                                                            QStringLiteral("-offset"), QString::number(base),
-                                                            QStringLiteral("-o"), hexFile, QStringLiteral("-intel")}),
-             0);
-
-    IspBootloader isp;
-    if (resendBlock > 0) {
-        IspFaults faults;
-        faults.resendBlock = resendBlock;
-        faults.resendChecksum = 1;
-        isp.setFaults(faults);
-    }
-    PseudoTerminal terminal;
-    QVERIFY(terminal.isOpen());
-    QProcess client;
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(QStringLiteral("lpc21isp"), {QStringLiteral("-donotstart"), QStringLiteral("-verify"), hexFile,
-                                              terminal.slaveName(), QStringLiteral("19200"),
-                                              QStringLiteral("12000")});
-    QVERIFY(client.waitForStarted(10000));
-    QElapsedTimer timer;
-    timer.start();
-    while (client.state() != QProcess::NotRunning && timer.elapsed() < TimeLimitMs) {
-        terminal.pump(isp);
-        client.waitForFinished(0);
-    }
-    if (client.state() != QProcess::NotRunning) {
-        client.kill();
-        client.waitForFinished(5000);
-        QFAIL("lpc21isp did not finish");
-    }
-    const QByteArray log = client.readAll();
-    QVERIFY2(client.exitCode() == 0 && log.contains("Verified correct"), log.constData());
-
-    const QByteArray flash = isp.flash();
-    if (base == 0) {
-        // lpc21isp writes its own valid-code checksum into word 7 (bytes 28 to 31).
-        QCOMPARE(flash.left(28), bytes.left(28));
-        QCOMPARE(flash.mid(32, size - 32), bytes.mid(32));
-        quint32 sum = 0;
-        for (int i = 0; i < 8; ++i)
-            sum += qFromLittleEndian<quint32>(flash.constData() + 4 * i);
-        QCOMPARE(sum, 0u);
-    } else {
-        QCOMPARE(flash.mid(base, size), bytes);
-    }
-}
 
 QTEST_GUILESS_MAIN(TestIspInterop)
 #include "tst_ispinterop.moc"

@@ -1,0 +1,11 @@
+#include "bootloadersession.h"
+
+#include "bootloaderport.h"
+
+BootloaderSession::BootloaderSession() : m_open(OpenBootloaderPort() == 0) {}
+
+BootloaderSession::~BootloaderSession()
+{
+    if (m_open)
+        CloseBootloaderPort();
+}
