@@ -6,7 +6,7 @@
 #include "eventpump.h"
 #include "programfolder.h"
 #include "sidemodifiertracker.h"
-#include "specialcommand.h"
+#include "servicecommand.h"
 
 #include <QComboBox>
 #include <QFileInfo>

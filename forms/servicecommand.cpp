@@ -1,4 +1,4 @@
-#include "specialcommand.h"
+#include "servicecommand.h"
 
 #include <QComboBox>
 
