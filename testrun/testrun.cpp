@@ -211,6 +211,10 @@ TestRun::Flow TestRun::runCheck(int checkIndex)
         }
         eventPump().sleep(1);
     }
+    // A check that never reported its end has no verdict: counting it as passed could make a unit pass
+    // that was never fully tested.
+    write(Report::Terse, ReportText::resultLine(exchange.checkName(), ReportText::FailMarker));
+    countFailure();
     return Flow::Go;
 }
 

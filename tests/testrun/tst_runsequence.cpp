@@ -459,6 +459,24 @@ private slots:
         const QString status = failures == 0 ? "No failures" : QStringLiteral("Failure count = %1").arg(failures);
         QCOMPARE(w.StaticTextVerboseFailureStatus->text(), status);
     }
+
+    void checkWithoutEndCountsAsFailed()
+    {
+        // The tester names the check, then falls silent for good: the check never ends, so it must not pass.
+        Scenario scenario;
+        scenario.stallCommand = 1019;
+        scenario.stallAfterLines = 1;
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        tickDiagnostics(w, {17});
+        f.enterUnit(0);
+        f.runTest();
+
+        const QStringList terseTail = tail(w.RichEditCondensedReport);
+        QCOMPARE(terseTail.at(2), QStringLiteral("R %1 : Fail**").arg("Fault Ignore Test", -50));
+        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("Failure count = 1"));
+        QVERIFY(w.StaticTextFail->isVisible() && !w.StaticTextPass->isVisible());
+    }
 };
 
 QTEST_MAIN(TestRunSequence)
