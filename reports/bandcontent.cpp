@@ -1,10 +1,18 @@
 #include "bandcontent.h"
 
 BandContent::BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device)
+    : m_height(band.height)
 {
     m_memos.reserve(size_t(band.memos.size()));
-    for (const PreparedMemo &memo : band.memos)
-        m_memos.emplace_back(memo, memo.view->text.evaluate(values), device);
+    for (const PreparedMemo &memo : band.memos) {
+        const MemoLayout &layout = m_memos.emplace_back(memo, memo.view->text.evaluate(values), device, band.stretched);
+        if (const std::optional<qreal> bottom = layout.grownBottom())
+            m_height = std::max(m_height, *bottom);
+    }
+    if (!band.stretched)
+        return;
+    for (MemoLayout &memo : m_memos)
+        memo.fitBand(m_height);
 }
 
 QList<std::pair<qreal, qreal>> BandContent::lineExtents() const

@@ -7,11 +7,14 @@
 #include <limits>
 #include <vector>
 
-// Every memo of one band instance (one record, one page), laid out.
+// Every memo of one band instance (one record, one page), laid out. A stretched band is as tall as the
+// memos that grew to their text need, and never less than the template's height.
 class BandContent
 {
 public:
     BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device);
+
+    qreal height() const { return m_height; }
 
     QList<std::pair<qreal, qreal>> lineExtents() const;
     // Draws what lies between `from` and `to` in band coordinates; by default all of it.
@@ -20,4 +23,5 @@ public:
 
 private:
     std::vector<MemoLayout> m_memos;
+    qreal m_height;
 };

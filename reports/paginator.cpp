@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <limits>
+#include <optional>
 
 namespace {
 // Device units; far below anything visible, above the rounding of sums of millimetre values.
@@ -98,26 +99,42 @@ void Paginator::placeFixed(const PreparedBand &band, qreal y)
 
 void Paginator::placeFlowing(const PreparedBand &band, const QString &line)
 {
-    if (m_y + band.height <= m_dataBottom + Tolerance) {
+    // Counting pages needs no text unless the band's height comes from it.
+    std::optional<BandContent> content;
+    if (m_painter || band.stretched)
+        content.emplace(band, valuesFor(line), &m_device);
+    const qreal height = content ? content->height() : band.height;
+    if (m_y + height <= m_dataBottom + Tolerance) {
         if (m_painter)
-            BandContent(band, valuesFor(line), &m_device).draw(*m_painter, origin(band, m_y));
-        m_y += band.height;
+            content->draw(*m_painter, origin(band, m_y));
+        m_y += height;
         return;
     }
     if (band.allowSplit) {
-        placeSplit(band, BandContent(band, valuesFor(line), &m_device));
+        if (!content)
+            content.emplace(band, valuesFor(line), &m_device);
+        placeSplit(band, *content);
         return;
     }
-    if (m_y > m_dataTop + Tolerance)
+    if (m_y > m_dataTop + Tolerance) {
         nextPage();
-    const BandContent content(band, valuesFor(line), &m_device);
-    if (m_y + band.height <= m_dataBottom + Tolerance) {
-        drawPart(band, content, 0, band.height, true);
-        m_y += band.height;
+        content.reset();
+    }
+    // Laid out again on a new page: its text may hold the page number.
+    if (!content)
+        content.emplace(band, valuesFor(line), &m_device);
+    if (m_y + content->height() <= m_dataBottom + Tolerance) {
+        drawPart(band, *content, 0, content->height(), true);
+        m_y += content->height();
+        return;
+    }
+    // Text that grew taller than a whole page continues on the next one rather than lose its end.
+    if (band.stretched) {
+        placeSplit(band, *content);
         return;
     }
     // Taller than a whole page: it gets the page to itself, cut off at the footer.
-    drawPart(band, content, 0, m_dataBottom - m_y, false);
+    drawPart(band, *content, 0, m_dataBottom - m_y, false);
     m_y = m_dataBottom;
 }
 
@@ -129,9 +146,9 @@ void Paginator::placeSplit(const PreparedBand &band, const BandContent &content)
     qreal from = 0;
     for (;;) {
         const qreal room = m_dataBottom - m_y;
-        if (band.height - from <= room + Tolerance) {
-            drawPart(band, content, from, band.height, true);
-            m_y += band.height - from;
+        if (content.height() - from <= room + Tolerance) {
+            drawPart(band, content, from, content.height(), true);
+            m_y += content.height() - from;
             return;
         }
         qreal cut = cutAbove(lines, from + room);

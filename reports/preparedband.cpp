@@ -6,6 +6,7 @@ PreparedBand PreparedBand::prepare(const ReportBand &band, qreal deviceUnitsPerP
     prepared.left = band.left * deviceUnitsPerPx;
     prepared.height = band.height * deviceUnitsPerPx;
     prepared.allowSplit = band.allowSplit;
+    prepared.stretched = band.stretched;
     prepared.printOnFirstPage = band.printOnFirstPage;
     prepared.printOnLastPage = band.printOnLastPage;
     for (const MemoView &memo : band.memos)

@@ -11,6 +11,7 @@ struct PreparedBand
     qreal left = 0;
     qreal height = 0;
     bool allowSplit = false;
+    bool stretched = false;
     bool printOnFirstPage = true;
     bool printOnLastPage = true;
     QList<PreparedMemo> memos;
