@@ -1,11 +1,18 @@
 #include "bandcontent.h"
 
-BandContent::BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device)
+BandContent::BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device,
+                         Purpose purpose)
     : m_height(band.height)
 {
+    const bool heightOnly = purpose == Purpose::HeightOnly;
+    if (heightOnly && !band.stretched)
+        return;
     m_memos.reserve(size_t(band.memos.size()));
     for (const PreparedMemo &memo : band.memos) {
-        const MemoLayout &layout = m_memos.emplace_back(memo, memo.view->text.evaluate(values), device, band.stretched);
+        if (heightOnly && memo.view->stretchMode == MemoView::StretchMode::None)
+            continue;
+        const MemoLayout &layout =
+            m_memos.emplace_back(memo, memo.view->text.evaluate(values), device, band.stretched, heightOnly);
         if (const std::optional<qreal> bottom = layout.grownBottom())
             m_height = std::max(m_height, *bottom);
     }

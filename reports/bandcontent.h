@@ -12,7 +12,11 @@
 class BandContent
 {
 public:
-    BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device);
+    // HeightOnly lays out just what the height needs, as cheaply as it can; such content is not drawn.
+    enum class Purpose { Draw, HeightOnly };
+
+    BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device,
+                Purpose purpose = Purpose::Draw);
 
     qreal height() const { return m_height; }
 

@@ -19,13 +19,18 @@ QString withLineSeparators(const QString &text)
 constexpr qreal Tolerance = 1e-3;
 } // namespace
 
-MemoLayout::MemoLayout(const PreparedMemo &memo, const QString &text, QPaintDevice *device, bool stretch)
+MemoLayout::MemoLayout(const PreparedMemo &memo, const QString &text, QPaintDevice *device, bool stretch,
+                       bool heightOnly)
     : m_memo(&memo), m_box(memo.box)
 {
     if (text.isEmpty() || memo.inner.width() <= 0)
         return;
     const bool stretches = stretch && memo.view->stretchMode != MemoView::StretchMode::None;
-    layOut(text, device, stretches);
+    const std::optional<qreal> oneRow = heightOnly && memo.oneRow ? memo.oneRow->rowHeight(text) : std::nullopt;
+    if (oneRow)
+        m_textHeight = *oneRow;
+    else
+        layOut(text, device, stretches);
     if (stretches)
         growTo((memo.inner.top() - memo.box.top()) + m_textHeight + (memo.box.bottom() - memo.inner.bottom()));
     placeText();

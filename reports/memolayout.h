@@ -18,7 +18,9 @@ class MemoLayout
 {
 public:
     // In a stretched band a memo with a stretch mode lays out its whole text and grows its box to it.
-    MemoLayout(const PreparedMemo &memo, const QString &text, QPaintDevice *device, bool stretch);
+    // heightOnly: the layout serves only to learn the box's height and is not drawn.
+    MemoLayout(const PreparedMemo &memo, const QString &text, QPaintDevice *device, bool stretch,
+               bool heightOnly = false);
 
     // The bottom of the box in band coordinates when it grew to hold its text; nothing when it kept its height.
     std::optional<qreal> grownBottom() const;

@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include <limits>
-#include <optional>
 
 namespace {
 // Device units; far below anything visible, above the rounding of sums of millimetre values.
@@ -99,43 +98,42 @@ void Paginator::placeFixed(const PreparedBand &band, qreal y)
 
 void Paginator::placeFlowing(const PreparedBand &band, const QString &line)
 {
-    // Counting pages needs no text unless the band's height comes from it.
-    std::optional<BandContent> content;
-    if (m_painter || band.stretched)
-        content.emplace(band, valuesFor(line), &m_device);
-    const qreal height = content ? content->height() : band.height;
-    if (m_y + height <= m_dataBottom + Tolerance) {
-        if (m_painter)
-            content->draw(*m_painter, origin(band, m_y));
-        m_y += height;
+    if (placeWhereItFits(band, line))
         return;
-    }
     if (band.allowSplit) {
-        if (!content)
-            content.emplace(band, valuesFor(line), &m_device);
-        placeSplit(band, *content);
+        placeSplit(band, BandContent(band, valuesFor(line), &m_device));
         return;
     }
-    if (m_y > m_dataTop + Tolerance) {
+    if (m_y > m_dataTop + Tolerance)
         nextPage();
-        content.reset();
-    }
-    // Laid out again on a new page: its text may hold the page number.
-    if (!content)
-        content.emplace(band, valuesFor(line), &m_device);
-    if (m_y + content->height() <= m_dataBottom + Tolerance) {
-        drawPart(band, *content, 0, content->height(), true);
-        m_y += content->height();
+    // Laid out on the new page: its text may hold the page number.
+    const BandContent content(band, valuesFor(line), &m_device);
+    if (m_y + content.height() <= m_dataBottom + Tolerance) {
+        drawPart(band, content, 0, content.height(), true);
+        m_y += content.height();
         return;
     }
     // Text that grew taller than a whole page continues on the next one rather than lose its end.
     if (band.stretched) {
-        placeSplit(band, *content);
+        placeSplit(band, content);
         return;
     }
     // Taller than a whole page: it gets the page to itself, cut off at the footer.
-    drawPart(band, *content, 0, m_dataBottom - m_y, false);
+    drawPart(band, content, 0, m_dataBottom - m_y, false);
     m_y = m_dataBottom;
+}
+
+// The usual case: the band fits below the last one. Counting pages lays out only what decides the height.
+bool Paginator::placeWhereItFits(const PreparedBand &band, const QString &line)
+{
+    const auto purpose = m_painter ? BandContent::Purpose::Draw : BandContent::Purpose::HeightOnly;
+    const BandContent content(band, valuesFor(line), &m_device, purpose);
+    if (m_y + content.height() > m_dataBottom + Tolerance)
+        return false;
+    if (m_painter)
+        content.draw(*m_painter, origin(band, m_y));
+    m_y += content.height();
+    return true;
 }
 
 // Prints as much of the band as fits, never cutting through a line of text, and continues on the next

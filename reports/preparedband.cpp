@@ -1,6 +1,6 @@
 #include "preparedband.h"
 
-PreparedBand PreparedBand::prepare(const ReportBand &band, qreal deviceUnitsPerPx)
+PreparedBand PreparedBand::prepare(const ReportBand &band, qreal deviceUnitsPerPx, QPaintDevice *device)
 {
     PreparedBand prepared;
     prepared.left = band.left * deviceUnitsPerPx;
@@ -10,6 +10,6 @@ PreparedBand PreparedBand::prepare(const ReportBand &band, qreal deviceUnitsPerP
     prepared.printOnFirstPage = band.printOnFirstPage;
     prepared.printOnLastPage = band.printOnLastPage;
     for (const MemoView &memo : band.memos)
-        prepared.memos.append(PreparedMemo::prepare(memo, deviceUnitsPerPx));
+        prepared.memos.append(PreparedMemo::prepare(memo, deviceUnitsPerPx, device));
     return prepared;
 }

@@ -16,5 +16,5 @@ struct PreparedBand
     bool printOnLastPage = true;
     QList<PreparedMemo> memos;
 
-    static PreparedBand prepare(const ReportBand &band, qreal deviceUnitsPerPx);
+    static PreparedBand prepare(const ReportBand &band, qreal deviceUnitsPerPx, QPaintDevice *device);
 };

@@ -80,7 +80,7 @@ RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, 
         writer.setTitle(options.title);
         if (!writer.setPageLayout(pageLayout(layout.page)))
             return failed(pdfPath, QStringLiteral("the page size is not usable"));
-        const PreparedReport report = PreparedReport::prepare(layout, Resolution / 96.0);
+        const PreparedReport report = PreparedReport::prepare(layout, Resolution / 96.0, &writer);
         MemoText::Values values = printValues(options.printTime);
 
         Paginator counter(report, writer, nullptr);
