@@ -56,7 +56,7 @@ void MemoLayout::layOut(const QString &text, QPaintDevice *device, bool wholeTex
     m_layout->endLayout();
 }
 
-// Boxes only grow: text that fits keeps the box, and with it the place, it has without stretching.
+// Boxes only grow, so text that fits prints exactly where it would without stretching.
 void MemoLayout::growTo(qreal boxHeight)
 {
     if (boxHeight <= m_box.height() + Tolerance)

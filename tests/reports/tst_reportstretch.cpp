@@ -167,6 +167,8 @@ private slots:
     void pageCountInStretchingText();
     void withoutStretchingStillClipped_data();
     void withoutStretchingStillClipped();
+    void maxHeightReachesTheBandBottom_data();
+    void maxHeightReachesTheBandBottom();
 
 private:
     QString pdfPath(const QString &name) const { return m_dir.filePath(name); }
@@ -452,6 +454,63 @@ void TestReportStretch::withoutStretchingStillClipped()
     // The second row shows in part at the box's lower edge, drawn clipped; the rows below it not at all.
     QCOMPARE(rows.removeAll(cut.at(1)), 1);
     QCOMPARE(rows, QStringList{cut.at(0)} + shortOnes);
+}
+
+void TestReportStretch::maxHeightReachesTheBandBottom_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<int>("endBesideRow");
+
+    // "END" is bottom-aligned in a box one row high beside a memo that grows to 4 rows.
+    QTest::newRow("max height: down to the grown band's bottom") << QByteArray("smMaxHeight") << 3;
+    QTest::newRow("actual height: its text fits, its box stays") << QByteArray("smActualHeight") << 0;
+}
+
+void TestReportStretch::maxHeightReachesTheBandBottom()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(int, endBesideRow);
+    const QByteArray memo = "<TfrxMemoView Name=\"%1\" Left=\"%2\" Width=\"%3\" Height=\"18.89765\" "
+                            "Font.Name=\"Courier New\" Font.Height=\"-13\" ParentFont=\"False\" LineSpacing=\"1\" "
+                            "VAlign=\"vaBottom\" StretchMode=\"%4\" Text=\"%5\"/>";
+    const auto memoXml = [&](const char *name, int left, int width, const QByteArray &stretch, const char *text) {
+        return QString::fromLatin1(memo)
+            .arg(QLatin1String(name))
+            .arg(left)
+            .arg(width)
+            .arg(QString::fromLatin1(stretch), QLatin1String(text))
+            .toLatin1();
+    };
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage PaperSize=\"1\">"
+                           "<TfrxMasterData Height=\"15.11812\" DataSetName=\"StringDS\" Stretched=\"True\">" +
+                           memoXml("SingleLine", 0, 280, "smActualHeight", "[SingleLine]") +
+                           memoXml("End", 400, 100, mode, "END") + "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+    const TemplateReadResult read = TemplateReader::readBytes(xml, QStringLiteral("side.fr3"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const int perRow = charsPerRow(singleLine(read.layout));
+    const QString line = distinctLine(perRow * 4, false);
+    const QString pdf = pdfPath(QStringLiteral("side.pdf"));
+    QVERIFY(renderReport(read.layout, {line}, pdf).ok);
+
+    const QList<PdfText::Word> words = PdfText::words(pdf);
+    const auto find = [&](const QString &text) {
+        return std::find_if(words.begin(), words.end(), [&](const PdfText::Word &w) { return w.text == text; });
+    };
+    const auto end = find(QStringLiteral("END"));
+    QVERIFY(end != words.end());
+    int nearest = -1;
+    qreal distance = 0;
+    const QStringList rows = pieces(line, perRow);
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto row = find(rows.at(i));
+        QVERIFY(row != words.end());
+        const qreal d = std::abs(end->box.bottom() - row->box.bottom());
+        if (nearest < 0 || d < distance) {
+            nearest = i;
+            distance = d;
+        }
+    }
+    QCOMPARE(nearest, endBesideRow);
 }
 
 QTEST_MAIN(TestReportStretch)
