@@ -7,11 +7,18 @@
 #include <limits>
 #include <vector>
 
-// Every memo of one band instance (one record, one page), laid out.
+// Every memo of one band instance (one record, one page), laid out. A stretched band is as tall as the
+// memos that grew to their text need, and never less than the template's height.
 class BandContent
 {
 public:
-    BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device);
+    // HeightOnly lays out just what the height needs, as cheaply as it can; such content is not drawn.
+    enum class Purpose { Draw, HeightOnly };
+
+    BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device,
+                Purpose purpose = Purpose::Draw);
+
+    qreal height() const { return m_height; }
 
     QList<std::pair<qreal, qreal>> lineExtents() const;
     // Draws what lies between `from` and `to` in band coordinates; by default all of it.
@@ -20,4 +27,5 @@ public:
 
 private:
     std::vector<MemoLayout> m_memos;
+    qreal m_height;
 };

@@ -19,46 +19,88 @@ QString withLineSeparators(const QString &text)
 constexpr qreal Tolerance = 1e-3;
 } // namespace
 
-MemoLayout::MemoLayout(const PreparedMemo &memo, const QString &text, QPaintDevice *device) : m_memo(&memo)
+MemoLayout::MemoLayout(const PreparedMemo &memo, const QString &text, QPaintDevice *device, bool stretch,
+                       bool heightOnly)
+    : m_memo(&memo), m_box(memo.box)
 {
-    if (!text.isEmpty() && memo.inner.width() > 0)
-        layOut(text, device);
+    if (text.isEmpty() || memo.inner.width() <= 0)
+        return;
+    const bool stretches = stretch && memo.view->stretchMode != MemoView::StretchMode::None;
+    const std::optional<qreal> oneRow = heightOnly && memo.oneRow ? memo.oneRow->rowHeight(text) : std::nullopt;
+    if (oneRow)
+        m_textHeight = *oneRow;
+    else
+        layOut(text, device, stretches);
+    if (stretches)
+        growTo((memo.inner.top() - memo.box.top()) + m_textHeight + (memo.box.bottom() - memo.inner.bottom()));
+    placeText();
 }
 
-void MemoLayout::layOut(const QString &text, QPaintDevice *device)
+void MemoLayout::layOut(const QString &text, QPaintDevice *device, bool wholeText)
 {
-    const QRectF &inner = m_memo->inner;
-    const QRectF &box = m_memo->box;
+    const qreal clipAt = m_memo->box.bottom() - m_memo->inner.top();
     const bool topAligned = m_memo->view->vAlign == MemoView::VAlign::Top;
     m_layout = std::make_unique<QTextLayout>(withLineSeparators(text), m_memo->font, device);
     m_layout->setTextOption(m_memo->option);
     m_layout->beginLayout();
     qreal y = 0;
-    qreal textHeight = 0;
     for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
-        line.setLineWidth(inner.width());
+        line.setLineWidth(m_memo->inner.width());
         line.setPosition(QPointF(0, y));
-        textHeight = y + line.height();
-        y = textHeight + m_memo->lineSpacing;
+        m_textHeight = y + line.height();
+        y = m_textHeight + m_memo->lineSpacing;
         // Lines below the box are clipped away; a long record need not be laid out to its end.
-        if (topAligned && inner.top() + y > box.bottom())
+        if (!wholeText && topAligned && y > clipAt)
             break;
     }
     m_layout->endLayout();
+}
 
+// Boxes only grow, so text that fits prints exactly where it would without stretching.
+void MemoLayout::growTo(qreal boxHeight)
+{
+    if (boxHeight <= m_box.height() + Tolerance)
+        return;
+    m_box.setHeight(boxHeight);
+    m_grown = true;
+}
+
+std::optional<qreal> MemoLayout::grownBottom() const
+{
+    return m_grown ? std::optional<qreal>(m_box.bottom()) : std::nullopt;
+}
+
+void MemoLayout::fitBand(qreal bandHeight)
+{
+    if (m_memo->view->stretchMode != MemoView::StretchMode::MaxHeight || bandHeight <= m_box.bottom())
+        return;
+    m_box.setBottom(bandHeight);
+    if (m_layout)
+        placeText();
+}
+
+QRectF MemoLayout::inner() const
+{
+    const QRectF &designed = m_memo->inner;
+    return QRectF(designed.left(), designed.top(), designed.width(),
+                  designed.height() + (m_box.height() - m_memo->box.height()));
+}
+
+void MemoLayout::placeText()
+{
+    const QRectF area = inner();
     qreal offset = 0;
     if (m_memo->view->vAlign == MemoView::VAlign::Center)
-        offset = (inner.height() - textHeight) / 2;
+        offset = (area.height() - m_textHeight) / 2;
     else if (m_memo->view->vAlign == MemoView::VAlign::Bottom)
-        offset = inner.height() - textHeight;
-    m_textOrigin = QPointF(inner.left(), inner.top() + offset);
+        offset = area.height() - m_textHeight;
+    m_textOrigin = QPointF(area.left(), area.top() + offset);
 }
 
 std::pair<qreal, qreal> MemoLayout::visibleExtent(const QTextLine &line) const
 {
-    const QRectF &box = m_memo->box;
     const qreal top = m_textOrigin.y() + line.y();
-    return {std::max(top, box.top()), std::min(top + line.height(), box.bottom())};
+    return {std::max(top, m_box.top()), std::min(top + line.height(), m_box.bottom())};
 }
 
 void MemoLayout::appendLineExtents(QList<std::pair<qreal, qreal>> &extents) const
@@ -77,7 +119,7 @@ void MemoLayout::draw(QPainter &painter, const QPointF &bandOrigin, qreal from, 
     if (m_layout) {
         painter.setPen(m_memo->colour);
         const QPointF position = bandOrigin + m_textOrigin;
-        const QRectF allowed = m_memo->box.adjusted(-Tolerance, -Tolerance, Tolerance, Tolerance);
+        const QRectF allowed = m_box.adjusted(-Tolerance, -Tolerance, Tolerance, Tolerance);
         for (int i = 0; i < m_layout->lineCount(); ++i) {
             const QTextLine line = m_layout->lineAt(i);
             const auto [top, bottom] = visibleExtent(line);
@@ -88,7 +130,7 @@ void MemoLayout::draw(QPainter &painter, const QPointF &bandOrigin, qreal from, 
                 continue;
             }
             painter.save();
-            painter.setClipRect(m_memo->box.translated(bandOrigin), Qt::IntersectClip);
+            painter.setClipRect(m_box.translated(bandOrigin), Qt::IntersectClip);
             line.draw(&painter, position);
             painter.restore();
         }
@@ -101,7 +143,7 @@ void MemoLayout::drawFrame(QPainter &painter, const QPointF &bandOrigin) const
     const int sides = m_memo->view->frameSides;
     if (sides == 0)
         return;
-    const QRectF box = m_memo->box.translated(bandOrigin);
+    const QRectF box = m_box.translated(bandOrigin);
     painter.setPen(QPen(Qt::black, m_memo->frameWidth));
     if (sides & MemoView::FrameLeft)
         painter.drawLine(box.topLeft(), box.bottomLeft());

@@ -11,6 +11,9 @@ struct MemoView
     enum class HAlign { Left, Right, Center, Block };
     enum class VAlign { Top, Center, Bottom };
     enum FrameSide { FrameLeft = 1, FrameRight = 2, FrameTop = 4, FrameBottom = 8 };
+    // How the memo's box follows its text in a stretched band: ActualHeight grows it to the wrapped text
+    // when the text needs more room; MaxHeight does that and also reaches down to the band's bottom.
+    enum class StretchMode { None, ActualHeight, MaxHeight };
 
     QString name;
     QRectF box;
@@ -23,4 +26,5 @@ struct MemoView
     qreal gapX = 2;
     qreal gapY = 1;
     qreal lineSpacing = 2;
+    StretchMode stretchMode = StretchMode::None;
 };

@@ -98,27 +98,42 @@ void Paginator::placeFixed(const PreparedBand &band, qreal y)
 
 void Paginator::placeFlowing(const PreparedBand &band, const QString &line)
 {
-    if (m_y + band.height <= m_dataBottom + Tolerance) {
-        if (m_painter)
-            BandContent(band, valuesFor(line), &m_device).draw(*m_painter, origin(band, m_y));
-        m_y += band.height;
+    if (placeWhereItFits(band, line))
         return;
-    }
     if (band.allowSplit) {
         placeSplit(band, BandContent(band, valuesFor(line), &m_device));
         return;
     }
     if (m_y > m_dataTop + Tolerance)
         nextPage();
+    // Laid out on the new page: its text may hold the page number.
     const BandContent content(band, valuesFor(line), &m_device);
-    if (m_y + band.height <= m_dataBottom + Tolerance) {
-        drawPart(band, content, 0, band.height, true);
-        m_y += band.height;
+    if (m_y + content.height() <= m_dataBottom + Tolerance) {
+        drawPart(band, content, 0, content.height(), true);
+        m_y += content.height();
+        return;
+    }
+    // Text that grew taller than a whole page continues on the next one rather than lose its end.
+    if (band.stretched) {
+        placeSplit(band, content);
         return;
     }
     // Taller than a whole page: it gets the page to itself, cut off at the footer.
     drawPart(band, content, 0, m_dataBottom - m_y, false);
     m_y = m_dataBottom;
+}
+
+// The usual case: the band fits below the last one. Counting pages lays out only what decides the height.
+bool Paginator::placeWhereItFits(const PreparedBand &band, const QString &line)
+{
+    const auto purpose = m_painter ? BandContent::Purpose::Draw : BandContent::Purpose::HeightOnly;
+    const BandContent content(band, valuesFor(line), &m_device, purpose);
+    if (m_y + content.height() > m_dataBottom + Tolerance)
+        return false;
+    if (m_painter)
+        content.draw(*m_painter, origin(band, m_y));
+    m_y += content.height();
+    return true;
 }
 
 // Prints as much of the band as fits, never cutting through a line of text, and continues on the next
@@ -129,9 +144,9 @@ void Paginator::placeSplit(const PreparedBand &band, const BandContent &content)
     qreal from = 0;
     for (;;) {
         const qreal room = m_dataBottom - m_y;
-        if (band.height - from <= room + Tolerance) {
-            drawPart(band, content, from, band.height, true);
-            m_y += band.height - from;
+        if (content.height() - from <= room + Tolerance) {
+            drawPart(band, content, from, content.height(), true);
+            m_y += content.height() - from;
             return;
         }
         qreal cut = cutAbove(lines, from + room);

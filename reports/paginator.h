@@ -30,6 +30,7 @@ private:
     void nextPage();
     void placeFixed(const PreparedBand &band, qreal y);
     void placeFlowing(const PreparedBand &band, const QString &line);
+    bool placeWhereItFits(const PreparedBand &band, const QString &line);
     void placeSplit(const PreparedBand &band, const BandContent &content);
     void drawPart(const PreparedBand &band, const BandContent &content, qreal from, qreal to, bool last);
     MemoText::Values valuesFor(const QString &line) const;

@@ -1,14 +1,15 @@
 #include "preparedband.h"
 
-PreparedBand PreparedBand::prepare(const ReportBand &band, qreal deviceUnitsPerPx)
+PreparedBand PreparedBand::prepare(const ReportBand &band, qreal deviceUnitsPerPx, QPaintDevice *device)
 {
     PreparedBand prepared;
     prepared.left = band.left * deviceUnitsPerPx;
     prepared.height = band.height * deviceUnitsPerPx;
     prepared.allowSplit = band.allowSplit;
+    prepared.stretched = band.stretched;
     prepared.printOnFirstPage = band.printOnFirstPage;
     prepared.printOnLastPage = band.printOnLastPage;
     for (const MemoView &memo : band.memos)
-        prepared.memos.append(PreparedMemo::prepare(memo, deviceUnitsPerPx));
+        prepared.memos.append(PreparedMemo::prepare(memo, deviceUnitsPerPx, device));
     return prepared;
 }

@@ -11,9 +11,10 @@ struct PreparedBand
     qreal left = 0;
     qreal height = 0;
     bool allowSplit = false;
+    bool stretched = false;
     bool printOnFirstPage = true;
     bool printOnLastPage = true;
     QList<PreparedMemo> memos;
 
-    static PreparedBand prepare(const ReportBand &band, qreal deviceUnitsPerPx);
+    static PreparedBand prepare(const ReportBand &band, qreal deviceUnitsPerPx, QPaintDevice *device);
 };

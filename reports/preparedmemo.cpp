@@ -24,7 +24,7 @@ Qt::Alignment alignment(MemoView::HAlign align)
 }
 } // namespace
 
-PreparedMemo PreparedMemo::prepare(const MemoView &view, qreal deviceUnitsPerPx)
+PreparedMemo PreparedMemo::prepare(const MemoView &view, qreal deviceUnitsPerPx, QPaintDevice *device)
 {
     PreparedMemo memo;
     memo.view = &view;
@@ -44,5 +44,7 @@ PreparedMemo PreparedMemo::prepare(const MemoView &view, qreal deviceUnitsPerPx)
                                    -view.gapX * deviceUnitsPerPx, -view.gapY * deviceUnitsPerPx);
     memo.lineSpacing = view.lineSpacing * deviceUnitsPerPx;
     memo.frameWidth = deviceUnitsPerPx;
+    if (view.stretchMode != MemoView::StretchMode::None && memo.inner.width() > 0)
+        memo.oneRow = std::make_shared<const OneRowCheck>(memo.font, memo.option, memo.inner.width(), device);
     return memo;
 }

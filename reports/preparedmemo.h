@@ -1,9 +1,14 @@
 #pragma once
 
 #include "memoview.h"
+#include "onerowcheck.h"
 
 #include <QFont>
 #include <QTextOption>
+
+#include <memory>
+
+class QPaintDevice;
 
 // A memo view made ready for one paint device: fonts resolved and every length in device units.
 struct PreparedMemo
@@ -16,7 +21,9 @@ struct PreparedMemo
     QRectF inner;
     qreal lineSpacing = 0;
     qreal frameWidth = 0;
+    // For memos with a stretch mode: their height without a layout, when that is certain.
+    std::shared_ptr<const OneRowCheck> oneRow;
 
     // deviceUnitsPerPx: device units per template pixel (96 per inch).
-    static PreparedMemo prepare(const MemoView &view, qreal deviceUnitsPerPx);
+    static PreparedMemo prepare(const MemoView &view, qreal deviceUnitsPerPx, QPaintDevice *device);
 };

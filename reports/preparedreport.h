@@ -20,5 +20,5 @@ struct PreparedReport
     std::optional<PreparedBand> pageFooter;
     std::optional<PreparedBand> reportSummary;
 
-    static PreparedReport prepare(const ReportLayout &layout, qreal deviceUnitsPerPx);
+    static PreparedReport prepare(const ReportLayout &layout, qreal deviceUnitsPerPx, QPaintDevice *device);
 };

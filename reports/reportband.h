@@ -13,6 +13,8 @@ struct ReportBand
     qreal width = 0;
     qreal height = 0;
     bool allowSplit = false;
+    // Grows with the wrapped text of its stretching memos; only bands that flow (master data, summary).
+    bool stretched = false;
     bool printOnFirstPage = true;
     bool printOnLastPage = true;
     QList<MemoView> memos;

@@ -25,9 +25,12 @@ ReportLayout ReportLayout::reference()
     layout.masterData.width = mm(195.9);
     layout.masterData.height = mm(4);
     layout.masterData.allowSplit = true;
+    // A line longer than the memo is wide wraps; the band grows so that no row is clipped away.
+    layout.masterData.stretched = true;
     MemoView line = courierMemo(QStringLiteral("SingleLine"), QRectF(0, 0, mm(190), mm(5)), 13,
                                 QStringLiteral("[SingleLine]"));
     line.lineSpacing = 1;
+    line.stretchMode = MemoView::StretchMode::ActualHeight;
     layout.masterData.memos.append(line);
 
     ReportBand footer;

@@ -12,9 +12,13 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 const QString ProgramName = QStringLiteral("VEKO-5000 Test Manager");
 constexpr int Resolution = 1200;
+// Counting passes when the page count itself changes how text wraps; it settles after one or two.
+constexpr int MaxCountingPasses = 4;
 
 RenderResult failed(const QString &pdfPath, const QString &reason)
 {
@@ -29,6 +33,24 @@ QPageLayout pageLayout(const PageSetup &page)
     const auto orientation = page.widthMm > page.heightMm ? QPageLayout::Landscape : QPageLayout::Portrait;
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), orientation,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+bool printsPageCount(const MemoView &memo)
+{
+    const QList<MemoText::Segment> &segments = memo.text.segments();
+    return std::any_of(segments.begin(), segments.end(),
+                       [](const MemoText::Segment &segment) { return segment.kind == MemoText::Kind::TotalPages; });
+}
+
+// A stretching memo that prints the page count may wrap differently once the count is known.
+bool heightsDependOnPageCount(const ReportLayout &layout)
+{
+    const auto depends = [](const ReportBand &band) {
+        return band.stretched && std::any_of(band.memos.begin(), band.memos.end(), [](const MemoView &memo) {
+                   return memo.stretchMode != MemoView::StretchMode::None && printsPageCount(memo);
+               });
+    };
+    return depends(layout.masterData) || (layout.reportSummary && depends(*layout.reportSummary));
 }
 
 MemoText::Values printValues(const QDateTime &printTime)
@@ -58,12 +80,19 @@ RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, 
         writer.setTitle(options.title);
         if (!writer.setPageLayout(pageLayout(layout.page)))
             return failed(pdfPath, QStringLiteral("the page size is not usable"));
-        const PreparedReport report = PreparedReport::prepare(layout, Resolution / 96.0);
+        const PreparedReport report = PreparedReport::prepare(layout, Resolution / 96.0, &writer);
         MemoText::Values values = printValues(options.printTime);
 
         Paginator counter(report, writer, nullptr);
         counter.setValues(values);
         values.totalPages = counter.run(lines);
+        for (int pass = 1; pass < MaxCountingPasses && heightsDependOnPageCount(layout); ++pass) {
+            counter.setValues(values);
+            const int total = counter.run(lines);
+            if (total == values.totalPages)
+                break;
+            values.totalPages = total;
+        }
 
         QPainter painter;
         if (!painter.begin(&writer))

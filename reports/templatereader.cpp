@@ -124,6 +124,15 @@ MemoView::VAlign vAlign(QStringView value)
     return MemoView::VAlign::Top;
 }
 
+MemoView::StretchMode stretchMode(QStringView value)
+{
+    if (value == QLatin1String("smActualHeight"))
+        return MemoView::StretchMode::ActualHeight;
+    if (value == QLatin1String("smMaxHeight"))
+        return MemoView::StretchMode::MaxHeight;
+    return MemoView::StretchMode::None;
+}
+
 MemoView readMemo(const QXmlStreamAttributes &attributes, const FontSpec &bandFont)
 {
     MemoView memo;
@@ -142,10 +151,12 @@ MemoView readMemo(const QXmlStreamAttributes &attributes, const FontSpec &bandFo
     memo.gapX = number(attributes, QLatin1String("GapX"), 2, 0, 1000);
     memo.gapY = number(attributes, QLatin1String("GapY"), 1, 0, 1000);
     memo.lineSpacing = number(attributes, QLatin1String("LineSpacing"), 2, 0, 1000);
+    memo.stretchMode = stretchMode(attributes.value(QLatin1String("StretchMode")));
     return memo;
 }
 
-ReportBand readBand(QXmlStreamReader &xml, const FontSpec &pageFont, qreal pageHeightPx)
+// Bands at fixed places (title, headers, footers) keep their height, so only flowing bands may stretch.
+ReportBand readBand(QXmlStreamReader &xml, const FontSpec &pageFont, qreal pageHeightPx, bool flows)
 {
     const QXmlStreamAttributes attributes = xml.attributes();
     ReportBand band;
@@ -154,6 +165,7 @@ ReportBand readBand(QXmlStreamReader &xml, const FontSpec &pageFont, qreal pageH
     band.width = number(attributes, QLatin1String("Width"), 0, 0, MaxCoordinatePx);
     band.height = number(attributes, QLatin1String("Height"), 0, 0, pageHeightPx);
     band.allowSplit = boolean(attributes, QLatin1String("AllowSplit"), false);
+    band.stretched = flows && boolean(attributes, QLatin1String("Stretched"), false);
     band.printOnFirstPage = boolean(attributes, QLatin1String("PrintOnFirstPage"), true);
     band.printOnLastPage = boolean(attributes, QLatin1String("PrintOnLastPage"), true);
     const FontSpec bandFont = font(attributes, pageFont, true);
@@ -227,7 +239,7 @@ std::optional<Failure> readPage(QXmlStreamReader &xml, ReportLayout &layout)
             sawMaster = true;
             const bool ours = bound.compare(TemplateReader::DataSetName, Qt::CaseInsensitive) == 0;
             if (ours && !haveMaster) {
-                layout.masterData = readBand(xml, pageFont, pageHeightPx);
+                layout.masterData = readBand(xml, pageFont, pageHeightPx, true);
                 haveMaster = true;
                 continue;
             }
@@ -242,7 +254,7 @@ std::optional<Failure> readPage(QXmlStreamReader &xml, ReportLayout &layout)
         else if (name == QLatin1String("TfrxReportSummary"))
             slot = &layout.reportSummary;
         if (slot && !*slot)
-            *slot = readBand(xml, pageFont, pageHeightPx);
+            *slot = readBand(xml, pageFont, pageHeightPx, slot == &layout.reportSummary);
         else
             xml.skipCurrentElement();
     }

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace {
 QString run(const QString &program, const QStringList &arguments)
@@ -52,4 +53,26 @@ QStringList PdfText::rows(const QString &page)
             row.chop(1);
     }
     return rows;
+}
+
+QList<PdfText::Word> PdfText::words(const QString &pdfPath)
+{
+    QXmlStreamReader xml(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")}));
+    QList<Word> words;
+    int page = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            ++page;
+            continue;
+        }
+        if (xml.name() != QLatin1String("word"))
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const auto at = [&](const char *name) { return a.value(QLatin1String(name)).toDouble(); };
+        const QRectF box(QPointF(at("xMin"), at("yMin")), QPointF(at("xMax"), at("yMax")));
+        words.append(Word{page, xml.readElementText(), box});
+    }
+    return words;
 }

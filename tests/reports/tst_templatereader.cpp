@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
+
 namespace {
 QByteArray report(const QByteArray &pageAttributes, const QByteArray &pageBody)
 {
@@ -31,6 +33,8 @@ private slots:
     void fontInheritance_data();
     void fontInheritance();
     void readsTheSubset();
+    void readsStretching_data();
+    void readsStretching();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -204,6 +208,62 @@ void TestTemplateReader::readsTheSubset()
     QVERIFY(b.wordWrap);
     QCOMPARE(b.gapX, 2.0);
     QCOMPARE(b.lineSpacing, 2.0);
+}
+
+void TestTemplateReader::readsStretching_data()
+{
+    QTest::addColumn<QByteArray>("band");
+    QTest::addColumn<QByteArray>("bandAttributes");
+    QTest::addColumn<QByteArray>("memoAttributes");
+    QTest::addColumn<bool>("stretched");
+    QTest::addColumn<MemoView::StretchMode>("mode");
+
+    using Mode = MemoView::StretchMode;
+    QTest::newRow("master data, actual height") << QByteArray("TfrxMasterData") << QByteArray("Stretched=\"True\"")
+                                                << QByteArray("StretchMode=\"smActualHeight\"") << true
+                                                << Mode::ActualHeight;
+    QTest::newRow("master data, max height") << QByteArray("TfrxMasterData") << QByteArray("Stretched=\"1\"")
+                                             << QByteArray("StretchMode=\"smMaxHeight\"") << true << Mode::MaxHeight;
+    QTest::newRow("neither by default") << QByteArray("TfrxMasterData") << QByteArray() << QByteArray() << false
+                                        << Mode::None;
+    QTest::newRow("explicitly not") << QByteArray("TfrxMasterData") << QByteArray("Stretched=\"False\"")
+                                    << QByteArray("StretchMode=\"smDontStretch\"") << false << Mode::None;
+    QTest::newRow("unknown mode") << QByteArray("TfrxMasterData") << QByteArray("Stretched=\"True\"")
+                                  << QByteArray("StretchMode=\"smSideways\"") << true << Mode::None;
+    QTest::newRow("summary flows") << QByteArray("TfrxReportSummary") << QByteArray("Stretched=\"True\"")
+                                   << QByteArray("StretchMode=\"smActualHeight\"") << true << Mode::ActualHeight;
+    for (const char *fixed : {"TfrxReportTitle", "TfrxPageHeader", "TfrxPageFooter"}) {
+        QTest::addRow("%s keeps its height", fixed) << QByteArray(fixed) << QByteArray("Stretched=\"True\"")
+                                                    << QByteArray("StretchMode=\"smActualHeight\"") << false
+                                                    << Mode::ActualHeight;
+    }
+}
+
+void TestTemplateReader::readsStretching()
+{
+    QFETCH(QByteArray, band);
+    QFETCH(QByteArray, bandAttributes);
+    QFETCH(QByteArray, memoAttributes);
+    const bool master = band == "TfrxMasterData";
+    const QByteArray tested = "<" + band + " Height=\"15\" DataSetName=\"StringDS\" " + bandAttributes +
+                              "><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"[SingleLine]\" " + memoAttributes +
+                              "/></" + band + ">";
+    const TemplateReadResult result =
+        TemplateReader::readBytes(report("", master ? tested : MasterBand + tested), QStringLiteral("stretch.fr3"));
+    QVERIFY2(result.ok(), qPrintable(result.error));
+
+    const ReportLayout &layout = result.layout;
+    const std::map<QByteArray, const std::optional<ReportBand> *> others{{"TfrxReportTitle", &layout.reportTitle},
+                                                                         {"TfrxPageHeader", &layout.pageHeader},
+                                                                         {"TfrxPageFooter", &layout.pageFooter},
+                                                                         {"TfrxReportSummary", &layout.reportSummary}};
+    QVERIFY(master || others.at(band)->has_value());
+    const ReportBand *read = master ? &layout.masterData : &others.at(band)->value();
+    QTEST(read->stretched, "stretched");
+    QCOMPARE(read->memos.size(), 1);
+    QTEST(read->memos.first().stretchMode, "mode");
+    if (!master)
+        QVERIFY(!layout.masterData.stretched);
 }
 
 QTEST_APPLESS_MAIN(TestTemplateReader)
