@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fontspec.h"
+#include "memofont.h"
 #include "memotext.h"
 
 #include <QRectF>
