@@ -33,12 +33,21 @@ QStringList shortLines(int count, const QString &prefix = QStringLiteral("short"
     return lines;
 }
 
-const MemoView &singleLine(const ReportLayout &layout) { return layout.masterData.memos.first(); }
+const MemoView &singleLine(const ReportLayout &layout)
+{
+    return layout.masterData.memos.first();
+}
 
 // Courier's characters are 0.6 em wide.
-int charsPerRow(const MemoView &memo) { return int((memo.box.width() - 2 * memo.gapX) / (0.6 * memo.font.heightPx)); }
+int charsPerRow(const MemoView &memo)
+{
+    return int((memo.box.width() - 2 * memo.gapX) / (0.6 * memo.font.heightPx));
+}
 
-int referenceCharsPerRow() { return charsPerRow(singleLine(ReportLayout::reference())); }
+int referenceCharsPerRow()
+{
+    return charsPerRow(singleLine(ReportLayout::reference()));
+}
 
 QStringList pieces(const QString &line, int size)
 {
@@ -187,7 +196,8 @@ void TestReportStretch::initTestCase()
     const QStringList rows = pieces(line, referenceCharsPerRow());
     const QList<PdfText::Word> words = PdfText::words(pdf);
     const auto top = [&](const QString &text) {
-        const auto word = std::find_if(words.begin(), words.end(), [&](const PdfText::Word &w) { return w.text == text; });
+        const auto word =
+            std::find_if(words.begin(), words.end(), [&](const PdfText::Word &w) { return w.text == text; });
         return word == words.end() ? qQNaN() : word->box.top();
     };
     const qreal pitchPx = (top(rows.at(1)) - top(rows.at(0))) * 96 / 72;

@@ -219,9 +219,9 @@ void TestTemplateReader::readsStretching_data()
     QTest::addColumn<MemoView::StretchMode>("mode");
 
     using Mode = MemoView::StretchMode;
-    QTest::newRow("master data, actual height") << QByteArray("TfrxMasterData") << QByteArray("Stretched=\"True\"")
-                                                << QByteArray("StretchMode=\"smActualHeight\"") << true
-                                                << Mode::ActualHeight;
+    QTest::newRow("master data, actual height")
+        << QByteArray("TfrxMasterData") << QByteArray("Stretched=\"True\"")
+        << QByteArray("StretchMode=\"smActualHeight\"") << true << Mode::ActualHeight;
     QTest::newRow("master data, max height") << QByteArray("TfrxMasterData") << QByteArray("Stretched=\"1\"")
                                              << QByteArray("StretchMode=\"smMaxHeight\"") << true << Mode::MaxHeight;
     QTest::newRow("neither by default") << QByteArray("TfrxMasterData") << QByteArray() << QByteArray() << false
@@ -233,9 +233,9 @@ void TestTemplateReader::readsStretching_data()
     QTest::newRow("summary flows") << QByteArray("TfrxReportSummary") << QByteArray("Stretched=\"True\"")
                                    << QByteArray("StretchMode=\"smActualHeight\"") << true << Mode::ActualHeight;
     for (const char *fixed : {"TfrxReportTitle", "TfrxPageHeader", "TfrxPageFooter"}) {
-        QTest::addRow("%s keeps its height", fixed) << QByteArray(fixed) << QByteArray("Stretched=\"True\"")
-                                                    << QByteArray("StretchMode=\"smActualHeight\"") << false
-                                                    << Mode::ActualHeight;
+        QTest::addRow("%s keeps its height", fixed)
+            << QByteArray(fixed) << QByteArray("Stretched=\"True\"") << QByteArray("StretchMode=\"smActualHeight\"")
+            << false << Mode::ActualHeight;
     }
 }
 
