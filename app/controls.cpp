@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <QVariant>
 
-QToolButton *makeSpeedButton(QWidget *parent, const char *name, const QString &caption, int left, int top,
-                             int width, int height, const QColor &captionColour, QStyle::StandardPixmap glyph)
+QToolButton *makeSpeedButton(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                             int height, const QColor &captionColour, QStyle::StandardPixmap glyph)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -27,8 +27,7 @@ QToolButton *makeSpeedButton(QWidget *parent, const char *name, const QString &c
     return button;
 }
 
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top, int width,
-                  int height)
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -64,8 +63,8 @@ QComboBox *makeCombo(QWidget *parent, const char *name, int left, int top, int w
 QToolButton *makeScreenTitle(QWidget *screen, const char *backName, const char *titleName, const QString &title,
                              QLabel **titleLabel)
 {
-    QToolButton *back =
-        makeSpeedButton(screen, backName, QStringLiteral("Back"), 6, 8, 60, 24, QColor(0, 0, 128), QStyle::SP_ArrowBack);
+    QToolButton *back = makeSpeedButton(screen, backName, QStringLiteral("Back"), 6, 8, 60, 24, QColor(0, 0, 128),
+                                        QStyle::SP_ArrowBack);
     QLabel *label = makeLabel(screen, titleName, title, 76, 10, screen->width() - 80, 20);
     if (titleLabel)
         *titleLabel = label;
@@ -75,9 +74,15 @@ QToolButton *makeScreenTitle(QWidget *screen, const char *backName, const char *
     return back;
 }
 
-int tagOf(const QObject *control) { return control->property("Tag").toInt(); }
+int tagOf(const QObject *control)
+{
+    return control->property("Tag").toInt();
+}
 
-void setTag(QObject *control, int value) { control->setProperty("Tag", value); }
+void setTag(QObject *control, int value)
+{
+    control->setProperty("Tag", value);
+}
 
 void showPanel(QWidget *panel)
 {
@@ -117,4 +122,7 @@ QStringList tahomaFamilies()
     return {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
 }
 
-QStringList consolasFamilies() { return {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono")}; }
+QStringList consolasFamilies()
+{
+    return {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono")};
+}

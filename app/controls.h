@@ -14,8 +14,8 @@ class QWidget;
 // Small helpers that give Qt widgets the few properties the screens rely on: flat speed buttons with a glyph
 // beside the caption, an integer Tag per control, and the shown/closed pair of visibility and enabled state.
 
-QToolButton *makeSpeedButton(QWidget *parent, const char *name, const QString &caption, int left, int top,
-                             int width, int height, const QColor &captionColour = QColor(),
+QToolButton *makeSpeedButton(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                             int height, const QColor &captionColour = QColor(),
                              QStyle::StandardPixmap glyph = QStyle::SP_CustomBase);
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top, int width = -1,
                   int height = -1);

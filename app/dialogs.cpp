@@ -22,8 +22,8 @@ public:
 
     int exec(QDialog *dialog) override { return dialog->exec(); }
 
-    QString saveFileName(QWidget *parent, const QString &title, const QString &proposedPath,
-                         const QString &filter, const QString &defaultSuffix) override
+    QString saveFileName(QWidget *parent, const QString &title, const QString &proposedPath, const QString &filter,
+                         const QString &defaultSuffix) override
     {
         QFileDialog dialog(parent, title, proposedPath, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -61,4 +61,7 @@ Dialogs &dialogs()
     return installed ? *installed : real;
 }
 
-void setDialogs(Dialogs *replacement) { installed = replacement; }
+void setDialogs(Dialogs *replacement)
+{
+    installed = replacement;
+}

@@ -15,14 +15,15 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildMainMenu()
 {
     PanelMainMenu = makeScreen("PanelMainMenu", 177);
-    SpeedButtonMainMenuClose =
-        makeSpeedButton(PanelMainMenu, "SpeedButtonMainMenuClose", "Close", 6, 8, 57, 24, Navy, QStyle::SP_DialogCloseButton);
+    SpeedButtonMainMenuClose = makeSpeedButton(PanelMainMenu, "SpeedButtonMainMenuClose", "Close", 6, 8, 57, 24, Navy,
+                                               QStyle::SP_DialogCloseButton);
     makeLabel(PanelMainMenu, "StaticTextMainMenu", QStringLiteral("Main Menu"), 72, 10, 100, 20);
     auto *bevel = new QFrame(PanelMainMenu);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setGeometry(4, 38, 169, 2);
 
-    struct Entry {
+    struct Entry
+    {
         const char *name;
         const char *caption;
         QToolButton **button;
@@ -40,8 +41,8 @@ void TFormMain::buildMainMenu()
     };
     int top = 48;
     for (const Entry &entry : entries) {
-        *entry.button = makeSpeedButton(PanelMainMenu, entry.name, QString::fromLatin1(entry.caption), 14, top, 148,
-                                        30, Navy, entry.glyph);
+        *entry.button = makeSpeedButton(PanelMainMenu, entry.name, QString::fromLatin1(entry.caption), 14, top, 148, 30,
+                                        Navy, entry.glyph);
         top += 36;
         if (entry.button == &SpeedButtonReportFormat) {
             auto *second = new QFrame(PanelMainMenu);

@@ -67,9 +67,15 @@ void ReportView::clearLines()
     m_writingColour = Qt::black;
 }
 
-int ReportView::lineCount() const { return m_empty ? 0 : document()->blockCount(); }
+int ReportView::lineCount() const
+{
+    return m_empty ? 0 : document()->blockCount();
+}
 
-QString ReportView::lineText(int index) const { return document()->findBlockByNumber(index).text(); }
+QString ReportView::lineText(int index) const
+{
+    return document()->findBlockByNumber(index).text();
+}
 
 QColor ReportView::lineColour(int index) const
 {

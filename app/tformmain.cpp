@@ -4,18 +4,18 @@
 #include "dialogs.h"
 #include "eventlog.h"
 #include "httpuploader.h"
-#include "settingsfile.h"
-#include "windowsettings.h"
 #include "programfolder.h"
 #include "reportview.h"
+#include "settingsfile.h"
 #include "sidemodifiertracker.h"
 #include "tformtestcomplete.h"
+#include "windowsettings.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QFocusEvent>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +27,10 @@ constexpr int DesignedHeight = 612;
 constexpr int StatusStripTop = 544;
 constexpr int StatusStripHeight = 32;
 
-int half(int x) { return x / 2; }
+int half(int x)
+{
+    return x / 2;
+}
 } // namespace
 
 TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QWidget(parent)
@@ -73,7 +76,10 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     m_formTestComplete = new TFormTestComplete(this);
 }
 
-TFormMain::~TFormMain() { qApp->removeEventFilter(m_modifiers); }
+TFormMain::~TFormMain()
+{
+    qApp->removeEventFilter(m_modifiers);
+}
 
 void TFormMain::FormCreate()
 {
@@ -100,8 +106,7 @@ void TFormMain::FormCreate()
     for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(PanelCMUInfo),
                            static_cast<QWidget *>(PanelTestSettings), static_cast<QWidget *>(PanelReportFormat),
                            static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),
-                           static_cast<QWidget *>(PanelSubmitLogFiles),
-                           static_cast<QWidget *>(PanelFirmwareUpdate)}) {
+                           static_cast<QWidget *>(PanelSubmitLogFiles), static_cast<QWidget *>(PanelFirmwareUpdate)}) {
         panel->move(0, 40);
         closePanel(panel);
     }
@@ -116,7 +121,10 @@ void TFormMain::FormCreate()
         QDir().mkdir(defaultReportFolder);
 }
 
-void TFormMain::FormActivate() { setFocus(Qt::ActiveWindowFocusReason); }
+void TFormMain::FormActivate()
+{
+    setFocus(Qt::ActiveWindowFocusReason);
+}
 
 void TFormMain::FormResize()
 {
@@ -147,8 +155,7 @@ void TFormMain::placeStretchedControls()
     for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(PanelCMUInfo),
                            static_cast<QWidget *>(PanelTestSettings), static_cast<QWidget *>(PanelReportFormat),
                            static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),
-                           static_cast<QWidget *>(PanelSubmitLogFiles),
-                           static_cast<QWidget *>(PanelFirmwareUpdate)})
+                           static_cast<QWidget *>(PanelSubmitLogFiles), static_cast<QWidget *>(PanelFirmwareUpdate)})
         panel->resize(panel->width(), panelHeight);
     for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport})
         view->setGeometry(view->x(), view->y(), width() - 15, PanelStatus->y() - view->y());
@@ -200,9 +207,7 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     // Opening a box's own drop-down is not leaving the box.
     if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
         return QWidget::eventFilter(watched, event);
-    const auto belongsTo = [watched](QComboBox *box) {
-        return watched == box || watched == box->lineEdit();
-    };
+    const auto belongsTo = [watched](QComboBox *box) { return watched == box || watched == box->lineEdit(); };
     // The rule runs after the box has finished its own handling of the focus change, so the box's
     // completion cannot select the entry the rule has just added.
     void (TFormMain::*exitHandler)() = nullptr;

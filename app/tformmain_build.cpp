@@ -48,11 +48,11 @@ void TFormMain::buildTopBar()
 
     SpeedButtonMainMenu =
         makeSpeedButton(PanelTop, "SpeedButtonMainMenu", "Menu", 6, 6, 85, 27, Navy, QStyle::SP_FileDialogListView);
-    SpeedButtonReportView =
-        makeSpeedButton(PanelTop, "SpeedButtonReportView", "Verbose", 97, 6, 85, 27, QColor(), QStyle::SP_FileDialogDetailedView);
+    SpeedButtonReportView = makeSpeedButton(PanelTop, "SpeedButtonReportView", "Verbose", 97, 6, 85, 27, QColor(),
+                                            QStyle::SP_FileDialogDetailedView);
     SpeedButtonReportView->setCheckable(true);
-    SpeedButtonCloseReport =
-        makeSpeedButton(PanelTop, "SpeedButtonCloseReport", "Close", 188, 6, 85, 27, Navy, QStyle::SP_DialogCloseButton);
+    SpeedButtonCloseReport = makeSpeedButton(PanelTop, "SpeedButtonCloseReport", "Close", 188, 6, 85, 27, Navy,
+                                             QStyle::SP_DialogCloseButton);
     SpeedButtonSaveReport =
         makeSpeedButton(PanelTop, "SpeedButtonSaveReport", "Save", 279, 6, 85, 27, Green, QStyle::SP_DialogSaveButton);
     SpeedButtonStartTest =
@@ -102,7 +102,8 @@ void TFormMain::buildStatusStrip()
 
     StaticTextTestStatus = makeLabel(PanelStatus, "StaticTextTestStatus", QString(), 4, 7, 74, 18);
     StaticTextTestStatus->setAutoFillBackground(true);
-    StaticTextVerboseFailureStatus = makeLabel(PanelStatus, "StaticTextVerboseFailureStatus", QString(), 82, 7, 118, 18);
+    StaticTextVerboseFailureStatus =
+        makeLabel(PanelStatus, "StaticTextVerboseFailureStatus", QString(), 82, 7, 118, 18);
     StaticTextLapStatus = makeLabel(PanelStatus, "StaticTextLapStatus", QString(), 205, 7, 97, 18);
     EditTerseSavedStatus = makeEdit(PanelStatus, "EditTerseSavedStatus", 306, 4, 170);
     EditTerseSavedStatus->setReadOnly(true);
@@ -116,41 +117,60 @@ void TFormMain::buildStatusStrip()
 void TFormMain::buildQuestionPanels()
 {
     PanelCMUInfoQuestion = makeQuestionPanel(this, "PanelCMUInfoQuestion", 360, 150);
-    makeLabel(PanelCMUInfoQuestion, "StaticTextCMUInfoQuestion", QStringLiteral("Is the CMU Information correct?"), 16, 12, 330, 22);
+    makeLabel(PanelCMUInfoQuestion, "StaticTextCMUInfoQuestion", QStringLiteral("Is the CMU Information correct?"), 16,
+              12, 330, 22);
     auto *warning = makeLabel(PanelCMUInfoQuestion, "StaticTextModelWarning",
                               QStringLiteral("If model is incorrect unit may be damaged."), 16, 40, 330, 22);
     setTextColour(warning, Red);
-    SpeedButtonCMUInfoYes = makeSpeedButton(PanelCMUInfoQuestion, "SpeedButtonCMUInfoYes", "Yes", 80, 90, 85, 30, Green, QStyle::SP_DialogYesButton);
-    SpeedButtonCMUInfoNo = makeSpeedButton(PanelCMUInfoQuestion, "SpeedButtonCMUInfoNo", "No", 195, 90, 85, 30, Red, QStyle::SP_DialogNoButton);
+    SpeedButtonCMUInfoYes = makeSpeedButton(PanelCMUInfoQuestion, "SpeedButtonCMUInfoYes", "Yes", 80, 90, 85, 30, Green,
+                                            QStyle::SP_DialogYesButton);
+    SpeedButtonCMUInfoNo = makeSpeedButton(PanelCMUInfoQuestion, "SpeedButtonCMUInfoNo", "No", 195, 90, 85, 30, Red,
+                                           QStyle::SP_DialogNoButton);
 
     PanelTestSettingsQuestion = makeQuestionPanel(this, "PanelTestSettingsQuestion", 320, 120);
-    makeLabel(PanelTestSettingsQuestion, "StaticTextTestSettingsQuestion", QStringLiteral("Are the Test Settings correct?"), 16, 12, 290, 22);
-    SpeedButtonTestSettingsYes = makeSpeedButton(PanelTestSettingsQuestion, "SpeedButtonTestSettingsYes", "Yes", 60, 60, 85, 30, Green, QStyle::SP_DialogYesButton);
-    SpeedButtonTestSettingsNo = makeSpeedButton(PanelTestSettingsQuestion, "SpeedButtonTestSettingsNo", "No", 175, 60, 85, 30, Red, QStyle::SP_DialogNoButton);
+    makeLabel(PanelTestSettingsQuestion, "StaticTextTestSettingsQuestion",
+              QStringLiteral("Are the Test Settings correct?"), 16, 12, 290, 22);
+    SpeedButtonTestSettingsYes = makeSpeedButton(PanelTestSettingsQuestion, "SpeedButtonTestSettingsYes", "Yes", 60, 60,
+                                                 85, 30, Green, QStyle::SP_DialogYesButton);
+    SpeedButtonTestSettingsNo = makeSpeedButton(PanelTestSettingsQuestion, "SpeedButtonTestSettingsNo", "No", 175, 60,
+                                                85, 30, Red, QStyle::SP_DialogNoButton);
 
     PanelAbortTestQuestion = makeQuestionPanel(this, "PanelAbortTestQuestion", 340, 110);
-    makeLabel(PanelAbortTestQuestion, "StaticTextAbortTestQuestion", QStringLiteral("Are you sure you want to cancel the test?"), 12, 12, 320, 22);
-    SpeedButtonAbortTestYes = makeSpeedButton(PanelAbortTestQuestion, "SpeedButtonAbortTestYes", "Yes", 70, 60, 85, 30, Green, QStyle::SP_DialogYesButton);
-    SpeedButtonAbortTestNo = makeSpeedButton(PanelAbortTestQuestion, "SpeedButtonAbortTestNo", "No", 185, 60, 85, 30, Red, QStyle::SP_DialogNoButton);
+    makeLabel(PanelAbortTestQuestion, "StaticTextAbortTestQuestion",
+              QStringLiteral("Are you sure you want to cancel the test?"), 12, 12, 320, 22);
+    SpeedButtonAbortTestYes = makeSpeedButton(PanelAbortTestQuestion, "SpeedButtonAbortTestYes", "Yes", 70, 60, 85, 30,
+                                              Green, QStyle::SP_DialogYesButton);
+    SpeedButtonAbortTestNo = makeSpeedButton(PanelAbortTestQuestion, "SpeedButtonAbortTestNo", "No", 185, 60, 85, 30,
+                                             Red, QStyle::SP_DialogNoButton);
 
     PanelSaveReportQuestion = makeQuestionPanel(this, "PanelSaveReportQuestion", 320, 130);
-    auto *notSaved = makeLabel(PanelSaveReportQuestion, "StaticTextReportNotSaved", QStringLiteral("Report is not saved!"), 16, 12, 290, 22);
+    auto *notSaved = makeLabel(PanelSaveReportQuestion, "StaticTextReportNotSaved",
+                               QStringLiteral("Report is not saved!"), 16, 12, 290, 22);
     setTextColour(notSaved, Red);
-    makeLabel(PanelSaveReportQuestion, "StaticTextSureToClose", QStringLiteral("Are you sure you want to close?"), 16, 40, 290, 22);
-    SpeedButtonReportSavedYes = makeSpeedButton(PanelSaveReportQuestion, "SpeedButtonReportSavedYes", "Yes", 60, 84, 85, 30, Green, QStyle::SP_DialogYesButton);
-    SpeedButtonReportSavedNo = makeSpeedButton(PanelSaveReportQuestion, "SpeedButtonReportSavedNo", "No", 175, 84, 85, 30, Red, QStyle::SP_DialogNoButton);
+    makeLabel(PanelSaveReportQuestion, "StaticTextSureToClose", QStringLiteral("Are you sure you want to close?"), 16,
+              40, 290, 22);
+    SpeedButtonReportSavedYes = makeSpeedButton(PanelSaveReportQuestion, "SpeedButtonReportSavedYes", "Yes", 60, 84, 85,
+                                                30, Green, QStyle::SP_DialogYesButton);
+    SpeedButtonReportSavedNo = makeSpeedButton(PanelSaveReportQuestion, "SpeedButtonReportSavedNo", "No", 175, 84, 85,
+                                               30, Red, QStyle::SP_DialogNoButton);
 
     PanelTestComplete = makeQuestionPanel(this, "PanelTestComplete", 300, 130);
     makeLabel(PanelTestComplete, "StaticTextTestCompleted", QStringLiteral("Test Completed."), 16, 12, 270, 22);
-    StaticTextPass = makeLabel(PanelTestComplete, "StaticTextPass", QStringLiteral("All tests were passed."), 16, 40, 270, 22);
+    StaticTextPass =
+        makeLabel(PanelTestComplete, "StaticTextPass", QStringLiteral("All tests were passed."), 16, 40, 270, 22);
     setTextColour(StaticTextPass, Green);
     StaticTextFail = makeLabel(PanelTestComplete, "StaticTextFail", QStringLiteral("Failures found."), 16, 40, 270, 22);
     setTextColour(StaticTextFail, Red);
-    SpeedButtonTestCompleted = makeSpeedButton(PanelTestComplete, "SpeedButtonTestCompleted", "OK", 107, 84, 85, 30, Navy, QStyle::SP_DialogOkButton);
+    SpeedButtonTestCompleted = makeSpeedButton(PanelTestComplete, "SpeedButtonTestCompleted", "OK", 107, 84, 85, 30,
+                                               Navy, QStyle::SP_DialogOkButton);
 
     PanelCabinetMemoryKeyPrompt = makeQuestionPanel(this, "PanelCabinetMemoryKeyPrompt", 300, 120);
-    makeLabel(PanelCabinetMemoryKeyPrompt, "StaticTextInsertKey", QStringLiteral("Insert Cabinet Memory Key"), 16, 12, 270, 22);
-    makeLabel(PanelCabinetMemoryKeyPrompt, "StaticTextClickOkWhenDone", QStringLiteral("Click OK when done"), 16, 40, 270, 22);
-    SpeedButtonCabinetMemoryKeyInserted = makeSpeedButton(PanelCabinetMemoryKeyPrompt, "SpeedButtonCabinetMemoryKeyInserted", "OK", 107, 76, 85, 30, Navy, QStyle::SP_DialogOkButton);
+    makeLabel(PanelCabinetMemoryKeyPrompt, "StaticTextInsertKey", QStringLiteral("Insert Cabinet Memory Key"), 16, 12,
+              270, 22);
+    makeLabel(PanelCabinetMemoryKeyPrompt, "StaticTextClickOkWhenDone", QStringLiteral("Click OK when done"), 16, 40,
+              270, 22);
+    SpeedButtonCabinetMemoryKeyInserted =
+        makeSpeedButton(PanelCabinetMemoryKeyPrompt, "SpeedButtonCabinetMemoryKeyInserted", "OK", 107, 76, 85, 30, Navy,
+                        QStyle::SP_DialogOkButton);
     setTag(SpeedButtonCabinetMemoryKeyInserted, 0);
 }

@@ -63,7 +63,10 @@ void WindowSettings::setCmu212Entry(bool on)
         m_window.ComboBoxModel->addItem(QStringLiteral("CMU-212"));
 }
 
-void WindowSettings::selectModel(int position) { selectPosition(m_window.ComboBoxModel, position); }
+void WindowSettings::selectModel(int position)
+{
+    selectPosition(m_window.ComboBoxModel, position);
+}
 
 void WindowSettings::addHistoryEntry(HistoryBox box, const QString &text)
 {
@@ -73,7 +76,10 @@ void WindowSettings::addHistoryEntry(HistoryBox box, const QString &text)
     insertHistoryEntry(combo, position, text);
 }
 
-void WindowSettings::selectHistory(HistoryBox box, int position) { selectPosition(boxOf(m_window, box), position); }
+void WindowSettings::selectHistory(HistoryBox box, int position)
+{
+    selectPosition(boxOf(m_window, box), position);
+}
 
 void WindowSettings::setNotes(const QString &first, const QString &second)
 {
@@ -81,18 +87,30 @@ void WindowSettings::setNotes(const QString &first, const QString &second)
     m_window.EditNotes2->setText(second);
 }
 
-void WindowSettings::selectTestType(int position) { m_window.setTestTypeIndex(position); }
+void WindowSettings::selectTestType(int position)
+{
+    m_window.setTestTypeIndex(position);
+}
 
-void WindowSettings::setCabinetKey(bool checked) { m_window.CheckBoxCabinetMemoryKey->setChecked(checked); }
+void WindowSettings::setCabinetKey(bool checked)
+{
+    m_window.CheckBoxCabinetMemoryKey->setChecked(checked);
+}
 
 void WindowSettings::setDiagnosticCheck(int index, bool checked)
 {
     m_window.CheckListBoxDiagnosticTests->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void WindowSettings::selectDateFormat(int position) { selectPosition(m_window.ComboBoxDateFormat, position); }
+void WindowSettings::selectDateFormat(int position)
+{
+    selectPosition(m_window.ComboBoxDateFormat, position);
+}
 
-void WindowSettings::selectTimeFormat(int position) { selectPosition(m_window.ComboBoxTimeFormat, position); }
+void WindowSettings::selectTimeFormat(int position)
+{
+    selectPosition(m_window.ComboBoxTimeFormat, position);
+}
 
 void WindowSettings::setReportViewTerse(bool terse)
 {
@@ -101,4 +119,7 @@ void WindowSettings::setReportViewTerse(bool terse)
     m_window.SpeedButtonReportView->setText(terse ? QStringLiteral("Terse") : QStringLiteral("Verbose"));
 }
 
-void WindowSettings::setReportFolder(const QString &folder) { m_window.EditTestReportDir->setText(folder); }
+void WindowSettings::setReportFolder(const QString &folder)
+{
+    m_window.EditTestReportDir->setText(folder);
+}

@@ -5,8 +5,8 @@
 #include "dialogs.h"
 #include "eventpump.h"
 #include "programfolder.h"
-#include "sidemodifiertracker.h"
 #include "servicecommand.h"
+#include "sidemodifiertracker.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -23,9 +23,11 @@ constexpr int ManualPauseMs = 3000;
 void TFormMain::buildAbout()
 {
     PanelAbout = makeScreen("PanelAbout", 243);
-    SpeedButtonAboutBack = makeScreenTitle(PanelAbout, "SpeedButtonAboutBack", "StaticTextAbout", QStringLiteral("About"));
+    SpeedButtonAboutBack =
+        makeScreenTitle(PanelAbout, "SpeedButtonAboutBack", "StaticTextAbout", QStringLiteral("About"));
 
-    StaticTextVersion = makeLabel(PanelAbout, "StaticTextVersion", QStringLiteral("VEKO-5000 Test Manager v1.4"), 12, 52, 225, 20);
+    StaticTextVersion =
+        makeLabel(PanelAbout, "StaticTextVersion", QStringLiteral("VEKO-5000 Test Manager v1.4"), 12, 52, 225, 20);
     StaticText4 = makeLabel(PanelAbout, "StaticText4", QStringLiteral("NILO Traffic Systems"), 12, 84, 225, 20);
     StaticText5 = makeLabel(PanelAbout, "StaticText5", QStringLiteral("1200 Signal Way"), 12, 104, 225, 20);
     StaticText6 = makeLabel(PanelAbout, "StaticText6", QStringLiteral("Springfield, ST 00000"), 12, 124, 225, 20);
@@ -38,10 +40,11 @@ void TFormMain::buildAbout()
     StaticTextWebsite->setCursor(Qt::PointingHandCursor);
     StaticTextWebsite->installEventFilter(this);
 
-    StaticTextSpecialCommand = makeLabel(PanelAbout, "StaticTextSpecialCommand", QStringLiteral("Command:"), 12, 214, 80, 20);
+    StaticTextSpecialCommand =
+        makeLabel(PanelAbout, "StaticTextSpecialCommand", QStringLiteral("Command:"), 12, 214, 80, 20);
     EditSpecialCommand = makeEdit(PanelAbout, "EditSpecialCommand", 12, 236, 150);
-    SpeedButtonRunSpecialCommand = makeSpeedButton(PanelAbout, "SpeedButtonRunSpecialCommand", "Run", 168, 236, 60,
-                                                   24, Navy, QStyle::SP_CommandLink);
+    SpeedButtonRunSpecialCommand = makeSpeedButton(PanelAbout, "SpeedButtonRunSpecialCommand", "Run", 168, 236, 60, 24,
+                                                   Navy, QStyle::SP_CommandLink);
 
     connect(SpeedButtonAboutBack, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     connect(SpeedButtonRunSpecialCommand, &QToolButton::clicked, this, &TFormMain::SpeedButtonRunSpecialCommandClick);
@@ -59,7 +62,10 @@ void TFormMain::About_HLClick()
     SpeedButtonRunSpecialCommand->show();
 }
 
-void TFormMain::StaticTextWebsiteClick() { dialogs().openWithShell(QStringLiteral(VEKO_WEBSITE_URL)); }
+void TFormMain::StaticTextWebsiteClick()
+{
+    dialogs().openWithShell(QStringLiteral(VEKO_WEBSITE_URL));
+}
 
 void TFormMain::SpeedButtonManualClick()
 {

@@ -37,7 +37,8 @@ QMenu *makeDeletePopup(QComboBox *box, const char *menuName, const char *itemNam
 void TFormMain::buildCMUInfo()
 {
     PanelCMUInfo = makeScreen("PanelCMUInfo", 264);
-    SpeedButtonCMUInfoBack = makeScreenTitle(PanelCMUInfo, "SpeedButtonCMUInfoBack", "StaticTextCMUInfo", QStringLiteral("CMU Information"));
+    SpeedButtonCMUInfoBack =
+        makeScreenTitle(PanelCMUInfo, "SpeedButtonCMUInfoBack", "StaticTextCMUInfo", QStringLiteral("CMU Information"));
 
     int top = 46;
     auto caption = [this, &top](const char *name, const char *text) {
@@ -50,7 +51,8 @@ void TFormMain::buildCMUInfo()
     ImageHVWarning->setGeometry(130, top - 22, 26, 26);
     ImageHVWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(26, 26));
     ImageHVWarning->hide();
-    StaticTextHVWarning = makeLabel(PanelCMUInfo, "StaticTextHVWarning", QStringLiteral("Verify Model"), 160, top - 19, 100, 18);
+    StaticTextHVWarning =
+        makeLabel(PanelCMUInfo, "StaticTextHVWarning", QStringLiteral("Verify Model"), 160, top - 19, 100, 18);
     setTextColour(StaticTextHVWarning, QColor(255, 0, 0));
     StaticTextHVWarning->hide();
     ComboBoxModel = makeCombo(PanelCMUInfo, "ComboBoxModel", 16, top, 232, false);
@@ -112,14 +114,41 @@ void TFormMain::CMUInfoClick()
     showPanel(PanelCMUInfo);
 }
 
-void TFormMain::ComboBoxManufacturerExit() { applyHistoryExitRule(ComboBoxManufacturer, 10, true); }
-void TFormMain::ComboBoxAgencyExit() { applyHistoryExitRule(ComboBoxAgency, 10, false); }
-void TFormMain::ComboBoxLocationExit() { applyHistoryExitRule(ComboBoxLocation, 25, false); }
-void TFormMain::ComboBoxTestedByExit() { applyHistoryExitRule(ComboBoxTestedBy, 20, false); }
+void TFormMain::ComboBoxManufacturerExit()
+{
+    applyHistoryExitRule(ComboBoxManufacturer, 10, true);
+}
+void TFormMain::ComboBoxAgencyExit()
+{
+    applyHistoryExitRule(ComboBoxAgency, 10, false);
+}
+void TFormMain::ComboBoxLocationExit()
+{
+    applyHistoryExitRule(ComboBoxLocation, 25, false);
+}
+void TFormMain::ComboBoxTestedByExit()
+{
+    applyHistoryExitRule(ComboBoxTestedBy, 20, false);
+}
 
-void TFormMain::Delete1Click() { deleteSelectedHistoryEntry(ComboBoxManufacturer); }
-void TFormMain::Delete2Click() { deleteSelectedHistoryEntry(ComboBoxAgency); }
-void TFormMain::Delete3Click() { deleteSelectedHistoryEntry(ComboBoxTestedBy); }
-void TFormMain::Delete4Click() { deleteSelectedHistoryEntry(ComboBoxLocation); }
+void TFormMain::Delete1Click()
+{
+    deleteSelectedHistoryEntry(ComboBoxManufacturer);
+}
+void TFormMain::Delete2Click()
+{
+    deleteSelectedHistoryEntry(ComboBoxAgency);
+}
+void TFormMain::Delete3Click()
+{
+    deleteSelectedHistoryEntry(ComboBoxTestedBy);
+}
+void TFormMain::Delete4Click()
+{
+    deleteSelectedHistoryEntry(ComboBoxLocation);
+}
 
-void TFormMain::EditSerialNumberChange() { SpeedButtonStartTest->setEnabled(!EditSerialNumber->text().isEmpty()); }
+void TFormMain::EditSerialNumberChange()
+{
+    SpeedButtonStartTest->setEnabled(!EditSerialNumber->text().isEmpty());
+}

@@ -16,10 +16,11 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildFirmwareUpdate()
 {
     PanelFirmwareUpdate = makeScreen("PanelFirmwareUpdate", 448);
-    SpeedButtonFirmwarePanelBack = makeScreenTitle(PanelFirmwareUpdate, "SpeedButtonFirmwarePanelBack", "StaticText20", QStringLiteral("VEKO Firmware Update"), &StaticText20);
+    SpeedButtonFirmwarePanelBack = makeScreenTitle(PanelFirmwareUpdate, "SpeedButtonFirmwarePanelBack", "StaticText20",
+                                                   QStringLiteral("VEKO Firmware Update"), &StaticText20);
 
-    SpeedButtonSelectFirmwareFile = makeSpeedButton(PanelFirmwareUpdate, "SpeedButtonSelectFirmwareFile",
-                                                    "Select File", 16, 50, 110, 28, Navy, QStyle::SP_DirOpenIcon);
+    SpeedButtonSelectFirmwareFile = makeSpeedButton(PanelFirmwareUpdate, "SpeedButtonSelectFirmwareFile", "Select File",
+                                                    16, 50, 110, 28, Navy, QStyle::SP_DirOpenIcon);
     EditFirmwareFile = makeEdit(PanelFirmwareUpdate, "EditFirmwareFile", 16, 84, 416, 128);
     EditFirmwareFile->setReadOnly(true);
     SpeedButtonUpdate = makeSpeedButton(PanelFirmwareUpdate, "SpeedButtonUpdate", "Update", 16, 118, 110, 28, Navy,

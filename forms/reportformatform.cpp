@@ -18,7 +18,8 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildReportFormat()
 {
     PanelReportFormat = makeScreen("PanelReportFormat", 264);
-    SpeedButtonReportFormatBack = makeScreenTitle(PanelReportFormat, "SpeedButtonReportFormatBack", "StaticTextReportFormat", QStringLiteral("Report Format"));
+    SpeedButtonReportFormatBack = makeScreenTitle(PanelReportFormat, "SpeedButtonReportFormatBack",
+                                                  "StaticTextReportFormat", QStringLiteral("Report Format"));
 
     makeLabel(PanelReportFormat, "StaticTextDate", QStringLiteral("Date:"), 16, 50, 200, 18);
     ComboBoxDateFormat = makeCombo(PanelReportFormat, "ComboBoxDateFormat", 16, 70, 232, false);
@@ -31,10 +32,10 @@ void TFormMain::buildReportFormat()
     makeLabel(PanelReportFormat, "StaticTextReportDir", QStringLiteral("Saved Report Directory:"), 16, 158, 232, 18);
     EditTestReportDir = makeEdit(PanelReportFormat, "EditTestReportDir", 16, 178, 232);
     EditTestReportDir->setReadOnly(true);
-    SpeedButtonUseDefault = makeSpeedButton(PanelReportFormat, "SpeedButtonUseDefault", "Use Default", 16, 210, 110,
-                                            27, Navy, QStyle::SP_DirHomeIcon);
-    SpeedButtonChooseDir = makeSpeedButton(PanelReportFormat, "SpeedButtonChooseDir", "Choose", 138, 210, 110, 27,
-                                           Navy, QStyle::SP_DirOpenIcon);
+    SpeedButtonUseDefault = makeSpeedButton(PanelReportFormat, "SpeedButtonUseDefault", "Use Default", 16, 210, 110, 27,
+                                            Navy, QStyle::SP_DirHomeIcon);
+    SpeedButtonChooseDir = makeSpeedButton(PanelReportFormat, "SpeedButtonChooseDir", "Choose", 138, 210, 110, 27, Navy,
+                                           QStyle::SP_DirOpenIcon);
 
     connect(SpeedButtonReportFormatBack, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     connect(SpeedButtonUseDefault, &QToolButton::clicked, this, &TFormMain::SpeedButtonUseDefaultClick);

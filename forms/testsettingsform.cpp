@@ -24,7 +24,8 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildTestSettings()
 {
     PanelTestSettings = makeScreen("PanelTestSettings", 264);
-    SpeedButtonTestSettingsBack = makeScreenTitle(PanelTestSettings, "SpeedButtonTestSettingsBack", "StaticTextTestSettings", QStringLiteral("Test Settings"));
+    SpeedButtonTestSettingsBack = makeScreenTitle(PanelTestSettings, "SpeedButtonTestSettingsBack",
+                                                  "StaticTextTestSettings", QStringLiteral("Test Settings"));
 
     RadioGroupTestType = new QGroupBox(QStringLiteral("Type"), PanelTestSettings);
     RadioGroupTestType->setObjectName(QStringLiteral("RadioGroupTestType"));
@@ -64,8 +65,8 @@ void TFormMain::buildTestSettings()
     }
     SpeedButtonCheck = makeSpeedButton(PanelTestSettings, "SpeedButtonCheck", QString(), 16, 488, 28, 24, QColor(),
                                        QStyle::SP_DialogApplyButton);
-    SpeedButtonUncheck = makeSpeedButton(PanelTestSettings, "SpeedButtonUncheck", QString(), 50, 488, 28, 24,
-                                         QColor(), QStyle::SP_DialogResetButton);
+    SpeedButtonUncheck = makeSpeedButton(PanelTestSettings, "SpeedButtonUncheck", QString(), 50, 488, 28, 24, QColor(),
+                                         QStyle::SP_DialogResetButton);
 
     setTestTypeIndex(0);
 
@@ -73,7 +74,8 @@ void TFormMain::buildTestSettings()
     connect(m_testTypeButtons, &QButtonGroup::idClicked, this, &TFormMain::RadioGroupTestTypeClick);
     connect(SpeedButtonCheck, &QToolButton::clicked, this, &TFormMain::SpeedButtonCheckClick);
     connect(SpeedButtonUncheck, &QToolButton::clicked, this, &TFormMain::SpeedButtonUncheckClick);
-    connect(UpDownLaps, &QSpinBox::valueChanged, this, [this](int value) { EditLaps->setText(QString::number(value)); });
+    connect(UpDownLaps, &QSpinBox::valueChanged, this,
+            [this](int value) { EditLaps->setText(QString::number(value)); });
     connect(EditLaps, &QLineEdit::textEdited, this, [this](const QString &text) {
         // The spinner steps on from what the operator typed, as long as it lies in its range.
         bool ok = false;
@@ -91,7 +93,10 @@ void TFormMain::TestSettingsClick()
     showPanel(PanelTestSettings);
 }
 
-int TFormMain::testTypeIndex() const { return m_testTypeButtons->checkedId(); }
+int TFormMain::testTypeIndex() const
+{
+    return m_testTypeButtons->checkedId();
+}
 
 void TFormMain::setTestTypeIndex(int index)
 {

@@ -16,7 +16,8 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildVEKOInfo()
 {
     PanelVEKOInfo = makeScreen("PanelVEKOInfo", 264);
-    SpeedButton3 = makeScreenTitle(PanelVEKOInfo, "SpeedButton3", "StaticTextVEKOInfo", QStringLiteral("VEKO Information"), &StaticTextVEKOInfo);
+    SpeedButton3 = makeScreenTitle(PanelVEKOInfo, "SpeedButton3", "StaticTextVEKOInfo",
+                                   QStringLiteral("VEKO Information"), &StaticTextVEKOInfo);
 
     SpeedButtonCallVEKO = makeSpeedButton(PanelVEKOInfo, "SpeedButtonCallVEKO", "Call VEKO", 16, 50, 110, 28, Navy,
                                           QStyle::SP_ComputerIcon);

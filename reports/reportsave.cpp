@@ -46,12 +46,13 @@ void TFormMain::ButtonSaveReportClick()
     QLineEdit *status = terse ? EditTerseSavedStatus : EditVerboseSavedStatus;
 
     PrintLines = view->lines();
-    const TemplateReadResult layout = TemplateReader::readFile(programFolder() + QString::fromLatin1(kind.templateName));
+    const TemplateReadResult layout =
+        TemplateReader::readFile(programFolder() + QString::fromLatin1(kind.templateName));
     const QString proposed = proposedReportFileName(QDateTime::currentDateTime());
 
-    const QString path = dialogs().saveFileName(this, QStringLiteral("Save Test Report"),
-                                                EditTestReportDir->text() + proposed,
-                                                QStringLiteral("PDF File (*.pdf)"), QStringLiteral("pdf"));
+    const QString path =
+        dialogs().saveFileName(this, QStringLiteral("Save Test Report"), EditTestReportDir->text() + proposed,
+                               QStringLiteral("PDF File (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) {
         setTag(view, 0);
         return;

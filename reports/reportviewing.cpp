@@ -68,8 +68,8 @@ void TFormMain::CloseReport_Click()
         PanelTop->setEnabled(true);
         ImageNILOLogo->show();
         PanelStatus->hide();
-        for (QToolButton *button : {SpeedButtonCloseReport, SpeedButtonSaveReport, SpeedButtonReportView,
-                                    SpeedButtonFailures})
+        for (QToolButton *button :
+             {SpeedButtonCloseReport, SpeedButtonSaveReport, SpeedButtonReportView, SpeedButtonFailures})
             button->setEnabled(false);
     } else {
         PanelTop->setEnabled(false);
@@ -92,8 +92,8 @@ void TFormMain::ReportSavedQuestionYes_Click()
     PanelTop->setEnabled(true);
     ImageNILOLogo->show();
     PanelStatus->hide();
-    for (QToolButton *button : {SpeedButtonReportView, SpeedButtonSaveReport, SpeedButtonCloseReport,
-                                SpeedButtonFailures})
+    for (QToolButton *button :
+         {SpeedButtonReportView, SpeedButtonSaveReport, SpeedButtonCloseReport, SpeedButtonFailures})
         button->setEnabled(false);
     EventLog(LogFileName).append("Report closed without saving\r\n", {});
 }

@@ -17,8 +17,8 @@ void TFormMain::SpeedButtonSubmitClick()
     if (m_uploader->isBusy())
         return;
     StaticTextSubmitResult->setText(QStringLiteral(" "));
-    const UploadRequest request = logSubmissionRequest(programFolder(), EditLogFileMessage->text(),
-                                                       osDescription(currentOsVersionInfo()));
+    const UploadRequest request =
+        logSubmissionRequest(programFolder(), EditLogFileMessage->text(), osDescription(currentOsVersionInfo()));
     if (m_uploader->HttpUpload(request)) {
         StaticTextSubmitResult->setText(QStringLiteral("Log files were submitted."));
         return;
@@ -27,4 +27,7 @@ void TFormMain::SpeedButtonSubmitClick()
                                     QString::number(m_uploader->LastHttpErrorNo()));
 }
 
-void TFormMain::setHttpUploader(std::unique_ptr<HttpUploader> uploader) { m_uploader = std::move(uploader); }
+void TFormMain::setHttpUploader(std::unique_ptr<HttpUploader> uploader)
+{
+    m_uploader = std::move(uploader);
+}

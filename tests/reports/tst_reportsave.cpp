@@ -54,7 +54,8 @@ private slots:
         QTest::addColumn<int>("time");
         QTest::addColumn<bool>("terse");
         QTest::addColumn<QString>("name");
-        QTest::newRow("MMM DD YYYY, 24 hour, verbose") << 1 << 1 << false << "SN_123456789_May_15_2018_14_07_verbose.pdf";
+        QTest::newRow("MMM DD YYYY, 24 hour, verbose")
+            << 1 << 1 << false << "SN_123456789_May_15_2018_14_07_verbose.pdf";
         QTest::newRow("DD MMM YYYY, 12 hour, terse") << 0 << 0 << true << "SN_123456789_15_May_2018_02_07_pm_terse.pdf";
         QTest::newRow("DD MMM YYYY, 24 hour") << 0 << 1 << false << "SN_123456789_15_May_2018_14_07_verbose.pdf";
         QTest::newRow("MMM DD YYYY, 12 hour") << 1 << 0 << true << "SN_123456789_May_15_2018_02_07_pm_terse.pdf";

@@ -58,21 +58,32 @@ private slots:
         QTest::addColumn<QByteArray>("logLine");
         QTest::newRow("calibrated 365 days ago")
             << "{\"serialNumber\": \"12345\", \"calibrationDate\": \"" + recent + "\"}" << true << "VEKO found."
-            << "5000-12345\r\n" << "V2.14\r\n" << today.addDays(-365).toString("MM/dd/yy") << false << QByteArray();
-        QTest::newRow("calibrated 366 days ago")
-            << "{\"calibrationDate\": \"" + old + "\"}" << true << "VEKO found." << "5000-10234\r\n" << "V2.14\r\n"
-            << today.addDays(-366).toString("MM/dd/yy") << true << QByteArray();
+            << "5000-12345\r\n"
+            << "V2.14\r\n"
+            << today.addDays(-365).toString("MM/dd/yy") << false << QByteArray();
+        QTest::newRow("calibrated 366 days ago") << "{\"calibrationDate\": \"" + old + "\"}" << true << "VEKO found."
+                                                 << "5000-10234\r\n"
+                                                 << "V2.14\r\n"
+                                                 << today.addDays(-366).toString("MM/dd/yy") << true << QByteArray();
         QTest::newRow("not a date") << QByteArray("{\"calibrationDate\": \"13/01/24\"}") << true << "VEKO found."
-                                    << "5000-10234\r\n" << "V2.14\r\n" << "Error: Invalid date!" << true << QByteArray();
-        QTest::newRow("no tester attached") << QByteArray("{}") << false << "Could not connect to VEKO!" << ""
-                                            << "" << "" << false
-                                            << QByteArray("Could not open USB on Call VEKO button\r\n");
+                                    << "5000-10234\r\n"
+                                    << "V2.14\r\n"
+                                    << "Error: Invalid date!" << true << QByteArray();
+        QTest::newRow("no tester attached") << QByteArray("{}") << false << "Could not connect to VEKO!"
+                                            << ""
+                                            << ""
+                                            << "" << false << QByteArray("Could not open USB on Call VEKO button\r\n");
         QTest::newRow("silent tester") << QByteArray("{\"faults\": {\"silent\": true}}") << true
-                                       << "VEKO not responding!" << "" << "" << "" << false
+                                       << "VEKO not responding!"
+                                       << ""
+                                       << ""
+                                       << "" << false
                                        << QByteArray("VEKO did not respond with %z on Get VEKO Info\r\n");
         QTest::newRow("pulled away before the date")
             << QByteArray("{\"faults\": {\"disconnect\": {\"command\": 9001}}}") << true << "VEKO found."
-            << "5000-10234\r\n" << "" << "Error: Invalid date!" << true << QByteArray();
+            << "5000-10234\r\n"
+            << ""
+            << "Error: Invalid date!" << true << QByteArray();
     }
     void query()
     {

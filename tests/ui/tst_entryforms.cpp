@@ -40,27 +40,42 @@ private slots:
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QString>("shown");
         const QStringList ten = {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9"};
-        QTest::newRow("trimmed and added") << "ComboBoxAgency" << QStringList{} << "  County DOT \t" << QStringList{"County DOT"} << "County DOT";
-        QTest::newRow("duplicate not added") << "ComboBoxAgency" << QStringList{"County DOT"} << " County DOT " << QStringList{"County DOT"} << "County DOT";
-        QTest::newRow("other case is another entry") << "ComboBoxAgency" << QStringList{"County DOT"} << "county dot" << QStringList{"County DOT", "county dot"} << "county dot";
+        QTest::newRow("trimmed and added")
+            << "ComboBoxAgency" << QStringList{} << "  County DOT \t" << QStringList{"County DOT"} << "County DOT";
+        QTest::newRow("duplicate not added") << "ComboBoxAgency" << QStringList{"County DOT"} << " County DOT "
+                                             << QStringList{"County DOT"} << "County DOT";
+        QTest::newRow("other case is another entry") << "ComboBoxAgency" << QStringList{"County DOT"} << "county dot"
+                                                     << QStringList{"County DOT", "county dot"} << "county dot";
         QTest::newRow("blanks only") << "ComboBoxLocation" << QStringList{"x"} << "   " << QStringList{"x"} << "";
-        QTest::newRow("agency at 10 takes one more") << "ComboBoxAgency" << ten << "new" << (ten + QStringList{"new"}) << "new";
-        QTest::newRow("agency at 11 is full") << "ComboBoxAgency" << (ten + QStringList{"b"}) << "new" << (ten + QStringList{"b"}) << "new";
+        QTest::newRow("agency at 10 takes one more")
+            << "ComboBoxAgency" << ten << "new" << (ten + QStringList{"new"}) << "new";
+        QTest::newRow("agency at 11 is full")
+            << "ComboBoxAgency" << (ten + QStringList{"b"}) << "new" << (ten + QStringList{"b"}) << "new";
         QStringList twenty, twentyOne, twentyFive, twentySix;
         for (int i = 0; i < 26; ++i) {
             const QString entry = QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'));
-            if (i < 20) twenty << entry;
-            if (i < 21) twentyOne << entry;
-            if (i < 25) twentyFive << entry;
+            if (i < 20)
+                twenty << entry;
+            if (i < 21)
+                twentyOne << entry;
+            if (i < 25)
+                twentyFive << entry;
             twentySix << entry;
         }
-        QTest::newRow("tested by at 20 takes one more") << "ComboBoxTestedBy" << twenty << "zz" << (twenty + QStringList{"zz"}) << "zz";
+        QTest::newRow("tested by at 20 takes one more")
+            << "ComboBoxTestedBy" << twenty << "zz" << (twenty + QStringList{"zz"}) << "zz";
         QTest::newRow("tested by at 21 is full") << "ComboBoxTestedBy" << twentyOne << "zz" << twentyOne << "zz";
-        QTest::newRow("location at 25 takes one more") << "ComboBoxLocation" << twentyFive << "zz" << (twentyFive + QStringList{"zz"}) << "zz";
+        QTest::newRow("location at 25 takes one more")
+            << "ComboBoxLocation" << twentyFive << "zz" << (twentyFive + QStringList{"zz"}) << "zz";
         QTest::newRow("location at 26 is full") << "ComboBoxLocation" << twentySix << "zz" << twentySix << "zz";
-        QTest::newRow("manufacturer sorted without case") << "ComboBoxManufacturer" << QStringList{"Alpha", "beta", "Delta"} << "Charlie" << QStringList{"Alpha", "beta", "Charlie", "Delta"} << "Charlie";
-        QTest::newRow("manufacturer case twins side by side") << "ComboBoxManufacturer" << QStringList{"Acme", "Zeta"} << "ACME" << QStringList{"Acme", "ACME", "Zeta"} << "ACME";
-        QTest::newRow("manufacturer at 10 takes one more") << "ComboBoxManufacturer" << ten << "b" << (ten + QStringList{"b"}) << "b";
+        QTest::newRow("manufacturer sorted without case")
+            << "ComboBoxManufacturer" << QStringList{"Alpha", "beta", "Delta"} << "Charlie"
+            << QStringList{"Alpha", "beta", "Charlie", "Delta"} << "Charlie";
+        QTest::newRow("manufacturer case twins side by side")
+            << "ComboBoxManufacturer" << QStringList{"Acme", "Zeta"} << "ACME" << QStringList{"Acme", "ACME", "Zeta"}
+            << "ACME";
+        QTest::newRow("manufacturer at 10 takes one more")
+            << "ComboBoxManufacturer" << ten << "b" << (ten + QStringList{"b"}) << "b";
     }
     void exitRule()
     {
@@ -128,8 +143,9 @@ private slots:
         QCOMPARE(w.testTypeIndex(), 1);
         QVERIFY(!w.CheckBoxCabinetMemoryKey->isEnabled());
         QVERIFY(w.CheckBoxCabinetMemoryKey->isChecked());
-        for (QWidget *on : {static_cast<QWidget *>(w.StaticTextTests), static_cast<QWidget *>(w.CheckListBoxDiagnosticTests),
-                            static_cast<QWidget *>(w.SpeedButtonCheck), static_cast<QWidget *>(w.SpeedButtonUncheck)})
+        for (QWidget *on :
+             {static_cast<QWidget *>(w.StaticTextTests), static_cast<QWidget *>(w.CheckListBoxDiagnosticTests),
+              static_cast<QWidget *>(w.SpeedButtonCheck), static_cast<QWidget *>(w.SpeedButtonUncheck)})
             QVERIFY(on->isEnabled());
         w.SpeedButtonCheckClick();
         for (int i = 0; i < 22; ++i)
@@ -177,8 +193,7 @@ private slots:
         w.SpeedButtonChooseDirClick();
         QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("//"));
         w.SpeedButtonUseDefaultClick();
-        QCOMPARE(w.EditTestReportDir->text(),
-                 QDir(m_folder->path()).canonicalPath() + QStringLiteral("/testreports/"));
+        QCOMPARE(w.EditTestReportDir->text(), QDir(m_folder->path()).canonicalPath() + QStringLiteral("/testreports/"));
     }
 
 private:

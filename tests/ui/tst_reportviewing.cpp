@@ -25,15 +25,15 @@ private slots:
         m_window->show();
         TFormMain &w = *m_window;
         w.EditSerialNumber->setText("SN1");
-        for (const char *line : {"Header", "Check A Test    Fail**", "Check B Test    Pass", "FAIL** fail**x",
-                                 "Check C Test    Fail**"})
+        for (const char *line :
+             {"Header", "Check A Test    Fail**", "Check B Test    Pass", "FAIL** fail**x", "Check C Test    Fail**"})
             w.RichEditVerboseReport->addLine(QString::fromLatin1(line));
         w.RichEditCondensedReport->addLine("terse line");
         w.PanelStatus->show();
         w.StaticTextVerboseFailureStatus->show();
         w.RichEditVerboseReport->show();
-        for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport,
-                                w.SpeedButtonFailures})
+        for (QToolButton *on :
+             {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport, w.SpeedButtonFailures})
             on->setEnabled(true);
         w.SpeedButtonMainMenu->setEnabled(false);
     }
@@ -120,8 +120,8 @@ private slots:
         QVERIFY(!w.SpeedButtonStartTest->isEnabled());
         QVERIFY(w.ImageNILOLogo->isVisible() && !w.PanelStatus->isVisible());
         QVERIFY(w.PanelTop->isEnabled() && w.SpeedButtonMainMenu->isEnabled());
-        for (QToolButton *off : {w.SpeedButtonCloseReport, w.SpeedButtonSaveReport, w.SpeedButtonReportView,
-                                 w.SpeedButtonFailures})
+        for (QToolButton *off :
+             {w.SpeedButtonCloseReport, w.SpeedButtonSaveReport, w.SpeedButtonReportView, w.SpeedButtonFailures})
             QVERIFY(!off->isEnabled());
         QVERIFY(!QFile::exists(w.LogFileName) || !readLog().contains("Report closed without saving"));
     }

@@ -1,7 +1,7 @@
 #include "eventpump.h"
 #include "recordingdialogs.h"
-#include "sidemodifiertracker.h"
 #include "reportview.h"
+#include "sidemodifiertracker.h"
 #include "tformmain.h"
 #include "tformtestcomplete.h"
 
@@ -25,8 +25,8 @@ void sendNativeKey(QWidget *target, QEvent::Type type, Qt::Key key, quint32 keys
     QApplication::sendEvent(target, &event);
 }
 
-const QStringList screens = {"PanelCMUInfo", "PanelTestSettings", "PanelReportFormat", "PanelVEKOInfo",
-                             "PanelAbout", "PanelSubmitLogFiles", "PanelFirmwareUpdate"};
+const QStringList screens = {"PanelCMUInfo", "PanelTestSettings",   "PanelReportFormat",  "PanelVEKOInfo",
+                             "PanelAbout",   "PanelSubmitLogFiles", "PanelFirmwareUpdate"};
 } // namespace
 
 class TestShell : public QObject
@@ -112,8 +112,7 @@ private slots:
         QCOMPARE(w.PanelStatus->width(), width);
         QCOMPARE(w.PanelStatus->y(), 700 - 68);
         QCOMPARE(w.PanelCMUInfoQuestion->x(), (width - 264) / 2 + 264 - w.PanelCMUInfoQuestion->width() / 2);
-        QCOMPARE(w.PanelTestSettingsQuestion->x(),
-                 (width - 264) / 2 + 264 - w.PanelTestSettingsQuestion->width() / 2);
+        QCOMPARE(w.PanelTestSettingsQuestion->x(), (width - 264) / 2 + 264 - w.PanelTestSettingsQuestion->width() / 2);
         QCOMPARE(w.ImageNILOLogo->x(), (width - 201) / 2);
         QCOMPARE(w.ImageNILOLogo->y(), (700 - 73) / 2);
         QCOMPARE(w.PanelCMUInfo->height(), 700 - 40);
@@ -143,13 +142,27 @@ private slots:
         QTest::addColumn<QString>("menuButton");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("back");
-        QTest::newRow("CMU information") << "SpeedButtonCMUInfo" << "PanelCMUInfo" << "SpeedButtonCMUInfoBack";
-        QTest::newRow("test settings") << "SpeedButtonTestSettings" << "PanelTestSettings" << "SpeedButtonTestSettingsBack";
-        QTest::newRow("report format") << "SpeedButtonReportFormat" << "PanelReportFormat" << "SpeedButtonReportFormatBack";
-        QTest::newRow("tester information") << "SpeedButtonVEKOInfo" << "PanelVEKOInfo" << "SpeedButton3";
-        QTest::newRow("log submission") << "SpeedButtonSubmitLogFiles" << "PanelSubmitLogFiles" << "SpeedButton1";
-        QTest::newRow("about") << "SpeedButtonAbout" << "PanelAbout" << "SpeedButtonAboutBack";
-        QTest::newRow("firmware update") << "SpeedButton2" << "PanelFirmwareUpdate" << "SpeedButtonFirmwarePanelBack";
+        QTest::newRow("CMU information") << "SpeedButtonCMUInfo"
+                                         << "PanelCMUInfo"
+                                         << "SpeedButtonCMUInfoBack";
+        QTest::newRow("test settings") << "SpeedButtonTestSettings"
+                                       << "PanelTestSettings"
+                                       << "SpeedButtonTestSettingsBack";
+        QTest::newRow("report format") << "SpeedButtonReportFormat"
+                                       << "PanelReportFormat"
+                                       << "SpeedButtonReportFormatBack";
+        QTest::newRow("tester information") << "SpeedButtonVEKOInfo"
+                                            << "PanelVEKOInfo"
+                                            << "SpeedButton3";
+        QTest::newRow("log submission") << "SpeedButtonSubmitLogFiles"
+                                        << "PanelSubmitLogFiles"
+                                        << "SpeedButton1";
+        QTest::newRow("about") << "SpeedButtonAbout"
+                               << "PanelAbout"
+                               << "SpeedButtonAboutBack";
+        QTest::newRow("firmware update") << "SpeedButton2"
+                                         << "PanelFirmwareUpdate"
+                                         << "SpeedButtonFirmwarePanelBack";
     }
     void openerAndBack()
     {
@@ -194,10 +207,14 @@ private slots:
         QTest::addColumn<quint32>("shift");
         QTest::addColumn<quint32>("control");
         QTest::addColumn<bool>("revealed");
-        QTest::newRow("right Shift + right Ctrl") << SideModifierTracker::ShiftRight << SideModifierTracker::ControlRight << true;
-        QTest::newRow("left Shift + left Ctrl") << SideModifierTracker::ShiftLeft << SideModifierTracker::ControlLeft << true;
-        QTest::newRow("left Shift + right Ctrl") << SideModifierTracker::ShiftLeft << SideModifierTracker::ControlRight << false;
-        QTest::newRow("right Shift + left Ctrl") << SideModifierTracker::ShiftRight << SideModifierTracker::ControlLeft << false;
+        QTest::newRow("right Shift + right Ctrl")
+            << SideModifierTracker::ShiftRight << SideModifierTracker::ControlRight << true;
+        QTest::newRow("left Shift + left Ctrl")
+            << SideModifierTracker::ShiftLeft << SideModifierTracker::ControlLeft << true;
+        QTest::newRow("left Shift + right Ctrl")
+            << SideModifierTracker::ShiftLeft << SideModifierTracker::ControlRight << false;
+        QTest::newRow("right Shift + left Ctrl")
+            << SideModifierTracker::ShiftRight << SideModifierTracker::ControlLeft << false;
     }
     void serviceCommandRowChord()
     {
@@ -232,18 +249,16 @@ private slots:
             w.SpeedButtonRunSpecialCommandClick();
             return w.EditSpecialCommand->text();
         };
-        struct Step {
+        struct Step
+        {
             QString command;
             QString answer;
             int models;
         };
         const Step steps[] = {
-            {"#ZAV-748 -d", "Command executed", 2},
-            {"#ZAV-748 -n", "Command executed", 3},
-            {"#ZAV-748 -n", "Command executed", 3},
-            {" #ZAV-748 -n", "Invalid command", 3},
-            {"#zav-748 -d", "Invalid command", 3},
-            {"#ZAV-748 -d ", "Invalid command", 3},
+            {"#ZAV-748 -d", "Command executed", 2}, {"#ZAV-748 -n", "Command executed", 3},
+            {"#ZAV-748 -n", "Command executed", 3}, {" #ZAV-748 -n", "Invalid command", 3},
+            {"#zav-748 -d", "Invalid command", 3},  {"#ZAV-748 -d ", "Invalid command", 3},
             {"#ZAV-748 -d", "Command executed", 2},
         };
         for (const Step &step : steps) {
