@@ -1,6 +1,9 @@
 #include "golden.h"
 
+#include "runfixture.h"
+
 #include <QFile>
+#include <QTest>
 
 namespace {
 QString goldenPath(const QString &name)
@@ -35,4 +38,12 @@ QByteArray goldenReportFile(const QStringList &golden, const QString &report)
             bytes += line.mid(2).toLatin1() + "\r\n";
     }
     return bytes;
+}
+
+void compareWithGolden(const RunFixture &fixture, const QString &name)
+{
+    const QStringList golden = goldenReport(name, fixture.reports());
+    QCOMPARE(fixture.reports(), golden);
+    QCOMPARE(fixture.fileBytes("lastreport_verbose.txt"), goldenReportFile(golden, "verbose"));
+    QCOMPARE(fixture.fileBytes("lastreport_terse.txt"), goldenReportFile(golden, "terse"));
 }

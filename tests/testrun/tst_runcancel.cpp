@@ -105,10 +105,9 @@ private slots:
         QCOMPARE(f.powerDownDialogs, 1);
         QVERIFY(!f.commandsAtDialog.contains(">1001"));
         QCOMPARE(f.driver().openDevices(), 0);
-        const QStringList golden = goldenReport("cancelled.txt", f.reports());
-        QCOMPARE(f.reports(), golden);
-        QCOMPARE(f.fileBytes("lastreport_verbose.txt"), goldenReportFile(golden, "verbose"));
-        QCOMPARE(f.fileBytes("lastreport_terse.txt"), goldenReportFile(golden, "terse"));
+        compareWithGolden(f, "cancelled.txt");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(f.runLog(), QByteArray("\r\nTest Started Mar 05 2021 02:07 pm\r\n"
                                         "Model: CMU2212-LV, Mfg: , SN: C-1, Test Type 0\r\n"
                                         "Test Canceled\r\n"

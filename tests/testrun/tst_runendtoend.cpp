@@ -58,10 +58,9 @@ private slots:
         QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
         QCOMPARE(f.powerDownDialogs, 1);
-        const QStringList golden = goldenReport("certification-pass.txt", f.reports());
-        QCOMPARE(f.reports(), golden);
-        QCOMPARE(f.fileBytes("lastreport_verbose.txt"), goldenReportFile(golden, "verbose"));
-        QCOMPARE(f.fileBytes("lastreport_terse.txt"), goldenReportFile(golden, "terse"));
+        compareWithGolden(f, "certification-pass.txt");
+        if (QTest::currentTestFailed())
+            return;
         // The simulator is still serving: the port was closed, so a second action could open it again.
         QCOMPARE(m_simulator.state(), QProcess::Running);
     }

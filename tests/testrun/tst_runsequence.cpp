@@ -77,10 +77,9 @@ private slots:
         QVERIFY(!f.commandsAtDialog.contains(">1001"));
         QCOMPARE(f.driver().openDevices(), 0);
 
-        const QStringList golden = goldenReport("certification-pass.txt", f.reports());
-        QCOMPARE(f.reports(), golden);
-        QCOMPARE(f.fileBytes("lastreport_verbose.txt"), goldenReportFile(golden, "verbose"));
-        QCOMPARE(f.fileBytes("lastreport_terse.txt"), goldenReportFile(golden, "terse"));
+        compareWithGolden(f, "certification-pass.txt");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(f.runLog(), QByteArray("\r\nTest Started Mar 05 2021 02:07 pm\r\n"
                                         "Model: CMU2212-LV, Mfg: Eberle, SN: SN-4711, Test Type 0\r\n"
                                         "Testing Completed: , Error Count = 0, Mar 05 2021 02:07 pm\r\n\r\n"));
@@ -385,10 +384,9 @@ private slots:
 
         QCOMPARE(f.commandsAfterIdentification(),
                  QStringList({">9003", ">1002", ">1007", ">1022", ">1002", ">1007", ">1022"}) + PowerDown);
-        const QStringList golden = goldenReport("diagnostics-fail-two-laps.txt", f.reports());
-        QCOMPARE(f.reports(), golden);
-        QCOMPARE(f.fileBytes("lastreport_verbose.txt"), goldenReportFile(golden, "verbose"));
-        QCOMPARE(f.fileBytes("lastreport_terse.txt"), goldenReportFile(golden, "terse"));
+        compareWithGolden(f, "diagnostics-fail-two-laps.txt");
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(w.StaticTextFail->isVisible());
         QVERIFY(!w.StaticTextPass->isVisible());
