@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checkresult.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -267,6 +269,10 @@ public:
     void FormActivate();
     void FormResize();
     void FormClose();
+
+signals:
+    // A check of the running test reached its verdict; its result line is already in the terse report.
+    void checkFinished(const CheckResult &result);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

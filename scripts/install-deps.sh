@@ -9,7 +9,7 @@ packages=(
   poppler-utils xvfb xauth
   srecord lpc21isp binutils-arm-none-eabi
   enscript ghostscript libbenchmark-dev
-  python3 openssl
+  python3 openssl ccache
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -283,3 +283,8 @@ void FormRunWindow::showMessage(const QString &text)
 {
     dialogs().message(&m_form, text);
 }
+
+void FormRunWindow::checkFinished(const CheckResult &result)
+{
+    emit m_form.checkFinished(result);
+}

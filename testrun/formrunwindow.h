@@ -46,6 +46,7 @@ public:
     void askPowerDown() override;
     void focusReport() override;
     void showMessage(const QString &text) override;
+    void checkFinished(const CheckResult &result) override;
 
 private:
     ReportView *view(Report report) const;

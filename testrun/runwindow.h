@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkresult.h"
 #include "reportline.h"
 #include "runheader.h"
 
@@ -53,4 +54,7 @@ public:
     virtual void askPowerDown() = 0;
     virtual void focusReport() = 0;
     virtual void showMessage(const QString &text) = 0;
+
+    // Each check that reached a verdict, as soon as its result line is written.
+    virtual void checkFinished(const CheckResult &) {}
 };

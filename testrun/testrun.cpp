@@ -100,8 +100,10 @@ void TestRun::writeHeaders()
         header.startTime = now();
         m_window.clearSavedFlag(report);
         m_window.clearReport(report);
+        if (report == Report::Verbose)
+            m_verboseLines = 0;
         for (const QString &line : ReportText::header(header))
-            m_window.addReportLine(report, line);
+            write(report, ReportLine{line});
         m_startTime = header.startTime;
     }
 }
@@ -168,13 +170,13 @@ TestRun::Flow TestRun::runLap(int lap)
     if (lapCount(lapsText) > 1)
         writeBoth(Report::Verbose, ReportText::lapHeader(status));
     for (int check = FirstCheck; check <= LastCheck; ++check) {
-        if (runCheck(check) == Flow::End)
+        if (runCheck(lap, check) == Flow::End)
             return Flow::End;
     }
     return Flow::Go;
 }
 
-TestRun::Flow TestRun::runCheck(int checkIndex)
+TestRun::Flow TestRun::runCheck(int lap, int checkIndex)
 {
     if (m_window.closeRequested())
         return endForClose();
@@ -187,6 +189,7 @@ TestRun::Flow TestRun::runCheck(int checkIndex)
         return endForClose();
 
     send(QStringLiteral(">%1\n").arg(m_commandBase + checkIndex));
+    const int firstVerboseLine = m_verboseLines;
     CheckExchange exchange;
     for (int pass = 0; pass < MaxPassesPerCheck; ++pass) {
         const int count = readLine(8);
@@ -207,6 +210,8 @@ TestRun::Flow TestRun::runCheck(int checkIndex)
             write(Report::Verbose, *outcome.reply);
         if (outcome.finished) {
             write(Report::Terse, *outcome.result);
+            finishCheck(lap, checkIndex, exchange.checkName(), exchange.result() != ReportText::FailMarker,
+                        firstVerboseLine);
             return Flow::Go;
         }
         eventPump().sleep(1);
@@ -215,6 +220,7 @@ TestRun::Flow TestRun::runCheck(int checkIndex)
     // that was never fully tested.
     write(Report::Terse, ReportText::resultLine(exchange.checkName(), ReportText::FailMarker));
     countFailure();
+    finishCheck(lap, checkIndex, exchange.checkName(), false, firstVerboseLine);
     return Flow::Go;
 }
 
@@ -285,6 +291,8 @@ void TestRun::write(Report report, const ReportLine &line)
     if (line.before != Ink::Unchanged)
         m_window.setWritingColour(report, line.before);
     m_window.addReportLine(report, line.text);
+    if (report == Report::Verbose)
+        ++m_verboseLines;
     if (line.after != Ink::Unchanged)
         m_window.setWritingColour(report, line.after);
 }
@@ -299,6 +307,12 @@ void TestRun::writeBoth(Report first, const ReportBlock &block)
 {
     write(first, block);
     write(first == Report::Verbose ? Report::Terse : Report::Verbose, block);
+}
+
+void TestRun::finishCheck(int lap, int checkIndex, const QString &name, bool passed, int firstVerboseLine)
+{
+    m_window.checkFinished(CheckResult{lap, checkIndex, m_commandBase + checkIndex, name, passed, firstVerboseLine,
+                                       m_verboseLines - firstVerboseLine});
 }
 
 void TestRun::countFailure()

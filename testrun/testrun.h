@@ -34,7 +34,7 @@ private:
     Flow checkModel(bool modelCheck);
     Flow readTestKey(const ModelFamily &family, QString *key);
     Flow runLap(int lap);
-    Flow runCheck(int checkIndex);
+    Flow runCheck(int lap, int checkIndex);
     bool waitForKey();
     void endRun();
     void powerDown();
@@ -46,6 +46,7 @@ private:
     void write(Report report, const ReportBlock &block);
     void writeBoth(Report first, const ReportBlock &block);
     void countFailure();
+    void finishCheck(int lap, int checkIndex, const QString &name, bool passed, int firstVerboseLine);
     Flow endEarly(const ReportBlock &block);
     Flow endForClose();
     QString now() const;
@@ -58,5 +59,6 @@ private:
     QString m_startTime;
     int m_failures = 0;
     int m_commandBase = 0;
+    int m_verboseLines = 0; // lines in the verbose report so far
     char m_line[LineBufferSize] = {};
 };

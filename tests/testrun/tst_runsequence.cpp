@@ -380,10 +380,25 @@ private slots:
         w.ComboBoxDateFormat->setCurrentIndex(0);
         w.ComboBoxTimeFormat->setCurrentIndex(1);
         f.enterUnit(0, "D-99");
+        QList<CheckResult> results;
+        QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) { results << r; });
         f.runTest();
 
         QCOMPARE(f.commandsAfterIdentification(),
                  QStringList({">9003", ">1002", ">1007", ">1022", ">1002", ">1007", ">1022"}) + PowerDown);
+        // Each verdict names its lap, check and command, and points at the check's own lines in the verbose report.
+        const QStringList verbose = RunFixture::dump(w.RichEditVerboseReport);
+        QStringList verdicts;
+        for (const CheckResult &r : results) {
+            verdicts << QStringLiteral("%1 %2 %3 %4").arg(r.lap).arg(r.checkIndex).arg(r.command).arg(r.passed);
+            QVERIFY(r.verboseLineCount > 0);
+            const QString lines = verbose.mid(r.firstVerboseLine, r.verboseLineCount).join('\n');
+            QCOMPARE(lines.contains("Fail**"), !r.passed);
+            QVERIFY2(lines.contains(r.name), qPrintable(lines + " / " + r.name));
+            QVERIFY(!verbose.value(r.firstVerboseLine - 1).contains("Test"));
+        }
+        QCOMPARE(verdicts, QStringList({"0 2 1002 1", "0 7 1007 0", "0 22 1022 0", "1 2 1002 1", "1 7 1007 0",
+                                        "1 22 1022 0"}));
         compareWithGolden(f, "diagnostics-fail-two-laps.txt");
         if (QTest::currentTestFailed())
             return;
