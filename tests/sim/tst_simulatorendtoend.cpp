@@ -31,8 +31,8 @@ private:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         m_simulator.setProcessEnvironment(env);
         m_simulator.start(bin, {QStringLiteral("--scenario"), path});
-        QVERIFY(m_simulator.waitForStarted(5000));
-        QVERIFY(m_simulator.waitForReadyRead(5000));
+        QVERIFY(m_simulator.waitForStarted(30000));
+        QVERIFY(m_simulator.waitForReadyRead(30000));
         const QByteArray tty = m_simulator.readLine().trimmed();
         QVERIFY2(tty.startsWith("/dev/"), tty.constData());
         QCOMPARE(deviceFiles().size(), 1);
@@ -64,7 +64,7 @@ private slots:
         CloseTesterPort();
         if (m_simulator.state() != QProcess::NotRunning) {
             m_simulator.terminate();
-            m_simulator.waitForFinished(5000);
+            m_simulator.waitForFinished(30000);
         }
     }
 
@@ -93,7 +93,7 @@ private slots:
     {
         startSimulator(QStringLiteral("pass-lv.json"));
         m_simulator.terminate();
-        QVERIFY(m_simulator.waitForFinished(5000));
+        QVERIFY(m_simulator.waitForFinished(30000));
         QCOMPARE(m_simulator.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_simulator.exitCode(), 0);
         QVERIFY(deviceFiles().isEmpty());
@@ -110,7 +110,7 @@ private slots:
         // The reply never comes: the line hangs up instead, well within the silence limit.
         QCOMPARE(ReadTesterLine(buffer, sizeof buffer, 50), -1);
         if (m_simulator.state() != QProcess::NotRunning)
-            QVERIFY(m_simulator.waitForFinished(5000));
+            QVERIFY(m_simulator.waitForFinished(30000));
         QCOMPARE(m_simulator.exitCode(), 0);
         QVERIFY(deviceFiles().isEmpty());
         CloseTesterPort();

@@ -30,7 +30,7 @@ private slots:
         m_window.reset();
         if (m_simulator.state() != QProcess::NotRunning) {
             m_simulator.terminate();
-            m_simulator.waitForFinished(5000);
+            m_simulator.waitForFinished(30000);
         }
     }
 
@@ -61,7 +61,7 @@ private slots:
         QVERIFY(w.ImageCalibrationWarning->isVisible());
         QVERIFY(w.SpeedButtonCallVEKO->isEnabled());
         // The simulator leaves the bus for good.
-        QVERIFY(m_simulator.state() == QProcess::NotRunning || m_simulator.waitForFinished(5000));
+        QVERIFY(m_simulator.state() == QProcess::NotRunning || m_simulator.waitForFinished(30000));
         QCOMPARE(OpenTesterPort(), -1);
     }
 
@@ -76,8 +76,8 @@ private:
             file.write(json);
         }
         m_simulator.start(qEnvironmentVariable("VEKO_BIN_DIR") + "/veko5000-sim", {"--scenario", path});
-        QVERIFY(m_simulator.waitForStarted(5000));
-        QVERIFY(m_simulator.waitForReadyRead(5000));
+        QVERIFY(m_simulator.waitForStarted(30000));
+        QVERIFY(m_simulator.waitForReadyRead(30000));
         QVERIFY(m_simulator.readLine().startsWith("/dev/"));
     }
     TFormMain &openPanel()

@@ -76,7 +76,7 @@ qint64 goneProcessId()
 {
     QProcess process;
     process.start(QStringLiteral("true"));
-    process.waitForFinished(5000);
+    process.waitForFinished(30000);
     return process.processId() ? process.processId() : 999999;
 }
 } // namespace

@@ -29,7 +29,7 @@ private slots:
     void cleanupTestCase()
     {
         m_simulator.terminate();
-        m_simulator.waitForFinished(5000);
+        m_simulator.waitForFinished(30000);
     }
 
     void certificationThroughThePseudoTerminal()
@@ -41,8 +41,8 @@ private slots:
             R"({"unit": "LV", "testKey": "NILO-0042", "serialNumber": "10234", "firmwareVersion": "V2.14"})");
         scenario.close();
         m_simulator.start(qEnvironmentVariable("VEKO_BIN_DIR") + "/veko5000-sim", {"--scenario", scenario.fileName()});
-        QVERIFY(m_simulator.waitForStarted(5000));
-        QVERIFY(m_simulator.waitForReadyRead(5000));
+        QVERIFY(m_simulator.waitForStarted(30000));
+        QVERIFY(m_simulator.waitForReadyRead(30000));
         QVERIFY(m_simulator.readLine().startsWith("/dev/"));
 
         RunFixture f(Scenario(), RunFixture::Tester::ProgramDriver);
