@@ -99,29 +99,29 @@ void BM_Paint999Laps_Picture(benchmark::State &state)
         benchmark::DoNotOptimize(renderGridImage(grid));
 }
 
-// What the screen pays: the widget repainted whole, through Qt's backing store.
+// What the screen pays: the widget's own paint event, the whole widget, through QWidget::render.
 void BM_Repaint999Laps_Widget(benchmark::State &state)
 {
     CheckGridView view;
     view.setGrid(filledGrid());
     view.resize(ReportArea);
-    view.show();
+    QImage image(ReportArea, QImage::Format_RGB32);
     for (auto _ : state)
-        view.repaint();
+        view.render(&image);
 }
 
-// A live run: one verdict recorded and the whole view repainted after it, as if every verdict were drawn.
+// A live run: one verdict recorded and the whole view painted after it, as if every verdict were drawn.
 void BM_RecordAndRepaint_Widget(benchmark::State &state)
 {
     CheckGridView view;
     view.resize(ReportArea);
-    view.show();
     view.reset(Laps, certification());
+    QImage image(ReportArea, QImage::Format_RGB32);
     int lap = 0;
     int command = FirstCommand;
     for (auto _ : state) {
         view.record(CheckResult{lap, command - 1000, command, QStringLiteral("Check"), !failsIn(command, lap), 0, 3});
-        view.repaint();
+        view.render(&image);
         if (++command > LastCommand) {
             command = FirstCommand;
             lap = (lap + 1) % Laps;
