@@ -153,7 +153,37 @@ private slots:
         QVERIFY(w.PanelRunOverview->isVisible());
         run.fixture.click(w.SpeedButtonFailures);
         QVERIFY(!w.PanelRunOverview->isVisible());
+
+        // It keeps to the report area, and its toggle to the end of the top bar, as the window grows.
+        run.fixture.click(w.SpeedButtonOverview);
+        w.resize(1000, 720);
+        QCOMPARE(w.PanelRunOverview->geometry(), w.RichEditVerboseReport->geometry());
+        QCOMPARE(w.PanelRunOverview->geometry().bottom(), w.PanelStatus->y() - 1);
+        QCOMPARE(w.SpeedButtonOverview->geometry().right(), w.PanelTop->width() - 4);
+        QVERIFY(w.SpeedButtonOverview->x() > w.SpeedButtonFailures->geometry().right());
         QVERIFY(run.fixture.mistakes.isEmpty());
+    }
+
+    void aNewRunStartsAnEmptyGrid()
+    {
+        FinishedRun run(2);
+        RunFixture &f = run.fixture;
+        TFormMain &w = f.window();
+        f.click(w.SpeedButtonCloseReport);
+        f.click(w.SpeedButtonReportSavedYes);
+        QVERIFY(!w.SpeedButtonOverview->isEnabled());
+        tickDiagnostics(w, {0, 1});
+        w.EditLaps->setText("1");
+        f.enterUnit(0);
+        QStringList atFirstPump;
+        f.operatorAction = [&] {
+            if (atFirstPump.isEmpty())
+                atFirstPump = gridText(w.CheckGridRunOverview->grid());
+        };
+        f.runTest();
+        QCOMPARE(atFirstPump, QStringList({"1002 .", "1003 ."}));
+        QCOMPARE(gridText(w.CheckGridRunOverview->grid()), QStringList({"1002 G", "1003 G"}));
+        QVERIFY(f.mistakes.isEmpty());
     }
 
     void cellClickSelectsTheCheckLines_data()
