@@ -72,6 +72,17 @@ QIcon overviewGlyph()
     }
     return QIcon(pixmap);
 }
+
+// "■ Pass  ■ Fail  ■ Not run", each square in its cells' colour.
+QString legendText()
+{
+    const auto entry = [](CellState state, const char *text) {
+        return QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
+            .arg(cellColour(state).name(), QString::fromLatin1(text));
+    };
+    return entry(CellState::Passed, "Pass") + QStringLiteral("&nbsp;&nbsp;&nbsp;") + entry(CellState::Failed, "Fail") +
+           QStringLiteral("&nbsp;&nbsp;&nbsp;") + entry(CellState::NotRun, "Not run");
+}
 } // namespace
 
 void TFormMain::buildOverview()
@@ -91,7 +102,9 @@ void TFormMain::buildOverview()
     setTextColour(PanelRunOverview, Qt::black);
     SpeedButtonSavePicture = makeSpeedButton(PanelRunOverview, "SpeedButtonSavePicture", QStringLiteral("Save Picture"),
                                              4, 4, 120, 27, QColor(0, 128, 0), QStyle::SP_DialogSaveButton);
-    StaticTextPictureSaved = makeLabel(PanelRunOverview, "StaticTextPictureSaved", QString(), 132, 9, 500, 18);
+    auto *legend = makeLabel(PanelRunOverview, "StaticTextOverviewLegend", legendText(), 132, 9, 190, 18);
+    legend->setTextFormat(Qt::RichText);
+    StaticTextPictureSaved = makeLabel(PanelRunOverview, "StaticTextPictureSaved", QString(), 330, 9, 500, 18);
     CheckGridRunOverview = new CheckGridView(PanelRunOverview);
     CheckGridRunOverview->setObjectName(QStringLiteral("CheckGridRunOverview"));
     PanelRunOverview->hide();
