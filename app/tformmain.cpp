@@ -71,6 +71,7 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     TimerBeeper->setObjectName(QStringLiteral("TimerBeeper"));
     TimerBeeper->setInterval(1000);
     connectTestRun();
+    buildOverview();
 
     FormCreate();
     m_formTestComplete = new TFormTestComplete(this);

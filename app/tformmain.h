@@ -1,12 +1,14 @@
 #pragma once
 
 #include "checkresult.h"
+#include "runplan.h"
 
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
+class CheckGridView;
 class HttpUploader;
 class QDateTime;
 class QButtonGroup;
@@ -182,6 +184,13 @@ public:
     QFrame *PanelCabinetMemoryKeyPrompt = nullptr;
     QToolButton *SpeedButtonCabinetMemoryKeyInserted = nullptr;
 
+    // Run overview: checks by laps in the report area
+    QToolButton *SpeedButtonOverview = nullptr;
+    QFrame *PanelRunOverview = nullptr;
+    CheckGridView *CheckGridRunOverview = nullptr;
+    QToolButton *SpeedButtonSavePicture = nullptr;
+    QLabel *StaticTextPictureSaved = nullptr;
+
     QTimer *TimerTesting = nullptr;
     QTimer *TimerBeeper = nullptr;
 
@@ -251,6 +260,12 @@ public:
     void ButtonSaveReportClick();
     QString proposedReportFileName(const QDateTime &now) const;
 
+    // Run overview
+    void SpeedButtonOverviewClick();
+    void CheckGridRunOverviewCellClick(int row, int lap);
+    void SpeedButtonSavePictureClick();
+    QString proposedPictureFileName(const QDateTime &now) const;
+
     // Test run
     void StartTest_Click();
     void CMUInfoNo_Click();
@@ -271,6 +286,8 @@ public:
     void FormClose();
 
 signals:
+    // A run opened its screen: the grid of its laps and checks starts empty.
+    void runStarted(const RunPlan &plan);
     // A check of the running test reached its verdict; its result line is already in the terse report.
     void checkFinished(const CheckResult &result);
 
@@ -298,6 +315,8 @@ private:
     void buildQuestionPanels();
     void connectReportViewing();
     void connectTestRun();
+    void buildOverview();
+    void placeOverview();
     void endRunOnClose();
     QFrame *makeScreen(const char *name, int width);
     void closeEveryScreen();

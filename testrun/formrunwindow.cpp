@@ -284,6 +284,11 @@ void FormRunWindow::showMessage(const QString &text)
     dialogs().message(&m_form, text);
 }
 
+void FormRunWindow::runStarted(const RunPlan &plan)
+{
+    emit m_form.runStarted(plan);
+}
+
 void FormRunWindow::checkFinished(const CheckResult &result)
 {
     emit m_form.checkFinished(result);

@@ -46,6 +46,7 @@ public:
     void askPowerDown() override;
     void focusReport() override;
     void showMessage(const QString &text) override;
+    void runStarted(const RunPlan &plan) override;
     void checkFinished(const CheckResult &result) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "checkresult.h"
 #include "reportline.h"
 #include "runheader.h"
+#include "runplan.h"
 
 #include <QStringList>
 
@@ -55,6 +56,8 @@ public:
     virtual void focusReport() = 0;
     virtual void showMessage(const QString &text) = 0;
 
+    // The run's laps and checks, as the run screen opens and before anything is sent to the tester.
+    virtual void runStarted(const RunPlan &) {}
     // Each check that reached a verdict, as soon as its result line is written.
     virtual void checkFinished(const CheckResult &) {}
 };

@@ -39,6 +39,7 @@ bool TestRun::prepare()
         m_window.showMessage(QStringLiteral("Can't rename log file"));
     m_programFolder = programFolder();
     m_window.showRunScreen();
+    m_window.runStarted(plan());
     m_window.clearReport(Report::Terse);
     m_window.clearReport(Report::Verbose);
     m_window.addReportLine(Report::Terse, ReportText::callingTester(Report::Terse));
@@ -180,9 +181,7 @@ TestRun::Flow TestRun::runCheck(int lap, int checkIndex)
 {
     if (m_window.closeRequested())
         return endForClose();
-    const CheckSettings settings{m_window.testTypeIndex(), m_window.diagnosticTicked(checkIndex - FirstCheck),
-                                 m_window.memoryKeyOption()};
-    const CheckChoice choice = chooseCheck(checkIndex, m_commandBase, m_window.modelText(), settings);
+    const CheckChoice choice = chooseCheck(checkIndex, m_commandBase, m_window.modelText(), checkSettings(checkIndex));
     if (!choice.runs)
         return Flow::Go;
     if (choice.promptForKey && !waitForKey())
@@ -222,6 +221,25 @@ TestRun::Flow TestRun::runCheck(int lap, int checkIndex)
     countFailure();
     finishCheck(lap, checkIndex, exchange.checkName(), false, firstVerboseLine);
     return Flow::Go;
+}
+
+CheckSettings TestRun::checkSettings(int checkIndex) const
+{
+    return CheckSettings{m_window.testTypeIndex(), m_window.diagnosticTicked(checkIndex - FirstCheck),
+                         m_window.memoryKeyOption()};
+}
+
+RunPlan TestRun::plan() const
+{
+    RunPlan plan;
+    plan.laps = lapCount(m_window.lapsText());
+    const QString model = m_window.modelText();
+    const int commandBase = ModelFamily::of(model).commandBase;
+    for (int check = FirstCheck; check <= LastCheck; ++check) {
+        if (chooseCheck(check, commandBase, model, checkSettings(check)).runs)
+            plan.checks << PlannedCheck{check, commandBase + check};
+    }
+    return plan;
 }
 
 bool TestRun::waitForKey()

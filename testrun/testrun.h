@@ -1,10 +1,12 @@
 #pragma once
 
 #include "reportline.h"
+#include "runplan.h"
 
 #include <QString>
 
 class RunWindow;
+struct CheckSettings;
 struct ModelFamily;
 
 // One test run from the last confirmation to the stored reports: preparation and identification of the
@@ -35,6 +37,8 @@ private:
     Flow readTestKey(const ModelFamily &family, QString *key);
     Flow runLap(int lap);
     Flow runCheck(int lap, int checkIndex);
+    CheckSettings checkSettings(int checkIndex) const;
+    RunPlan plan() const;
     bool waitForKey();
     void endRun();
     void powerDown();

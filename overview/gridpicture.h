@@ -1,0 +1,20 @@
+#pragma once
+
+#include "checkgrid.h"
+#include "gridgeometry.h"
+
+#include <QImage>
+#include <QString>
+
+// The picture's sizes: like the screen's, but a lap may be a single pixel wide.
+GridMetrics pictureMetrics();
+
+// The overview as a picture of its own, every lap its own column up to 1,200 pixels of cells.
+QImage renderGridImage(const CheckGrid &grid);
+
+// Whether pictures can be saved as SVG in this build.
+bool svgPicturesAvailable();
+
+// Writes the picture to `path`: SVG when the name ends in .svg, PNG otherwise. The file is written whole or
+// not at all; on failure `error` says why.
+bool saveGridPicture(const CheckGrid &grid, const QString &path, QString *error);

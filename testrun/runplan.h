@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+
+// A check a run is about to run, in report order.
+struct PlannedCheck
+{
+    int checkIndex = 0;
+    int command = 0;
+};
+
+// What a run sets out to do, as it starts: its laps and the checks of every lap.
+struct RunPlan
+{
+    int laps = 0;
+    QList<PlannedCheck> checks;
+};

@@ -1,0 +1,266 @@
+// The run overview in the real window: filled live by a run against the in-process simulated tester, shown
+// over the report area by its toggle, a click on a cell opening the check's lines, and Save Picture.
+#include "checkgridview.h"
+#include "gridgeometry.h"
+#include "gridpicture.h"
+#include "reportview.h"
+#include "runfixture.h"
+#include "tformmain.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
+
+namespace {
+void tickDiagnostics(TFormMain &w, const QList<int> &items)
+{
+    w.setTestTypeIndex(1);
+    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
+        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
+}
+
+// "command states" per row, a letter per lap: G passed, R failed, . not run.
+QStringList gridText(const CheckGrid &grid)
+{
+    QStringList rows;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        QString text = QString::number(grid.row(row).command) + QLatin1Char(' ');
+        for (int lap = 0; lap < grid.lapCount(); ++lap) {
+            const CellState state = grid.state(row, lap);
+            text += state == CellState::Passed ? 'G' : state == CellState::Failed ? 'R' : '.';
+        }
+        rows << text;
+    }
+    return rows;
+}
+
+int cellsDone(const QStringList &rows)
+{
+    int done = 0;
+    for (const QString &row : rows)
+        done += int(row.count(QLatin1Char('G')) + row.count(QLatin1Char('R')));
+    return done;
+}
+
+// A finished diagnostics run of checks 2, 7 and 22 over `laps` laps, 7 and 22 failing, its panel answered.
+struct FinishedRun
+{
+    explicit FinishedRun(int laps) : fixture(failing())
+    {
+        TFormMain &w = fixture.window();
+        tickDiagnostics(w, {0, 5, 20});
+        w.EditLaps->setText(QString::number(laps));
+        fixture.enterUnit(0);
+        QObject::connect(&w, &TFormMain::checkFinished, [this](const CheckResult &r) { results << r; });
+        fixture.runTest();
+        fixture.click(w.SpeedButtonTestCompleted);
+    }
+    static Scenario failing()
+    {
+        Scenario scenario;
+        scenario.failures = {1007, 1022};
+        return scenario;
+    }
+    CheckResult result(int lap, int command) const
+    {
+        for (const CheckResult &r : results) {
+            if (r.lap == lap && r.command == command)
+                return r;
+        }
+        return {};
+    }
+
+    RunFixture fixture;
+    QList<CheckResult> results;
+};
+} // namespace
+
+class TestRunOverview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fillsWhileTheRunGoes()
+    {
+        RunFixture f(FinishedRun::failing());
+        TFormMain &w = f.window();
+        QVERIFY(!w.SpeedButtonOverview->isEnabled());
+        tickDiagnostics(w, {0, 5, 20});
+        w.EditLaps->setText("3");
+        f.enterUnit(0);
+        QList<QStringList> seen;
+        bool shownDuringRun = false;
+        f.operatorAction = [&] {
+            if (w.SpeedButtonOverview->isEnabled() && !w.SpeedButtonOverview->isChecked() &&
+                w.RichEditVerboseReport->isVisible())
+                f.click(w.SpeedButtonOverview);
+            shownDuringRun = shownDuringRun || w.PanelRunOverview->isVisible();
+            const QStringList now = gridText(w.CheckGridRunOverview->grid());
+            if (!now.isEmpty() && (seen.isEmpty() || seen.last() != now))
+                seen << now;
+        };
+        f.runTest();
+        f.operatorAction = nullptr;
+        QVERIFY(f.mistakes.isEmpty());
+        QVERIFY(shownDuringRun);
+
+        // The planned checks and laps from the start, all grey; then cells only ever filled, never emptied.
+        QVERIFY(seen.size() >= 4);
+        QCOMPARE(seen.first(), QStringList({"1002 ...", "1007 ...", "1022 ..."}));
+        for (int i = 1; i < seen.size(); ++i)
+            QVERIFY(cellsDone(seen.at(i)) > cellsDone(seen.at(i - 1)));
+        const QStringList final{"1002 GGG", "1007 RRR", "1022 RRR"};
+        QCOMPARE(gridText(w.CheckGridRunOverview->grid()), final);
+
+        // Rows carry the checks' names as the terse report gives them.
+        const QStringList terse = w.RichEditCondensedReport->lines();
+        for (int row = 0; row < 3; ++row) {
+            const QString name = w.CheckGridRunOverview->grid().row(row).name;
+            QVERIFY2(!name.isEmpty() && terse.filter(name).size() >= 3, qPrintable(name));
+        }
+
+        // The completion panel stands alone; its OK brings the overview back over the report area.
+        QVERIFY(w.PanelTestComplete->isVisible());
+        QVERIFY(!w.PanelRunOverview->isVisible());
+        f.click(w.SpeedButtonTestCompleted);
+        QVERIFY(w.PanelRunOverview->isVisible());
+        QCOMPARE(w.PanelRunOverview->geometry(), w.RichEditVerboseReport->geometry());
+    }
+
+    void toggleAndReportButtons()
+    {
+        FinishedRun run(2);
+        TFormMain &w = run.fixture.window();
+        QVERIFY(w.SpeedButtonOverview->isEnabled());
+        QVERIFY(!w.PanelRunOverview->isVisible());
+        run.fixture.click(w.SpeedButtonOverview);
+        QVERIFY(w.PanelRunOverview->isVisible());
+        QVERIFY(w.SpeedButtonSavePicture->isVisible());
+        // The report button shows a report again, switching as it always does.
+        run.fixture.click(w.SpeedButtonReportView);
+        QVERIFY(!w.PanelRunOverview->isVisible());
+        QVERIFY(!w.SpeedButtonOverview->isChecked());
+        QCOMPARE(w.SpeedButtonReportView->text(), QStringLiteral("Terse"));
+        QVERIFY(w.RichEditCondensedReport->isVisible());
+        run.fixture.click(w.SpeedButtonOverview);
+        QVERIFY(w.PanelRunOverview->isVisible());
+        run.fixture.click(w.SpeedButtonFailures);
+        QVERIFY(!w.PanelRunOverview->isVisible());
+
+        // It keeps to the report area, and its toggle to the end of the top bar, as the window grows.
+        run.fixture.click(w.SpeedButtonOverview);
+        w.resize(1000, 720);
+        QCOMPARE(w.PanelRunOverview->geometry(), w.RichEditVerboseReport->geometry());
+        QCOMPARE(w.PanelRunOverview->geometry().bottom(), w.PanelStatus->y() - 1);
+        QCOMPARE(w.SpeedButtonOverview->geometry().right(), w.PanelTop->width() - 4);
+        QVERIFY(w.SpeedButtonOverview->x() > w.SpeedButtonFailures->geometry().right());
+        QVERIFY(run.fixture.mistakes.isEmpty());
+    }
+
+    void aNewRunStartsAnEmptyGrid()
+    {
+        FinishedRun run(2);
+        RunFixture &f = run.fixture;
+        TFormMain &w = f.window();
+        f.click(w.SpeedButtonCloseReport);
+        f.click(w.SpeedButtonReportSavedYes);
+        QVERIFY(!w.SpeedButtonOverview->isEnabled());
+        tickDiagnostics(w, {0, 1});
+        w.EditLaps->setText("1");
+        f.enterUnit(0);
+        QStringList atFirstPump;
+        f.operatorAction = [&] {
+            if (atFirstPump.isEmpty())
+                atFirstPump = gridText(w.CheckGridRunOverview->grid());
+        };
+        f.runTest();
+        QCOMPARE(atFirstPump, QStringList({"1002 .", "1003 ."}));
+        QCOMPARE(gridText(w.CheckGridRunOverview->grid()), QStringList({"1002 G", "1003 G"}));
+        QVERIFY(f.mistakes.isEmpty());
+    }
+
+    void cellClickSelectsTheCheckLines_data()
+    {
+        QTest::addColumn<int>("lap");
+        QTest::addColumn<int>("command");
+        QTest::newRow("failed check 7, lap 2") << 1 << 1007;
+        QTest::newRow("passed check 2, lap 1") << 0 << 1002;
+        QTest::newRow("failed check 22, lap 1") << 0 << 1022;
+    }
+
+    void cellClickSelectsTheCheckLines()
+    {
+        QFETCH(int, lap);
+        QFETCH(int, command);
+        FinishedRun run(2);
+        TFormMain &w = run.fixture.window();
+        // From the terse report: the click brings the verbose one.
+        run.fixture.click(w.SpeedButtonReportView);
+        run.fixture.click(w.SpeedButtonOverview);
+        const CheckGrid &grid = w.CheckGridRunOverview->grid();
+        const GridGeometry geometry = w.CheckGridRunOverview->geometryNow();
+        const int row = grid.rowOfCommand(command);
+        const QPoint cell = geometry.cellRect(row, geometry.columns().columnOf(lap)).center();
+        QTest::mouseClick(w.CheckGridRunOverview, Qt::LeftButton, Qt::NoModifier, cell);
+
+        QVERIFY(!w.PanelRunOverview->isVisible());
+        QVERIFY(!w.SpeedButtonOverview->isChecked());
+        QVERIFY(w.RichEditVerboseReport->isVisible());
+        QVERIFY(!w.RichEditCondensedReport->isVisible());
+        QCOMPARE(w.SpeedButtonReportView->text(), QStringLiteral("Verbose"));
+        const CheckResult result = run.result(lap, command);
+        QVERIFY(result.verboseLineCount > 0);
+        const QStringList expected =
+            w.RichEditVerboseReport->lines().mid(result.firstVerboseLine, result.verboseLineCount);
+        const QString selected = w.RichEditVerboseReport->textCursor().selectedText().replace(QChar(0x2029), '\n');
+        QCOMPARE(selected, expected.join('\n'));
+        QCOMPARE(selected.contains("Fail**"), !result.passed);
+        QVERIFY(selected.contains(result.name));
+    }
+
+    void savePicture()
+    {
+        FinishedRun run(2);
+        TFormMain &w = run.fixture.window();
+        run.fixture.click(w.SpeedButtonOverview);
+        RecordingDialogs &dialogs = run.fixture.dialogs();
+
+        dialogs.saveAnswer = run.fixture.folder() + "overview.png";
+        run.fixture.click(w.SpeedButtonSavePicture);
+        const QStringList request = dialogs.saveRequests.last();
+        QCOMPARE(request.at(0), QStringLiteral("Save Picture"));
+        QVERIFY2(request.at(1).startsWith(w.EditTestReportDir->text() + "SN_SN-4711_"), qPrintable(request.at(1)));
+        QVERIFY(request.at(1).endsWith("_overview.png"));
+        QVERIFY(request.at(2).contains("*.png"));
+        QCOMPARE(request.at(2).contains("*.svg"), svgPicturesAvailable());
+        const QImage picture(dialogs.saveAnswer);
+        QCOMPARE(picture.size(), GridGeometry::pictureSize(3, 2, pictureMetrics()));
+        QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), renderGridImage(w.CheckGridRunOverview->grid()));
+        QCOMPARE(w.StaticTextPictureSaved->text(), "Picture saved: " + dialogs.saveAnswer);
+
+        if (svgPicturesAvailable()) {
+            dialogs.saveAnswer = run.fixture.folder() + "overview.svg";
+            run.fixture.click(w.SpeedButtonSavePicture);
+            QFile svg(dialogs.saveAnswer);
+            QVERIFY(svg.open(QIODevice::ReadOnly));
+            QVERIFY(svg.readAll().contains("<svg"));
+        }
+
+        dialogs.saveAnswer = run.fixture.folder() + "missing/overview.png";
+        run.fixture.click(w.SpeedButtonSavePicture);
+        QVERIFY(!dialogs.messages.isEmpty());
+        QVERIFY2(dialogs.messages.last().startsWith("Can't save picture: "), qPrintable(dialogs.messages.last()));
+        QVERIFY(!QFile::exists(dialogs.saveAnswer));
+        QVERIFY(run.fixture.mistakes.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRunOverview)
+#include "tst_runoverview.moc"
