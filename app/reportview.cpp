@@ -4,8 +4,9 @@
 
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
+
+#include <algorithm>
 
 ReportView::ReportView(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -25,29 +26,54 @@ ReportView::ReportView(QWidget *parent) : QPlainTextEdit(parent)
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setInterval(40);
     connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
+        showAddedLines();
         setUpdatesEnabled(true);
         repaint();
     });
 }
 
+namespace {
+// Besides line ends, the characters the document takes as paragraph ends, so that lines and blocks match.
+bool endsParagraph(QChar c)
+{
+    const char16_t code = c.unicode();
+    return code == u'\r' || code == u'\n' || code == 0x2029 || code == 0xFDD0 || code == 0xFDD1;
+}
+} // namespace
+
 void ReportView::addLine(const QString &text)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|[\r\n\\x{2029}\\x{fdd0}\\x{fdd1}]"));
     holdRepaints();
-    QTextCharFormat format;
-    format.setForeground(m_writingColour);
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    const bool severalLines = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-    const QStringList parts = severalLines ? text.split(lineEnd) : QStringList{text};
-    for (const QString &part : parts) {
-        if (m_empty)
-            cursor.setBlockCharFormat(format);
-        else
-            cursor.insertBlock(QTextBlockFormat(), format);
-        cursor.insertText(part, format);
-        m_empty = false;
+    const QRgb colour = m_writingColour.rgb();
+    if (std::none_of(text.begin(), text.end(), endsParagraph)) {
+        m_lines.append(text, colour);
+        return;
     }
+    for (const QString &part : text.split(lineEnd))
+        m_lines.append(part, colour);
+}
+
+void ReportView::showAddedLines()
+{
+    if (m_shownLines == m_lines.count())
+        return;
+    QTextCursor cursor(QPlainTextEdit::document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    const QList<std::pair<QString, QRgb>> runs = m_lines.runsFrom(m_shownLines);
+    const auto inkOf = [](QRgb colour) {
+        QTextCharFormat format;
+        format.setForeground(QColor(colour));
+        return format;
+    };
+    // The first block exists before any text: it takes the first line's colour.
+    if (m_shownLines == 0)
+        cursor.setBlockCharFormat(inkOf(runs.constFirst().second));
+    for (const auto &[text, colour] : runs)
+        cursor.insertText(text, inkOf(colour));
+    cursor.endEditBlock();
+    m_shownLines = m_lines.count();
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(bar->maximum());
 }
@@ -63,32 +89,24 @@ void ReportView::holdRepaints()
 void ReportView::clearLines()
 {
     clear();
-    m_empty = true;
+    m_lines.clear();
+    m_shownLines = 0;
     m_writingColour = Qt::black;
 }
 
-int ReportView::lineCount() const
+QTextDocument *ReportView::document() const
 {
-    return m_empty ? 0 : document()->blockCount();
+    const_cast<ReportView *>(this)->showAddedLines();
+    return QPlainTextEdit::document();
 }
 
-QString ReportView::lineText(int index) const
+QString ReportView::toPlainText() const
 {
-    return document()->findBlockByNumber(index).text();
+    return document()->toPlainText();
 }
 
-QColor ReportView::lineColour(int index) const
+QTextCursor ReportView::textCursor() const
 {
-    const QTextBlock block = document()->findBlockByNumber(index);
-    return block.charFormat().foreground().color();
-}
-
-QStringList ReportView::lines() const
-{
-    QStringList result;
-    if (m_empty)
-        return result;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        result << block.text();
-    return result;
+    document();
+    return QPlainTextEdit::textCursor();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reportlines.h"
+
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -8,6 +10,12 @@
 // A report on screen: read-only plain text in a monospaced font, never wrapped, both scroll bars, one colour
 // per line. Lines are written in the view's current writing colour, which stays until it is set again, so a
 // red line colours the lines written after it until black is set.
+//
+// A run adds lines far faster than anyone reads them. Each line goes at once into a compact copy of the
+// report (which answers every question about the lines and the failure search) and reaches the document
+// on screen in batches, a few times a second, so the document is laid out once per batch rather than once
+// per line. Whatever reads the document through this class (document(), toPlainText(), textCursor()) gets
+// it with every line added so far.
 class ReportView : public QPlainTextEdit
 {
     Q_OBJECT
@@ -22,17 +30,25 @@ public:
     // Empties the view and resets the writing colour to black.
     void clearLines();
 
-    int lineCount() const;
-    QString lineText(int index) const;
-    QColor lineColour(int index) const;
-    QStringList lines() const;
+    int lineCount() const { return m_lines.count(); }
+    QString lineText(int index) const { return m_lines.text(index); }
+    QColor lineColour(int index) const { return QColor(m_lines.colour(index)); }
+    QStringList lines() const { return m_lines.all(); }
+
+    // The position of the next whole-word, case-insensitive `word` at or after `from`, -1 when none.
+    int findWord(const QString &word, int from) const { return m_lines.findWord(word, from); }
+
+    QTextDocument *document() const;
+    QString toPlainText() const;
+    QTextCursor textCursor() const;
 
 private:
     void holdRepaints();
+    void showAddedLines();
 
     QColor m_writingColour = Qt::black;
-    bool m_empty = true;
-    // A run appends lines far faster than anyone reads them: the view is repainted a few times a second
-    // while lines keep coming, not once per line.
+    ReportLines m_lines;
+    // Lines already in the document.
+    int m_shownLines = 0;
     QTimer m_repaintTimer;
 };

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -47,12 +46,15 @@ void TFormMain::SpeedButtonFailuresClick()
         if (!view->isVisible())
             continue;
         // Six on from the caret, so a marker left selected by the previous press is passed over.
-        const int start = view->textCursor().selectionStart() + FailureMarker.size();
-        QTextCursor found = view->document()->find(FailureMarker, start, QTextDocument::FindWholeWords);
-        if (found.isNull())
-            found = view->document()->find(FailureMarker, 0, QTextDocument::FindWholeWords);
-        if (found.isNull())
+        const int start = view->textCursor().selectionStart() + int(FailureMarker.size());
+        int at = view->findWord(FailureMarker, start);
+        if (at < 0)
+            at = view->findWord(FailureMarker, 0);
+        if (at < 0)
             continue;
+        QTextCursor found(view->document());
+        found.setPosition(at);
+        found.setPosition(at + int(FailureMarker.size()), QTextCursor::KeepAnchor);
         view->setFocus();
         view->setTextCursor(found);
         view->ensureCursorVisible();

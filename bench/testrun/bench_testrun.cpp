@@ -1,6 +1,7 @@
 // Times a long certification through the real main window: the program's own time per check and per lap,
-// the cost of an appended report line early and late in the run, peak memory, and one search for the
-// failure marker over the final verbose report. The tester answers at once on the virtual clock, so every
+// the cost of an appended report line early and late in the run, the longest time the window went without
+// handling its events, peak memory, and the Failures button over the final verbose report beside a search of
+// the view's document (what the button did before). The tester answers at once on the virtual clock, so every
 // millisecond measured is the program's.
 #include "checknames.h"
 #include "eventpump.h"
@@ -20,6 +21,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -36,6 +38,14 @@ Scenario instantScenario()
                                                          0});
     }
     return scenario;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long peakMemoryKiB()
@@ -58,24 +68,40 @@ public:
         if (now == m_lastProcessed)
             return;
         m_lastProcessed = now;
+        noteGap();
         QCoreApplication::processEvents();
         if (onProcessEvents)
             onProcessEvents();
     }
+    // The time since the window last handled its events, kept when it is the longest so far.
+    void noteGap()
+    {
+        const qint64 now = m_real.nsecsElapsed();
+        if (m_lastPumpNs >= 0 && now - m_lastPumpNs > m_longestGapNs) {
+            m_longestGapNs = now - m_lastPumpNs;
+            longestGapLap = lap;
+        }
+        m_lastPumpNs = now;
+    }
+    double longestGapMs() const { return double(m_longestGapNs) / 1e6; }
     void sleep(int ms) override { m_virtual += ms; }
     qint64 elapsedMs() const override { return m_virtual; }
 
     std::function<void()> onProcessEvents;
+    int lap = 0;
+    int longestGapLap = 0;
 
 private:
     QElapsedTimer m_real;
     qint64 m_lastProcessed = -1;
+    qint64 m_lastPumpNs = -1;
+    qint64 m_longestGapNs = 0;
     qint64 m_virtual = 0;
 };
 
 struct LapMark
 {
-    qint64 ms;
+    qint64 ns;
     int verboseLines;
 };
 } // namespace
@@ -99,38 +125,58 @@ int main(int argc, char **argv)
     window.EditLaps->setText(QString::number(Laps));
 
     QElapsedTimer clock;
-    QVector<LapMark> marks;
-    QString lastLap;
-    pump.onProcessEvents = [&] {
-        // The end of the last lap: the run has written its completion lines.
-        if (window.StaticTextTestStatus->text() == QLatin1String("Completed") && marks.size() == Laps) {
-            marks.append({clock.elapsed(), window.RichEditVerboseReport->lineCount()});
+    // marks[i]: the end of lap i (its last check's result written); marks[0]: the start.
+    QVector<LapMark> marks{{0, 0}};
+    long peakBeforeEndKiB = 0;
+    int checksDone = 0;
+    QObject::connect(&window, &TFormMain::checkFinished, [&] {
+        if (++checksDone % 21 != 0)
             return;
-        }
-        const QString lap = window.StaticTextLapStatus->text();
-        if (lap == lastLap || !lap.startsWith(QLatin1String("Lap ")))
-            return;
-        lastLap = lap;
-        marks.append({clock.elapsed(), window.RichEditVerboseReport->lineCount()});
-    };
+        marks.append({clock.nsecsElapsed(), window.RichEditVerboseReport->lineCount()});
+        pump.lap = int(marks.size());
+        if (marks.size() == Laps + 1)
+            peakBeforeEndKiB = peakMemoryKiB();
+    });
 
+    const double cpuBefore = cpuSeconds();
     clock.start();
     window.SpeedButtonStartTest->click();
     window.SpeedButtonCMUInfoYes->click();
     window.SpeedButtonTestSettingsYes->click();
+    pump.noteGap();
     const qint64 totalMs = clock.elapsed();
+    const double runCpu = cpuSeconds() - cpuBefore;
 
     const int verboseLines = window.RichEditVerboseReport->lineCount();
     const int checks = Laps * 21;
+    // One failure at the very end: each press reads the whole report to find it (the second wraps round).
+    ReportView *verbose = window.RichEditVerboseReport;
+    verbose->addLine(QStringLiteral("   Check 22: response out of limits   Fail**"));
+    verbose->show();
+    window.PanelTop->setEnabled(true);
+    window.SpeedButtonFailures->setEnabled(true);
     QElapsedTimer searchClock;
     searchClock.start();
-    const QTextCursor found = window.RichEditVerboseReport->document()->find(QStringLiteral("Fail**"));
-    const qint64 searchUs = searchClock.nsecsElapsed() / 1000;
+    window.SpeedButtonFailures->click();
+    const qint64 firstPressUs = searchClock.nsecsElapsed() / 1000;
+    searchClock.restart();
+    window.SpeedButtonFailures->click();
+    const qint64 nextPressUs = searchClock.nsecsElapsed() / 1000;
+    searchClock.restart();
+    const QTextCursor found = verbose->document()->find(QStringLiteral("Fail**"), 0, QTextDocument::FindWholeWords);
+    const qint64 documentSearchUs = searchClock.nsecsElapsed() / 1000;
 
+    if (marks.size() != Laps + 1) {
+        std::fprintf(stderr, "saw %d laps\n", int(marks.size()) - 1);
+        return 1;
+    }
     auto perLineUs = [&](int fromLap, int toLap) {
         const LapMark &from = marks.at(fromLap - 1);
         const LapMark &to = marks.at(toLap);
-        return 1000.0 * double(to.ms - from.ms) / double(to.verboseLines - from.verboseLines);
+        return double(to.ns - from.ns) / 1000.0 / double(to.verboseLines - from.verboseLines);
+    };
+    auto perLapMs = [&](int fromLap, int toLap) {
+        return double(marks.at(toLap).ns - marks.at(fromLap - 1).ns) / 1e6 / (toLap - fromLap + 1);
     };
 
     std::printf("laps                         %d\n", Laps);
@@ -138,14 +184,37 @@ int main(int argc, char **argv)
     std::printf("verbose lines                %d\n", verboseLines);
     std::printf("terse lines                  %d\n", window.RichEditCondensedReport->lineCount());
     std::printf("total program time           %lld ms\n", static_cast<long long>(totalMs));
+    std::printf("CPU time of the run           %.2f s\n", runCpu);
     std::printf("program time per check       %.1f us\n", 1000.0 * double(totalMs) / checks);
-    std::printf("per verbose line, laps 1-10     %.1f us\n", perLineUs(1, 10));
-    for (int first = 100; first < 990; first += 100)
-        std::printf("per verbose line, laps %d-%d  %.1f us\n", first, first + 9, perLineUs(first, first + 9));
-    std::printf("per verbose line, laps 990-999  %.1f us\n", perLineUs(990, 999));
-    std::printf("peak memory                  %ld MiB\n", peakMemoryKiB() / 1024);
-    std::printf("Fail** search over the report %lld us (%s)\n", static_cast<long long>(searchUs),
-                found.isNull() ? "none found" : "found");
+    // Lines reach the screen in batches a few times a second, so the figures are taken over 100 laps.
+    std::printf("per lap and per verbose line, by 100 laps:\n");
+    for (int first = 1; first <= Laps; first += 100) {
+        const int last = std::min(Laps, first + 99);
+        std::printf("  laps %3d-%3d  %.2f ms per lap  %.1f us per line\n", first, last, perLapMs(first, last),
+                    perLineUs(first, last));
+    }
+    std::printf("longest UI gap               %.1f ms (lap %d)\n", pump.longestGapMs(), pump.longestGapLap);
+    std::printf("peak memory                  %ld MiB (%ld MiB before the run's end)\n", peakMemoryKiB() / 1024,
+                peakBeforeEndKiB / 1024);
+    std::printf("Failures press, first / next %lld / %lld us (one marker, at the end)\n",
+                static_cast<long long>(firstPressUs), static_cast<long long>(nextPressUs));
+    std::printf("peer: QTextDocument::find    %lld us (%s), ratio %.3f\n", static_cast<long long>(documentSearchUs),
+                found.isNull() ? "none found" : "found",
+                double(firstPressUs) / double(std::max<qint64>(1, documentSearchUs)));
+    const double early = perLineUs(1, 100);
+    const double late = perLineUs(900, 999);
+    std::printf("TABLE|999-lap run, program time (aim: under 2 s)|%.2f s|-|-|-\n", double(totalMs) / 1000);
+    std::printf("TABLE|999-lap run, CPU time|%.2f s|-|-|-\n", runCpu);
+    std::printf(
+        "TABLE|999-lap run, cost per verbose line, laps 900-999|%.1f us|laps 1-100 of the same run|%.1f us|%.2f\n",
+        late, early, late / early);
+    std::printf("TABLE|999-lap run, longest UI gap (aim: under 100 ms)|%.1f ms|-|-|-\n", pump.longestGapMs());
+    std::printf("TABLE|999-lap run, peak memory (aim: under 60 MB)|%.1f MB|-|-|-\n",
+                double(peakMemoryKiB()) * 1024 / 1e6);
+    std::printf("TABLE|Failures press over the %d-line report, marker at its end|%.2f ms|QTextDocument::find, whole "
+                "words|%.2f ms|%.3f\n",
+                verboseLines, double(firstPressUs) / 1000, double(documentSearchUs) / 1000,
+                double(firstPressUs) / double(std::max<qint64>(1, documentSearchUs)));
     setFtdiDriver(nullptr);
     return window.StaticTextTestStatus->text() == QLatin1String("Completed") ? 0 : 1;
 }

@@ -1,0 +1,114 @@
+#include "reportlines.h"
+
+#include <QStringMatcher>
+
+#include <algorithm>
+
+void ReportLines::append(const QString &line, QRgb colour)
+{
+    m_starts.append(m_lines.isEmpty() ? 0 : m_starts.constLast() + int(m_lines.constLast().size()) + 1);
+    m_lines.append(line);
+    if (m_colours.isEmpty() || m_colours.constLast().second != colour)
+        m_colours.append({count() - 1, colour});
+}
+
+void ReportLines::clear()
+{
+    m_lines.clear();
+    m_starts.clear();
+    m_colours.clear();
+    m_word.clear();
+    m_hits.clear();
+    m_indexedLines = 0;
+}
+
+QRgb ReportLines::colour(int index) const
+{
+    const auto after = std::upper_bound(m_colours.begin(), m_colours.end(), index,
+                                        [](int line, const std::pair<int, QRgb> &run) { return line < run.first; });
+    return after == m_colours.begin() ? qRgb(0, 0, 0) : std::prev(after)->second;
+}
+
+QList<std::pair<QString, QRgb>> ReportLines::runsFrom(int first) const
+{
+    QList<std::pair<QString, QRgb>> runs;
+    int line = first;
+    while (line < count()) {
+        const auto after =
+            std::upper_bound(m_colours.begin(), m_colours.end(), line,
+                             [](int index, const std::pair<int, QRgb> &run) { return index < run.first; });
+        const QRgb colour = std::prev(after)->second;
+        const int end = after == m_colours.end() ? count() : after->first;
+        QString text;
+        text.reserve(m_starts.at(end - 1) + m_lines.at(end - 1).size() - m_starts.at(line) + 1);
+        for (int i = line; i < end; ++i) {
+            if (i > 0)
+                text += QLatin1Char('\n');
+            text += m_lines.at(i);
+        }
+        runs.append({text, colour});
+        line = end;
+    }
+    return runs;
+}
+
+int ReportLines::findWord(const QString &word, int from) const
+{
+    // Lines are searched one by one, as the view's document would.
+    if (word.isEmpty() || word.contains(QLatin1Char('\n')))
+        return -1;
+    if (word != m_word) {
+        m_word = word;
+        m_hits.clear();
+        m_indexedLines = 0;
+    }
+    if (m_indexedLines < count())
+        indexFrom(m_indexedLines);
+    const auto next = std::lower_bound(m_hits.begin(), m_hits.end(), from);
+    return next == m_hits.end() ? -1 : *next;
+}
+
+namespace {
+// A character of `word` that has no other case, so a plain (vectorised) search for it finds every place the
+// word could start; -1 when every character has cases.
+qsizetype uncasedCharacter(const QString &word)
+{
+    for (qsizetype i = word.size() - 1; i >= 0; --i) {
+        const QChar c = word.at(i);
+        if (c.toLower() == c && c.toUpper() == c && c.toCaseFolded() == c)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+// Only whole lines are ever added, and the word holds no line feed, so lines indexed once never change.
+void ReportLines::indexFrom(int line) const
+{
+    const qsizetype length = m_word.size();
+    const qsizetype anchor = uncasedCharacter(m_word);
+    const QStringMatcher matcher(m_word, Qt::CaseInsensitive);
+    for (int i = line; i < count(); ++i) {
+        const QStringView text(m_lines.at(i));
+        const auto keep = [&](qsizetype at) {
+            if (at < 0 || at + length > text.size())
+                return;
+            if (text.mid(at, length).compare(m_word, Qt::CaseInsensitive) != 0)
+                return;
+            if (at > 0 && text.at(at - 1).isLetterOrNumber())
+                return;
+            if (at + length < text.size() && text.at(at + length).isLetterOrNumber())
+                return;
+            m_hits.append(m_starts.at(i) + int(at));
+        };
+        if (anchor >= 0) {
+            const QChar c = m_word.at(anchor);
+            for (qsizetype at = text.indexOf(c, anchor); at >= 0; at = text.indexOf(c, at + 1))
+                keep(at - anchor);
+            continue;
+        }
+        for (qsizetype at = matcher.indexIn(text, 0); at >= 0; at = matcher.indexIn(text, at + 1))
+            keep(at);
+    }
+    m_indexedLines = count();
+}
