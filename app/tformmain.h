@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkresult.h"
+#include "runend.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -25,7 +26,9 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class ReportView;
+class HistoryRecording;
 class SideModifierTracker;
+class TestHistoryScreen;
 class TFormTestComplete;
 
 // The one main window. Every screen is a panel on it; handlers are named after their control and event.
@@ -65,6 +68,7 @@ public:
     QToolButton *SpeedButtonSubmitLogFiles = nullptr;
     QToolButton *SpeedButton2 = nullptr;
     QToolButton *SpeedButtonAbout = nullptr;
+    QToolButton *SpeedButtonTestHistory = nullptr;
 
     // CMU information
     QFrame *PanelCMUInfo = nullptr;
@@ -150,6 +154,11 @@ public:
     QLabel *ImageUpdateFailed = nullptr;
     QLineEdit *EditFirmwareUpdate = nullptr;
     QProgressBar *ProgressBarFirmware = nullptr;
+
+    // Test history
+    QFrame *PanelTestHistory = nullptr;
+    QToolButton *SpeedButtonTestHistoryBack = nullptr;
+    TestHistoryScreen *TestHistory = nullptr;
 
     // Reports and status strip
     ReportView *RichEditVerboseReport = nullptr;
@@ -239,6 +248,10 @@ public:
     void SpeedButtonSelectFirmwareFileClick();
     void SpeedButtonUpdateClick();
 
+    // Test history
+    void SpeedButtonTestHistoryClick();
+    HistoryRecording *historyRecording() const { return m_historyRecording; }
+
     // Report viewing and closing
     ReportView *namedReportView() const;
     void SpeedButtonReportViewClick();
@@ -273,6 +286,8 @@ public:
 signals:
     // A check of the running test reached its verdict; its result line is already in the terse report.
     void checkFinished(const CheckResult &result);
+    // A run has ended and its last-report files are stored; the reports are still in the views.
+    void runEnded(const RunEnd &end);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -293,6 +308,7 @@ private:
     void buildAbout();
     void buildSubmitLogFiles();
     void buildFirmwareUpdate();
+    void buildTestHistory();
     void buildReportViews();
     void buildStatusStrip();
     void buildQuestionPanels();
@@ -308,6 +324,7 @@ private:
     TFormTestComplete *m_formTestComplete = nullptr;
     std::unique_ptr<HttpUploader> m_uploader;
     SideModifierTracker *m_modifiers = nullptr;
+    HistoryRecording *m_historyRecording = nullptr;
     // While the run's handler is on the stack; a close meanwhile asks the run to end.
     bool m_runInProgress = false;
     bool m_runCloseRequested = false;

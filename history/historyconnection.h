@@ -14,6 +14,11 @@ struct HistoryConnection
     QString error;    // history.conf could not be used; nothing is connected then
 
     QString description() const;
+    bool operator==(const HistoryConnection &other) const
+    {
+        return engine == other.engine && sqliteFile == other.sqliteFile && conninfo == other.conninfo &&
+               error == other.error;
+    }
 };
 
 // history.conf: `key=value` lines, `#` comments. `connection=` takes a libpq connection string

@@ -163,14 +163,18 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
         return Write::Failed;
     QSqlDatabase db = database();
     const auto failed = [&](const QString &error) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        if (db.isOpen())
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         m_error = error;
         db = QSqlDatabase();
         close();
         return Write::Failed;
     };
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("BEGIN")))
+    // SQLite takes the write lock at once, so a second bench writing at the same moment waits its turn.
+    const QString begin =
+        m_connection.engine == HistoryEngine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    if (!query.exec(begin))
         return failed(query.lastError().text());
     query.prepare(QStringLiteral(
         "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, tester_firmware, "

@@ -288,3 +288,8 @@ void FormRunWindow::checkFinished(const CheckResult &result)
 {
     emit m_form.checkFinished(result);
 }
+
+void FormRunWindow::runEnded(const RunEnd &end)
+{
+    emit m_form.runEnded(end);
+}

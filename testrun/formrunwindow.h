@@ -47,6 +47,7 @@ public:
     void focusReport() override;
     void showMessage(const QString &text) override;
     void checkFinished(const CheckResult &result) override;
+    void runEnded(const RunEnd &end) override;
 
 private:
     ReportView *view(Report report) const;

@@ -6,11 +6,13 @@
 #include "postgresserver.h"
 #include "runrecordjson.h"
 
+#include "historyexport.h"
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 Q_DECLARE_METATYPE(HistoryEngine)
 
@@ -343,6 +345,75 @@ private slots:
         QCOMPARE(recorder.waiting(), 0);
         QCOMPARE(rowCount(recorder.store(), connection, "runs"), 1);
         QCOMPARE(rowCount(recorder.store(), connection, "run_checks"), record.checks.size());
+    }
+
+    void twoBenchesRecordConcurrently_data() { engines(); }
+    void twoBenchesRecordConcurrently()
+    {
+        // Two program folders, each with its own spool, start on an empty database at the same moment.
+        const HistoryConnection connection = freshDatabase();
+        constexpr int RunsPerBench = 15;
+        QTemporaryDir folders[2];
+        int stored[2] = {0, 0};
+        QList<QThread *> benches;
+        for (int bench = 0; bench < 2; ++bench) {
+            benches << QThread::create([&, bench] {
+                HistoryRecorder recorder(connection, folders[bench].filePath("history_spool.sqlite"));
+                for (int i = 0; i < RunsPerBench; ++i) {
+                    RunRecord record = sampleRecord(QStringLiteral("B%1-%2").arg(bench).arg(i),
+                                                    Monday.addSecs(60 * i + bench), 3, 22, i % 3);
+                    record.benchHost = QStringLiteral("bench-%1").arg(bench);
+                    record.benchFolder = folders[bench].path();
+                    stored[bench] += recorder.record(record).stored ? 1 : 0;
+                }
+            });
+        }
+        for (QThread *bench : benches)
+            bench->start();
+        for (QThread *bench : benches) {
+            QVERIFY(bench->wait(120000));
+            delete bench;
+        }
+        QCOMPARE(stored[0], RunsPerBench);
+        QCOMPARE(stored[1], RunsPerBench);
+
+        // A third bench sees both.
+        HistoryStore third(connection);
+        const auto runs = third.search(HistoryFilter());
+        QVERIFY2(runs, qPrintable(third.lastError()));
+        QCOMPARE(runs->size(), 2 * RunsPerBench);
+        QSet<QString> hosts;
+        for (const RunSummary &run : *runs)
+            hosts << run.benchHost;
+        QCOMPARE(hosts, QSet<QString>({"bench-0", "bench-1"}));
+        HistoryFilter one;
+        one.serialPrefix = QStringLiteral("b1-14");
+        QCOMPARE(third.search(one)->size(), 1);
+        QCOMPARE(rowCount(third, connection, "run_checks"), 2 * RunsPerBench * 66);
+    }
+
+    void csvExport_data() { engines(); }
+    void csvExport()
+    {
+        const HistoryConnection connection = freshDatabase();
+        HistoryStore store(connection);
+        RunRecord record = sampleRecord(QStringLiteral("Ü-1, \"rear\""), Monday, 1, 3, 0);
+        record.model = QStringLiteral("CMU2212-LV");
+        record.agency = QStringLiteral("Stadt Zürich, \"Tiefbau\"\nNord");
+        record.benchHost = QStringLiteral("prüfstand-2");
+        QCOMPARE(store.record(record), HistoryStore::Write::Stored);
+        const auto runs = store.search(HistoryFilter());
+        QVERIFY(runs);
+        const QByteArray csv = runsToCsv(*runs);
+        const QByteArray expected =
+            "Date,Serial Number,Model,Agency,Test Type,Laps,Failures,Outcome,Bench,Run Id\r\n" +
+            historyTimeText(Monday).toUtf8() +
+            ",\"Ü-1, \"\"rear\"\"\",CMU2212-LV,\"Stadt Zürich, \"\"Tiefbau\"\"\nNord\",Certification,1,1,failed,"
+            "prüfstand-2," +
+            record.runId.toUtf8() + "\r\n";
+        QCOMPARE(csv, expected);
+        const QByteArray json = runsToJson(*runs);
+        QVERIFY(json.contains("\"serialNumber\": \"Ü-1, \\\"rear\\\"\""));
     }
 };
 
