@@ -38,6 +38,7 @@ void TFormMain::buildMainMenu()
         {"SpeedButtonSubmitLogFiles", "Submit Log Files", &SpeedButtonSubmitLogFiles, QStyle::SP_ArrowUp},
         {"SpeedButton2", "Firmware Update", &SpeedButton2, QStyle::SP_BrowserReload},
         {"SpeedButtonAbout", "About", &SpeedButtonAbout, QStyle::SP_MessageBoxInformation},
+        {"SpeedButtonTestHistory", "Test History", &SpeedButtonTestHistory, QStyle::SP_FileDialogDetailedView},
     };
     int top = 48;
     for (const Entry &entry : entries) {
@@ -65,7 +66,7 @@ void TFormMain::closeEveryScreen()
     for (QWidget *panel : {static_cast<QWidget *>(PanelCMUInfo), static_cast<QWidget *>(PanelTestSettings),
                            static_cast<QWidget *>(PanelReportFormat), static_cast<QWidget *>(PanelVEKOInfo),
                            static_cast<QWidget *>(PanelAbout), static_cast<QWidget *>(PanelSubmitLogFiles),
-                           static_cast<QWidget *>(PanelFirmwareUpdate)})
+                           static_cast<QWidget *>(PanelFirmwareUpdate), static_cast<QWidget *>(PanelTestHistory)})
         closePanel(panel);
 }
 

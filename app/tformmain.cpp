@@ -60,6 +60,7 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     buildSubmitLogFiles();
     buildFirmwareUpdate();
     buildReportViews();
+    buildTestHistory();
     buildStatusStrip();
     buildQuestionPanels();
     connectReportViewing();

@@ -2,6 +2,7 @@
 
 #include "checkresult.h"
 #include "runplan.h"
+#include "runend.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -27,7 +28,9 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class ReportView;
+class HistoryRecording;
 class SideModifierTracker;
+class TestHistoryScreen;
 class TFormTestComplete;
 
 // The one main window. Every screen is a panel on it; handlers are named after their control and event.
@@ -67,6 +70,7 @@ public:
     QToolButton *SpeedButtonSubmitLogFiles = nullptr;
     QToolButton *SpeedButton2 = nullptr;
     QToolButton *SpeedButtonAbout = nullptr;
+    QToolButton *SpeedButtonTestHistory = nullptr;
 
     // CMU information
     QFrame *PanelCMUInfo = nullptr;
@@ -152,6 +156,11 @@ public:
     QLabel *ImageUpdateFailed = nullptr;
     QLineEdit *EditFirmwareUpdate = nullptr;
     QProgressBar *ProgressBarFirmware = nullptr;
+
+    // Test history
+    QFrame *PanelTestHistory = nullptr;
+    QToolButton *SpeedButtonTestHistoryBack = nullptr;
+    TestHistoryScreen *TestHistory = nullptr;
 
     // Reports and status strip
     ReportView *RichEditVerboseReport = nullptr;
@@ -248,6 +257,10 @@ public:
     void SpeedButtonSelectFirmwareFileClick();
     void SpeedButtonUpdateClick();
 
+    // Test history
+    void SpeedButtonTestHistoryClick();
+    HistoryRecording *historyRecording() const { return m_historyRecording; }
+
     // Report viewing and closing
     ReportView *namedReportView() const;
     void SpeedButtonReportViewClick();
@@ -290,6 +303,8 @@ signals:
     void runStarted(const RunPlan &plan);
     // A check of the running test reached its verdict; its result line is already in the terse report.
     void checkFinished(const CheckResult &result);
+    // A run has ended and its last-report files are stored; the reports are still in the views.
+    void runEnded(const RunEnd &end);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -310,6 +325,7 @@ private:
     void buildAbout();
     void buildSubmitLogFiles();
     void buildFirmwareUpdate();
+    void buildTestHistory();
     void buildReportViews();
     void buildStatusStrip();
     void buildQuestionPanels();
@@ -327,6 +343,7 @@ private:
     TFormTestComplete *m_formTestComplete = nullptr;
     std::unique_ptr<HttpUploader> m_uploader;
     SideModifierTracker *m_modifiers = nullptr;
+    HistoryRecording *m_historyRecording = nullptr;
     // While the run's handler is on the stack; a close meanwhile asks the run to end.
     bool m_runInProgress = false;
     bool m_runCloseRequested = false;

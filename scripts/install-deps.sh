@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev postgresql
   libftdi1-dev libzip-dev
   fonts-dejavu-core fonts-liberation
   poppler-utils xvfb xauth

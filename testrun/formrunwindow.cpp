@@ -293,3 +293,8 @@ void FormRunWindow::checkFinished(const CheckResult &result)
 {
     emit m_form.checkFinished(result);
 }
+
+void FormRunWindow::runEnded(const RunEnd &end)
+{
+    emit m_form.runEnded(end);
+}

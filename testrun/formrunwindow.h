@@ -48,6 +48,7 @@ public:
     void showMessage(const QString &text) override;
     void runStarted(const RunPlan &plan) override;
     void checkFinished(const CheckResult &result) override;
+    void runEnded(const RunEnd &end) override;
 
 private:
     ReportView *view(Report report) const;

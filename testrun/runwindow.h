@@ -2,6 +2,7 @@
 
 #include "checkresult.h"
 #include "reportline.h"
+#include "runend.h"
 #include "runheader.h"
 #include "runplan.h"
 
@@ -60,4 +61,6 @@ public:
     virtual void runStarted(const RunPlan &) {}
     // Each check that reached a verdict, as soon as its result line is written.
     virtual void checkFinished(const CheckResult &) {}
+    // The run has ended and both last-report files are stored.
+    virtual void runEnded(const RunEnd &) {}
 };

@@ -66,6 +66,8 @@ bool TestRun::prepare()
                                 QString::number(m_window.testTypeIndex())}));
 
     m_failures = 0;
+    m_end = RunEnd();
+    m_end.startedAt = runClockNow();
     m_window.setCancelFlag(0);
     m_window.startProgress();
     return true;
@@ -135,12 +137,12 @@ TestRun::Flow TestRun::checkModel(bool modelCheck)
         return Flow::Go;
     send(QStringLiteral(">1000\n"));
     if (readLine(50) < 0)
-        return endEarly({ReportText::testerLost()});
+        return endEarly({ReportText::testerLost()}, RunEnd::How::TesterLost);
     const QString answer = trimmedLine();
     if (readLine(50) < 0)
-        return endEarly({ReportText::testerLost()});
+        return endEarly({ReportText::testerLost()}, RunEnd::How::TesterLost);
     if (unitAnswersAsLowVoltage(answer))
-        return endEarly(ReportText::modelMismatch());
+        return endEarly(ReportText::modelMismatch(), RunEnd::How::Stopped);
     return Flow::Go;
 }
 
@@ -149,15 +151,15 @@ TestRun::Flow TestRun::readTestKey(const ModelFamily &family, QString *key)
     for (int command : family.keyCommands) {
         send(QStringLiteral(">%1\n").arg(command));
         if (readLine(100) < 0)
-            return endEarly({ReportText::testerLost()});
+            return endEarly({ReportText::testerLost()}, RunEnd::How::TesterLost);
         *key = trimmedLine();
         if (readLine(50) < 0)
-            return endEarly({ReportText::testerLost()});
+            return endEarly({ReportText::testerLost()}, RunEnd::How::TesterLost);
     }
     if (family.keyWithoutAsking)
         *key = QStringLiteral("NILO");
     if (!testKeyFound(*key))
-        return endEarly(ReportText::keyMissing());
+        return endEarly(ReportText::keyMissing(), RunEnd::How::Stopped);
     return Flow::Go;
 }
 
@@ -197,11 +199,12 @@ TestRun::Flow TestRun::runCheck(int lap, int checkIndex)
             writeBoth(Report::Verbose, {ReportText::cancelLine()});
             countFailure();
             m_window.setCancelFlag(1);
+            m_end.how = m_window.closeRequested() ? RunEnd::How::Closed : RunEnd::How::Cancelled;
             return Flow::End;
         }
         // A driver error means the tester has gone (unplugged); waiting on would spin here for hours.
         if (count < 0)
-            return endEarly({ReportText::testerLost()});
+            return endEarly({ReportText::testerLost()}, RunEnd::How::TesterLost);
         const CheckExchange::Outcome outcome = exchange.take(QByteArray(m_line));
         for (int i = 0; i < outcome.failures; ++i)
             countFailure();
@@ -262,6 +265,9 @@ void TestRun::endRun()
     const QString prefix = ReportText::completionPrefix(completed);
     m_window.stopProgress(completed ? QStringLiteral("Completed") : QStringLiteral("Canceled"));
     const QString endTime = now();
+    m_end.endedAt = runClockNow();
+    if (!completed && m_end.how == RunEnd::How::Completed)
+        m_end.how = RunEnd::How::Cancelled;
     m_window.setFailuresAvailable(m_failures != 0);
     for (Report report : {Report::Verbose, Report::Terse})
         write(report, ReportText::completion(report, prefix, endTime, m_failures));
@@ -277,6 +283,12 @@ void TestRun::endRun()
     powerDown();
     if (!saveLastReports(m_programFolder, m_window.reportLines(Report::Verbose), m_window.reportLines(Report::Terse)))
         m_window.showMessage(QStringLiteral("Can't save report log"));
+    m_end.failures = m_failures;
+    m_end.laps = lapCount(m_window.lapsText());
+    m_end.selectedCommands = selectedCommands();
+    m_end.testerSerial = m_testerSerialNumber;
+    m_end.testerFirmware = m_testerFirmwareVersion;
+    m_window.runEnded(m_end);
     m_window.focusReport();
 }
 
@@ -329,8 +341,23 @@ void TestRun::writeBoth(Report first, const ReportBlock &block)
 
 void TestRun::finishCheck(int lap, int checkIndex, const QString &name, bool passed, int firstVerboseLine)
 {
-    m_window.checkFinished(CheckResult{lap, checkIndex, m_commandBase + checkIndex, name, passed, firstVerboseLine,
-                                       m_verboseLines - firstVerboseLine});
+    const CheckResult result{lap,    checkIndex,       m_commandBase + checkIndex,       name,
+                             passed, firstVerboseLine, m_verboseLines - firstVerboseLine};
+    m_end.checks << result;
+    m_window.checkFinished(result);
+}
+
+QList<int> TestRun::selectedCommands() const
+{
+    const ModelFamily family = ModelFamily::of(m_window.modelText());
+    QList<int> commands;
+    for (int check = FirstCheck; check <= LastCheck; ++check) {
+        const CheckSettings settings{m_window.testTypeIndex(), m_window.diagnosticTicked(check - FirstCheck),
+                                     m_window.memoryKeyOption()};
+        if (chooseCheck(check, family.commandBase, m_window.modelText(), settings).runs)
+            commands << family.commandBase + check;
+    }
+    return commands;
 }
 
 void TestRun::countFailure()
@@ -339,8 +366,9 @@ void TestRun::countFailure()
     m_window.showFailureCount(m_failures);
 }
 
-TestRun::Flow TestRun::endEarly(const ReportBlock &block)
+TestRun::Flow TestRun::endEarly(const ReportBlock &block, RunEnd::How how)
 {
+    m_end.how = how;
     writeBoth(Report::Verbose, block);
     countFailure();
     m_window.setCancelFlag(1);
@@ -349,6 +377,7 @@ TestRun::Flow TestRun::endEarly(const ReportBlock &block)
 
 TestRun::Flow TestRun::endForClose()
 {
+    m_end.how = RunEnd::How::Closed;
     m_window.setCancelFlag(1);
     return Flow::End;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportline.h"
+#include "runend.h"
 #include "runplan.h"
 
 #include <QString>
@@ -51,7 +52,8 @@ private:
     void writeBoth(Report first, const ReportBlock &block);
     void countFailure();
     void finishCheck(int lap, int checkIndex, const QString &name, bool passed, int firstVerboseLine);
-    Flow endEarly(const ReportBlock &block);
+    Flow endEarly(const ReportBlock &block, RunEnd::How how);
+    QList<int> selectedCommands() const;
     Flow endForClose();
     QString now() const;
 
@@ -65,4 +67,5 @@ private:
     int m_commandBase = 0;
     int m_verboseLines = 0; // lines in the verbose report so far
     char m_line[LineBufferSize] = {};
+    RunEnd m_end;
 };

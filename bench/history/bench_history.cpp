@@ -1,0 +1,241 @@
+// Test history at shop scale: 100,000 runs of 22 checks x 10 laps in the database, then the times of a
+// search by serial prefix, of one unit's chart and of recording a 999-lap run, on SQLite and on a real
+// PostgreSQL server. Each is set beside a peer doing the same work the plain way in the same run.
+#include "historyschema.h"
+#include "historystore.h"
+#include "postgresserver.h"
+#include "unitchart.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr int Units = 20000; // five runs per unit on average
+constexpr int ChecksPerRun = 220;
+constexpr int Repeats = 15;
+
+double medianMs(const std::function<void(int)> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < Repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work(i);
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(Repeats / 2);
+}
+
+bool exec(QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    if (query.exec(statement))
+        return true;
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(query.lastError().text()), qPrintable(statement.left(200)));
+    return false;
+}
+
+// The runs and their verdicts written by the database itself: one statement each, not 22 million round trips.
+bool fill(QSqlDatabase &db, HistoryEngine engine, int runs)
+{
+    const bool pg = engine == HistoryEngine::PostgreSQL;
+    const QString numbers =
+        pg ? QStringLiteral("generate_series(0, %1) AS n(i)").arg(runs - 1)
+           : QStringLiteral("(WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
+                            "SELECT i FROM s) AS n")
+                 .arg(runs - 1);
+    const QString serial = pg ? QStringLiteral("'LV-' || lpad((i % %1)::text, 6, '0')").arg(Units)
+                              : QStringLiteral("'LV-' || printf('%06d', i % %1)").arg(Units);
+    const QString started =
+        pg ? QStringLiteral("to_char(timestamp '2024-01-01' + i * interval '10 minutes', "
+                            "'YYYY-MM-DD\"T\"HH24:MI:SS.000\"Z\"')")
+           : QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000Z', '2024-01-01', '+' || (i * 10) || ' minutes')");
+    const QString report = pg ? QStringLiteral("repeat('x', 1024)") : QStringLiteral("printf('%.1024c', 'x')");
+    const QString runId = pg ? QStringLiteral("'run-' || i") : QStringLiteral("'run-' || i");
+    if (!exec(db, QStringLiteral("BEGIN")))
+        return false;
+    if (!exec(db, QStringLiteral(
+                      "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, "
+                      "tester_firmware, started_at, ended_at, model, manufacturer, serial_number, serial_key, "
+                      "agency, location, tested_by, notes1, notes2, test_type, selected_checks, laps, memory_key, "
+                      "failures, outcome, verbose_report, terse_report) SELECT %1, 'bench-' || (i % 4), '/opt/veko/', "
+                      "'v1.4', '5000-1', 'V2.14', %2, %2, 'CMU2212-LV', 'Maker', %3, %3, 'Agency ' || (i % 50), "
+                      "'L', 'T', '', '', 'Certification', '1002', 10, 0, i % 3, "
+                      "CASE WHEN i % 3 = 0 THEN 'passed' ELSE 'failed' END, %4, %4 FROM %5")
+                      .arg(runId, started, serial, report, numbers)))
+        return false;
+    const QString checks = pg ? QStringLiteral("generate_series(0, %1) AS c(k)").arg(ChecksPerRun - 1)
+                              : QStringLiteral("(WITH RECURSIVE s(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM s "
+                                               "WHERE k < %1) SELECT k FROM s) AS c")
+                                    .arg(ChecksPerRun - 1);
+    if (!exec(db, QStringLiteral("INSERT INTO run_checks (run_id, seq, lap, command, name, passed) "
+                                 "SELECT %1, k, k / 22, 1002 + k % 22, 'Check', CASE WHEN k = 7 THEN 0 ELSE 1 END "
+                                 "FROM %2, %3")
+                      .arg(runId, numbers, checks)))
+        return false;
+    if (!exec(db, QStringLiteral("COMMIT")))
+        return false;
+    return exec(db, pg ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE"));
+}
+
+RunRecord longRun()
+{
+    RunRecord r;
+    r.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    r.benchHost = QStringLiteral("bench-9");
+    r.benchFolder = QStringLiteral("/opt/veko/");
+    r.programVersion = QStringLiteral("v1.4");
+    r.startedAt = QDateTime::currentDateTimeUtc();
+    r.endedAt = r.startedAt.addSecs(3600);
+    r.model = QStringLiteral("CMU2212-LV");
+    r.serialNumber = QStringLiteral("LV-999LAPS-") + r.runId.left(8);
+    r.laps = 999;
+    for (int lap = 0; lap < 999; ++lap) {
+        for (int check = 0; check < 22; ++check) {
+            r.checks << RecordedCheck{lap, 1002 + check, QStringLiteral("Check %1").arg(check), true};
+            for (int line = 0; line < 3; ++line)
+                r.verboseReport += QStringLiteral("  Check %1 reply line %2 .......... Pass\r\n").arg(check).arg(line);
+            r.terseReport += QStringLiteral("Check %1 ........................ Pass\r\n").arg(check);
+        }
+    }
+    return r;
+}
+
+// The peer of recording: the same verdict rows, one INSERT each, as a plain prepared statement would.
+double rowByRowMs(QSqlDatabase &db, const RunRecord &r)
+{
+    QElapsedTimer timer;
+    timer.start();
+    exec(db, QStringLiteral("BEGIN"));
+    QSqlQuery query(db);
+    query.prepare(
+        QStringLiteral("INSERT INTO run_checks (run_id, seq, lap, command, name, passed) VALUES (?,?,?,?,?,?)"));
+    for (int i = 0; i < r.checks.size(); ++i) {
+        query.bindValue(0, QStringLiteral("peer-") + r.runId);
+        query.bindValue(1, i);
+        query.bindValue(2, r.checks.at(i).lap);
+        query.bindValue(3, r.checks.at(i).command);
+        query.bindValue(4, r.checks.at(i).name);
+        query.bindValue(5, 1);
+        query.exec();
+    }
+    exec(db, QStringLiteral("ROLLBACK"));
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void measure(const char *engineName, const HistoryConnection &connection, int runs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    HistoryStore store(connection);
+    if (!store.open()) {
+        std::fprintf(stderr, "%s: %s\n", engineName, qPrintable(store.lastError()));
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            connection.engine == HistoryEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+            QStringLiteral("fill"));
+        db.setDatabaseName(connection.sqliteFile);
+        if (connection.engine == HistoryEngine::PostgreSQL)
+            db.setConnectOptions(connection.conninfo);
+        if (!db.open() || !fill(db, connection.engine, runs))
+            return;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    std::printf("%s: %d runs, %d verdict rows filled in %.1f s\n", engineName, runs, runs * ChecksPerRun,
+                timer.elapsed() / 1000.0);
+
+    int found = 0;
+    const double searchMs = medianMs([&](int i) {
+        HistoryFilter filter;
+        filter.serialPrefix = QStringLiteral("lv-01%1").arg(10 + i * 3, 2, 10, QLatin1Char('0'));
+        found = int(store.search(filter)->size());
+    });
+    std::printf("%s: search by serial prefix (\"lv-01NN\", %d runs found): median %.2f ms\n", engineName, found,
+                searchMs);
+
+    int points = 0;
+    const double chartMs = medianMs([&](int i) {
+        const auto unit = unitRuns(store, QStringLiteral("LV-%1").arg(1234 + i * 7, 6, 10, QLatin1Char('0')));
+        std::unique_ptr<QChart> chart(makeUnitChart(QStringLiteral("unit"), *unit));
+        points = int(unit->size());
+    });
+    std::printf("%s: unit chart (runs of one unit, %d points, chart built): median %.2f ms\n", engineName, points,
+                chartMs);
+
+    // The same search the plain way: a full scan comparing the serial in upper case, no index.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            connection.engine == HistoryEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+            QStringLiteral("peer"));
+        db.setDatabaseName(connection.sqliteFile);
+        if (connection.engine == HistoryEngine::PostgreSQL)
+            db.setConnectOptions(connection.conninfo);
+        db.open();
+        const double scanMs = medianMs([&](int i) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.prepare(QStringLiteral("SELECT run_id, started_at, serial_number FROM runs WHERE "
+                                         "UPPER(serial_number) LIKE ? ORDER BY started_at DESC"));
+            query.addBindValue(QStringLiteral("LV-01%1%").arg(10 + i * 3, 2, 10, QLatin1Char('0')));
+            query.exec();
+            while (query.next()) {
+            }
+        });
+        std::printf("%s: peer, the same search as a full scan: median %.2f ms (%.1fx the indexed search)\n", engineName,
+                    scanMs, scanMs / searchMs);
+
+        const RunRecord run = longRun();
+        QElapsedTimer record;
+        record.start();
+        const bool stored = store.record(run) == HistoryStore::Write::Stored;
+        const double recordMs = record.nsecsElapsed() / 1e6;
+        const double peerMs = rowByRowMs(db, run);
+        std::printf("%s: recording a 999-lap run (%lld verdicts, %.1f MB of reports): %.0f ms%s; peer, the verdicts "
+                    "one INSERT each: %.0f ms (%.1fx)\n",
+                    engineName, qlonglong(run.checks.size()), (run.verboseReport.size() + run.terseReport.size()) / 1e6,
+                    recordMs, stored ? "" : " (FAILED)", peerMs, peerMs / recordMs);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peer"));
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const QString engines = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("both");
+    QTemporaryDir folder;
+    if (engines != QLatin1String("postgresql")) {
+        HistoryConnection sqlite;
+        sqlite.sqliteFile = folder.filePath(QStringLiteral("history.sqlite"));
+        measure("SQLite", sqlite, runs);
+    }
+    if (engines != QLatin1String("sqlite")) {
+        PostgresServer server;
+        if (!server.start()) {
+            std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(server.error()));
+            return 1;
+        }
+        HistoryConnection pg;
+        pg.engine = HistoryEngine::PostgreSQL;
+        pg.conninfo = server.conninfo();
+        measure("PostgreSQL", pg, runs);
+    }
+    return 0;
+}

@@ -1,0 +1,144 @@
+// veko5000-history: the test history for shop systems, listed or exported by the Test History screen's filters.
+#include "historyconnection.h"
+#include "historyexport.h"
+#include "historystore.h"
+#include "programfolder.h"
+#include "runrecordjson.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+constexpr int UsageError = 2;
+constexpr int DatabaseError = 1;
+
+int fail(int code, const QString &text)
+{
+    std::fprintf(stderr, "veko5000-history: %s\n", qPrintable(text));
+    return code;
+}
+
+void write(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+QByteArray table(const QList<RunSummary> &runs)
+{
+    QString text;
+    QTextStream out(&text);
+    out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9\n")
+               .arg(QStringLiteral("Date"), -16)
+               .arg(QStringLiteral("Serial Number"), -20)
+               .arg(QStringLiteral("Model"), -10)
+               .arg(QStringLiteral("Agency"), -20)
+               .arg(QStringLiteral("Type"), -13)
+               .arg(QStringLiteral("Laps"), 4)
+               .arg(QStringLiteral("Failures"), 8)
+               .arg(QStringLiteral("Outcome"), -11)
+               .arg(QStringLiteral("Bench"));
+    for (const RunSummary &run : runs)
+        out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9\n")
+                   .arg(historyTimeText(run.startedAt), -16)
+                   .arg(run.serialNumber, -20)
+                   .arg(run.model, -10)
+                   .arg(run.agency, -20)
+                   .arg(testTypeName(run.certification), -13)
+                   .arg(run.laps, 4)
+                   .arg(run.failures, 8)
+                   .arg(outcomeName(run.outcome), -11)
+                   .arg(run.benchHost);
+    out.flush();
+    return text.toUtf8();
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("veko5000-history"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEKO_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Lists or exports the runs recorded by VEKO-5000 Test Manager. The database is the one the program "
+        "uses: history.conf in the program folder names a PostgreSQL server, otherwise history.sqlite there."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption folder(QStringLiteral("folder"),
+                                    QStringLiteral("Program folder whose history to read (default: this program's)."),
+                                    QStringLiteral("dir"));
+    const QCommandLineOption serial(QStringLiteral("serial"),
+                                    QStringLiteral("CMU serial number or its beginning, any case."),
+                                    QStringLiteral("prefix"));
+    const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("CMU model."), QStringLiteral("model"));
+    const QCommandLineOption agency(QStringLiteral("agency"), QStringLiteral("Agency."), QStringLiteral("agency"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("First day, yyyy-MM-dd (local time)."),
+                                  QStringLiteral("date"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day, yyyy-MM-dd (local time)."),
+                                QStringLiteral("date"));
+    const QCommandLineOption outcome(QStringLiteral("outcome"),
+                                     QStringLiteral("passed, failed, cancelled, \"tester lost\", closed or stopped."),
+                                     QStringLiteral("outcome"));
+    const QCommandLineOption limit(QStringLiteral("limit"), QStringLiteral("At most this many runs, the newest."),
+                                   QStringLiteral("n"));
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("table (default), csv or json."),
+                                    QStringLiteral("format"), QStringLiteral("table"));
+    const QCommandLineOption run(QStringLiteral("run"),
+                                 QStringLiteral("One run, whole (reports and verdicts included), as JSON."),
+                                 QStringLiteral("run-id"));
+    parser.addOptions({folder, serial, model, agency, from, to, outcome, limit, format, run});
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty())
+        return fail(UsageError, QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+
+    HistoryFilter filter;
+    filter.serialPrefix = parser.value(serial);
+    filter.model = parser.value(model);
+    filter.agency = parser.value(agency);
+    for (const auto &[option, date] : {std::pair{&from, &filter.from}, std::pair{&to, &filter.to}}) {
+        if (!parser.isSet(*option))
+            continue;
+        *date = QDate::fromString(parser.value(*option), Qt::ISODate);
+        if (!date->isValid())
+            return fail(UsageError, QStringLiteral("not a date: %1").arg(parser.value(*option)));
+    }
+    if (parser.isSet(outcome)) {
+        RunOutcome value;
+        if (!outcomeFromName(parser.value(outcome), &value))
+            return fail(UsageError, QStringLiteral("unknown outcome: %1").arg(parser.value(outcome)));
+        filter.outcome = value;
+    }
+    if (parser.isSet(limit)) {
+        bool ok = false;
+        filter.limit = parser.value(limit).toInt(&ok);
+        if (!ok || filter.limit <= 0)
+            return fail(UsageError, QStringLiteral("not a positive number: %1").arg(parser.value(limit)));
+    }
+    const QString style = parser.value(format);
+    if (style != QLatin1String("table") && style != QLatin1String("csv") && style != QLatin1String("json"))
+        return fail(UsageError, QStringLiteral("unknown format: %1").arg(style));
+
+    const QString programDir =
+        parser.isSet(folder) ? QDir(parser.value(folder)).absolutePath() + QLatin1Char('/') : programFolder();
+    HistoryStore store(historyConnection(programDir));
+    if (parser.isSet(run)) {
+        const auto record = store.load(parser.value(run));
+        if (!record)
+            return fail(DatabaseError, store.lastError());
+        write(QJsonDocument(recordToJson(*record)).toJson(QJsonDocument::Indented));
+        return 0;
+    }
+    const auto runs = store.search(filter);
+    if (!runs)
+        return fail(DatabaseError, store.lastError());
+    write(style == QLatin1String("csv")    ? runsToCsv(*runs)
+          : style == QLatin1String("json") ? runsToJson(*runs)
+                                           : table(*runs));
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "historyexport.h"
+
+#include "runrecordjson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+namespace {
+QString csvField(const QString &field)
+{
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n')) &&
+        !field.contains(QLatin1Char('\r')))
+        return field;
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QByteArray csvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &field : fields)
+        quoted << csvField(field);
+    return quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
+}
+} // namespace
+
+QString historyTimeText(const QDateTime &startedAt)
+{
+    return startedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QByteArray runsToCsv(const QList<RunSummary> &runs)
+{
+    QByteArray csv = csvLine({QStringLiteral("Date"), QStringLiteral("Serial Number"), QStringLiteral("Model"),
+                              QStringLiteral("Agency"), QStringLiteral("Test Type"), QStringLiteral("Laps"),
+                              QStringLiteral("Failures"), QStringLiteral("Outcome"), QStringLiteral("Bench"),
+                              QStringLiteral("Run Id")});
+    for (const RunSummary &run : runs)
+        csv += csvLine({historyTimeText(run.startedAt), run.serialNumber, run.model, run.agency,
+                        testTypeName(run.certification), QString::number(run.laps), QString::number(run.failures),
+                        outcomeName(run.outcome), run.benchHost, run.runId});
+    return csv;
+}
+
+QByteArray runsToJson(const QList<RunSummary> &runs)
+{
+    QJsonArray array;
+    for (const RunSummary &run : runs)
+        array.append(summaryToJson(run));
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "runrecord.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The listed runs as CSV (RFC 4180: a header line, fields quoted where they hold a comma, a quote or a line
+// break, CR LF line ends, UTF-8) or as a JSON array, for spreadsheets and shop systems.
+QByteArray runsToCsv(const QList<RunSummary> &runs);
+QByteArray runsToJson(const QList<RunSummary> &runs);
+
+// The date and time a run started, as the history shows it: local time, yyyy-MM-dd HH:mm.
+QString historyTimeText(const QDateTime &startedAt);

@@ -1,0 +1,58 @@
+#include "historyrecorder.h"
+
+namespace {
+constexpr int FlushBatch = 50;
+}
+
+QString historySpoolFile(const QString &programFolder)
+{
+    return programFolder + QStringLiteral("history_spool.sqlite");
+}
+
+HistoryRecorder::HistoryRecorder(const QString &programFolder)
+    : HistoryRecorder(historyConnection(programFolder), historySpoolFile(programFolder))
+{}
+
+HistoryRecorder::HistoryRecorder(const HistoryConnection &connection, const QString &spoolFile)
+    : m_store(connection), m_spool(spoolFile)
+{}
+
+HistoryRecorder::Result HistoryRecorder::record(const RunRecord &record)
+{
+    // With older records waiting this one queues behind them.
+    if (m_spool.count() == 0 && m_store.record(record) != HistoryStore::Write::Failed)
+        return Result{true, true, 0, QString()};
+    const QString storeError = m_store.lastError();
+    if (!m_spool.add(record))
+        return Result{false, false, m_spool.count(), m_spool.lastError()};
+    Result result = flush();
+    if (result.error.isEmpty())
+        result.error = storeError;
+    result.stored = result.waiting == 0;
+    return result;
+}
+
+HistoryRecorder::Result HistoryRecorder::flush()
+{
+    Result result{false, true, 0, QString()};
+    for (;;) {
+        const QList<HistorySpool::Entry> entries = m_spool.oldest(FlushBatch);
+        if (entries.isEmpty())
+            break;
+        for (const HistorySpool::Entry &entry : entries) {
+            if (m_store.record(entry.record) == HistoryStore::Write::Failed) {
+                result.error = m_store.lastError();
+                result.waiting = m_spool.count();
+                return result;
+            }
+            if (!m_spool.remove(entry.seq)) {
+                result.error = m_spool.lastError();
+                result.waiting = m_spool.count();
+                return result;
+            }
+        }
+    }
+    result.waiting = m_spool.count();
+    result.stored = result.waiting == 0;
+    return result;
+}

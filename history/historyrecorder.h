@@ -1,0 +1,37 @@
+#pragma once
+
+#include "historyspool.h"
+#include "historystore.h"
+
+#include <QString>
+
+// Keeps every run: straight into the history database when it answers, otherwise into the spool, from
+// where flush() sends the waiting records in their order. The run id makes a resend harmless, so a record
+// reaches the database exactly once even when the program stops between the write and the spool's clean-up.
+class HistoryRecorder
+{
+public:
+    struct Result
+    {
+        bool stored = false; // in the database now
+        bool kept = false;   // in the database or waiting in the spool
+        int waiting = 0;     // records in the spool
+        QString error;       // why the database or the spool refused, when one did
+    };
+
+    explicit HistoryRecorder(const QString &programFolder);
+    HistoryRecorder(const HistoryConnection &connection, const QString &spoolFile);
+
+    Result record(const RunRecord &record);
+    // Sends what waits, oldest first, and stops at the first refusal so the order is kept.
+    Result flush();
+    int waiting() { return m_spool.count(); }
+    HistoryStore &store() { return m_store; }
+
+private:
+    HistoryStore m_store;
+    HistorySpool m_spool;
+};
+
+// "history_spool.sqlite" in the program folder.
+QString historySpoolFile(const QString &programFolder);

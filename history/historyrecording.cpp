@@ -1,0 +1,96 @@
+#include "historyrecording.h"
+
+#include "controls.h"
+#include "dialogs.h"
+#include "eventlog.h"
+#include "formrunwindow.h"
+#include "historyrecorder.h"
+#include "programfolder.h"
+#include "runrecordbuilder.h"
+#include "tformmain.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+
+HistoryRecording::HistoryRecording(TFormMain &form) : QObject(&form), m_form(form)
+{
+    m_status = makeLabel(&form, "StaticTextHistorySpool", QString(), 6, 0, 400, 20);
+    setTextColour(m_status, QColor(128, 0, 0));
+    m_status->hide();
+    form.installEventFilter(this);
+    place();
+    connect(&form, &TFormMain::runEnded, this, &HistoryRecording::record);
+    // Records left from an earlier session go out once the window is up, not before it shows.
+    QTimer::singleShot(0, this, &HistoryRecording::flushSpool);
+}
+
+HistoryRecording::~HistoryRecording() = default;
+
+HistoryRecorder &HistoryRecording::recorder()
+{
+    // history.conf is read again each time, so pointing a bench at a server needs no restart.
+    const HistoryConnection connection = historyConnection(programFolder());
+    if (!m_recorder || !(m_recorder->store().connection() == connection))
+        m_recorder = std::make_unique<HistoryRecorder>(connection, historySpoolFile(programFolder()));
+    return *m_recorder;
+}
+
+void HistoryRecording::flushSpool()
+{
+    if (recorder().waiting() == 0) {
+        showWaiting(0, QString());
+        return;
+    }
+    const HistoryRecorder::Result result = recorder().flush();
+    showWaiting(result.waiting, result.error);
+}
+
+void HistoryRecording::record(const RunEnd &end)
+{
+    FormRunWindow window(m_form);
+    const RunRecord record =
+        buildRunRecord(end, window.headerFields(), window.reportLines(Report::Verbose),
+                       window.reportLines(Report::Terse), window.memoryKeyOption(), programFolder());
+    const HistoryRecorder::Result result = recorder().record(record);
+    if (!result.kept) {
+        EventLog(m_form.LogFileName)
+            .append("Test history: run of SN %s not recorded: %s\r\n", {record.serialNumber, result.error});
+        dialogs().message(&m_form, QStringLiteral("Can't record the run in the test history"));
+    }
+    showWaiting(result.waiting, result.error);
+}
+
+void HistoryRecording::showWaiting(int waiting, const QString &error)
+{
+    if (waiting <= 0) {
+        if (m_loggedWaiting > 0)
+            EventLog(m_form.LogFileName).append("Test history: every waiting run record was sent\r\n", {});
+        m_loggedWaiting = 0;
+        m_status->hide();
+        return;
+    }
+    if (waiting != m_loggedWaiting)
+        EventLog(m_form.LogFileName)
+            .append("Test history: %d run record(s) wait in the spool: %s\r\n", {waiting, error});
+    m_loggedWaiting = waiting;
+    m_status->setText(waiting == 1 ? QStringLiteral("1 run record waits to be sent to the test history")
+                                   : QStringLiteral("%1 run records wait to be sent to the test history").arg(waiting));
+    m_status->setToolTip(error);
+    m_status->show();
+    m_status->raise();
+}
+
+bool HistoryRecording::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_form && event->type() == QEvent::Resize)
+        place();
+    return QObject::eventFilter(watched, event);
+}
+
+void HistoryRecording::place()
+{
+    // In the strip under the status line, which nothing else uses.
+    m_status->setGeometry(6, m_form.height() - 30, m_form.width() - 12, 20);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class HistoryRecorder;
+class QLabel;
+class TFormMain;
+struct RunEnd;
+
+// Records every run of the window when it has ended, and sends what waits in the spool once the window is
+// up and after each run. While records wait, one line at the foot of the window says how many.
+class HistoryRecording : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HistoryRecording(TFormMain &form);
+    ~HistoryRecording() override;
+
+    HistoryRecorder &recorder();
+    void flushSpool();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void record(const RunEnd &end);
+    void showWaiting(int waiting, const QString &error);
+    void place();
+
+    TFormMain &m_form;
+    std::unique_ptr<HistoryRecorder> m_recorder;
+    QLabel *m_status = nullptr;
+    int m_loggedWaiting = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QSqlDatabase;
+
+enum class HistoryEngine { SQLite, PostgreSQL };
+
+// The newest schema this program knows. Version 1: runs and their verdicts; version 2: a serial key for
+// case-insensitive prefix search and the indexes searches use.
+constexpr int HistorySchemaVersion = 2;
+
+// Brings the database forward to `target`, one version after the other, in one transaction that benches
+// opening the same database at once take in turn. A database newer than the program is refused.
+bool migrateHistory(QSqlDatabase &db, HistoryEngine engine, QString *error, int target = HistorySchemaVersion);
+
+// The version the database is at; 0 when it holds no history yet, -1 when it cannot be read.
+int historySchemaVersion(QSqlDatabase &db);
+
+// The key a serial number is searched by.
+QString serialKey(const QString &serialNumber);

@@ -1,0 +1,113 @@
+#include "historyspool.h"
+
+#include "runrecordjson.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+QAtomicInt spoolCounter;
+}
+
+HistorySpool::HistorySpool(const QString &fileName)
+    : m_fileName(fileName), m_name(QStringLiteral("veko-history-spool-%1").arg(spoolCounter.fetchAndAddOrdered(1)))
+{}
+
+HistorySpool::~HistorySpool()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool HistorySpool::open()
+{
+    if (QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen())
+        return true;
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(m_fileName);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS spool (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "run_id TEXT NOT NULL UNIQUE, record TEXT NOT NULL)"))) {
+        m_error = query.lastError().text();
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+bool HistorySpool::add(const RunRecord &record)
+{
+    if (!open())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.prepare(QStringLiteral("INSERT OR IGNORE INTO spool (run_id, record) VALUES (?, ?)"));
+    query.addBindValue(record.runId);
+    query.addBindValue(QString::fromUtf8(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Compact)));
+    if (query.exec())
+        return true;
+    m_error = query.lastError().text();
+    return false;
+}
+
+QList<HistorySpool::Entry> HistorySpool::oldest(int limit)
+{
+    QList<Entry> entries;
+    if (!QFile::exists(m_fileName) || !open())
+        return entries;
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.prepare(QStringLiteral("SELECT seq, record FROM spool ORDER BY seq LIMIT ?"));
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        return entries;
+    }
+    while (query.next()) {
+        const auto record = recordFromJson(QJsonDocument::fromJson(query.value(1).toString().toUtf8()).object());
+        if (!record) {
+            m_error = QStringLiteral("Spooled record %1 cannot be read").arg(query.value(0).toLongLong());
+            continue;
+        }
+        entries << Entry{query.value(0).toLongLong(), *record};
+    }
+    return entries;
+}
+
+bool HistorySpool::remove(qint64 seq)
+{
+    if (!open())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.prepare(QStringLiteral("DELETE FROM spool WHERE seq = ?"));
+    query.addBindValue(seq);
+    if (query.exec())
+        return true;
+    m_error = query.lastError().text();
+    return false;
+}
+
+int HistorySpool::count()
+{
+    if (!QFile::exists(m_fileName))
+        return 0;
+    if (!open())
+        return -1;
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM spool")) || !query.next()) {
+        m_error = query.lastError().text();
+        return -1;
+    }
+    return query.value(0).toInt();
+}

@@ -1,0 +1,357 @@
+#include "historystore.h"
+
+#include <QAtomicInt>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+// Verdicts go in as multi-row inserts: a 999-lap run is 22,000 rows, too many for one round trip each.
+constexpr int ChecksPerInsert = 500;
+constexpr int CheckColumns = 6;
+
+QAtomicInt connectionCounter;
+
+QString timeText(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime timeFrom(const QVariant &value)
+{
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
+}
+
+// Qt binds a null QString as SQL NULL; every text column holds at least "".
+QVariant notNull(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QString(QLatin1String("")));
+    return value;
+}
+
+QString joinCommands(const QList<int> &commands)
+{
+    QStringList parts;
+    for (int command : commands)
+        parts << QString::number(command);
+    return parts.join(QLatin1Char(','));
+}
+
+QList<int> splitCommands(const QString &text)
+{
+    QList<int> commands;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        commands << part.toInt();
+    return commands;
+}
+
+QString checksInsert(int rows)
+{
+    QStringList groups;
+    for (int i = 0; i < rows; ++i)
+        groups << QStringLiteral("(?,?,?,?,?,?)");
+    return QStringLiteral("INSERT INTO run_checks (run_id, seq, lap, command, name, passed) VALUES ") +
+           groups.join(QLatin1Char(','));
+}
+
+// A prefix for LIKE with its own wildcards taken literally.
+QString likePrefix(const QString &prefix)
+{
+    QString escaped = prefix;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return escaped + QLatin1Char('%');
+}
+
+const QString SummaryColumns = QStringLiteral(
+    "run_id, started_at, serial_number, model, agency, test_type, laps, failures, outcome, bench_host, bench_folder");
+
+RunSummary summaryFrom(const QSqlQuery &q)
+{
+    RunSummary s;
+    s.runId = q.value(0).toString();
+    s.startedAt = timeFrom(q.value(1));
+    s.serialNumber = q.value(2).toString();
+    s.model = q.value(3).toString();
+    s.agency = q.value(4).toString();
+    s.certification = q.value(5).toString() == testTypeName(true);
+    s.laps = q.value(6).toInt();
+    s.failures = q.value(7).toInt();
+    outcomeFromName(q.value(8).toString(), &s.outcome);
+    s.benchHost = q.value(9).toString();
+    s.benchFolder = q.value(10).toString();
+    return s;
+}
+} // namespace
+
+HistoryStore::HistoryStore(const HistoryConnection &connection)
+    : m_connection(connection), m_name(QStringLiteral("veko-history-%1").arg(connectionCounter.fetchAndAddOrdered(1)))
+{}
+
+HistoryStore::~HistoryStore()
+{
+    close();
+}
+
+QSqlDatabase HistoryStore::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool HistoryStore::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+void HistoryStore::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    database().close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool HistoryStore::fail(const QString &error)
+{
+    m_error = error;
+    return false;
+}
+
+bool HistoryStore::open()
+{
+    close();
+    if (!m_connection.error.isEmpty())
+        return fail(QStringLiteral("history.conf: ") + m_connection.error);
+    const bool sqlite = m_connection.engine == HistoryEngine::SQLite;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
+        if (sqlite) {
+            db.setDatabaseName(m_connection.sqliteFile);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        } else {
+            db.setConnectOptions(m_connection.conninfo);
+        }
+        if (!db.open()) {
+            const QString error = db.lastError().text();
+            db = QSqlDatabase();
+            close();
+            return fail(error);
+        }
+        if (sqlite) {
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
+        QString error;
+        if (!migrateHistory(db, m_connection.engine, &error)) {
+            db = QSqlDatabase();
+            close();
+            return fail(error);
+        }
+    }
+    m_error.clear();
+    return true;
+}
+
+HistoryStore::Write HistoryStore::record(const RunRecord &r)
+{
+    if (!isOpen() && !open())
+        return Write::Failed;
+    QSqlDatabase db = database();
+    const auto failed = [&](const QString &error) {
+        if (db.isOpen())
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        m_error = error;
+        db = QSqlDatabase();
+        close();
+        return Write::Failed;
+    };
+    QSqlQuery query(db);
+    // SQLite takes the write lock at once, so a second bench writing at the same moment waits its turn.
+    const QString begin =
+        m_connection.engine == HistoryEngine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    if (!query.exec(begin))
+        return failed(query.lastError().text());
+    query.prepare(QStringLiteral(
+        "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, tester_firmware, "
+        "started_at, ended_at, model, manufacturer, serial_number, serial_key, agency, location, tested_by, notes1, "
+        "notes2, test_type, selected_checks, laps, memory_key, failures, outcome, verbose_report, terse_report) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT (run_id) DO NOTHING"));
+    for (const QVariant &value : {QVariant(r.runId),
+                                  QVariant(r.benchHost),
+                                  QVariant(r.benchFolder),
+                                  QVariant(r.programVersion),
+                                  QVariant(r.testerSerial),
+                                  QVariant(r.testerFirmware),
+                                  QVariant(timeText(r.startedAt)),
+                                  QVariant(timeText(r.endedAt)),
+                                  QVariant(r.model),
+                                  QVariant(r.manufacturer),
+                                  QVariant(r.serialNumber),
+                                  QVariant(serialKey(r.serialNumber)),
+                                  QVariant(r.agency),
+                                  QVariant(r.location),
+                                  QVariant(r.testedBy),
+                                  QVariant(r.notes1),
+                                  QVariant(r.notes2),
+                                  QVariant(testTypeName(r.certification)),
+                                  QVariant(joinCommands(r.selectedChecks)),
+                                  QVariant(r.laps),
+                                  QVariant(r.memoryKey ? 1 : 0),
+                                  QVariant(r.failures),
+                                  QVariant(outcomeName(r.outcome)),
+                                  QVariant(r.verboseReport),
+                                  QVariant(r.terseReport)})
+        query.addBindValue(notNull(value));
+    if (!query.exec())
+        return failed(query.lastError().text());
+    if (query.numRowsAffected() == 0) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return Write::AlreadyStored;
+    }
+    if (!insertChecks(r))
+        return failed(m_error);
+    if (!QSqlQuery(db).exec(QStringLiteral("COMMIT")))
+        return failed(db.lastError().text());
+    return Write::Stored;
+}
+
+bool HistoryStore::insertChecks(const RunRecord &r)
+{
+    QSqlDatabase db = database();
+    QSqlQuery full(db);
+    full.prepare(checksInsert(ChecksPerInsert));
+    for (int first = 0; first < r.checks.size(); first += ChecksPerInsert) {
+        const int rows = std::min<int>(ChecksPerInsert, r.checks.size() - first);
+        QSqlQuery partial(db);
+        QSqlQuery &query = rows == ChecksPerInsert ? full : partial;
+        if (rows != ChecksPerInsert)
+            partial.prepare(checksInsert(rows));
+        for (int i = first; i < first + rows; ++i) {
+            const RecordedCheck &c = r.checks.at(i);
+            const int base = (i - first) * CheckColumns;
+            query.bindValue(base, r.runId);
+            query.bindValue(base + 1, i);
+            query.bindValue(base + 2, c.lap);
+            query.bindValue(base + 3, c.command);
+            query.bindValue(base + 4, notNull(c.name));
+            query.bindValue(base + 5, c.passed ? 1 : 0);
+        }
+        if (!query.exec())
+            return fail(query.lastError().text());
+    }
+    return true;
+}
+
+std::optional<QList<RunSummary>> HistoryStore::search(const HistoryFilter &filter)
+{
+    if (!isOpen() && !open())
+        return std::nullopt;
+    QStringList conditions;
+    QVariantList values;
+    if (!filter.serialPrefix.trimmed().isEmpty()) {
+        conditions << QStringLiteral("serial_key LIKE ? ESCAPE '\\'");
+        values << likePrefix(serialKey(filter.serialPrefix));
+    }
+    if (!filter.model.isEmpty()) {
+        conditions << QStringLiteral("model = ?");
+        values << filter.model;
+    }
+    if (!filter.agency.isEmpty()) {
+        conditions << QStringLiteral("agency = ?");
+        values << filter.agency;
+    }
+    if (filter.from.isValid()) {
+        conditions << QStringLiteral("started_at >= ?");
+        values << timeText(filter.from.startOfDay());
+    }
+    if (filter.to.isValid()) {
+        conditions << QStringLiteral("started_at < ?");
+        values << timeText(filter.to.addDays(1).startOfDay());
+    }
+    if (filter.outcome) {
+        conditions << QStringLiteral("outcome = ?");
+        values << outcomeName(*filter.outcome);
+    }
+    QString statement = QStringLiteral("SELECT ") + SummaryColumns + QStringLiteral(" FROM runs");
+    if (!conditions.isEmpty())
+        statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    statement += QStringLiteral(" ORDER BY started_at DESC, run_id");
+    if (filter.limit > 0)
+        statement += QStringLiteral(" LIMIT %1").arg(filter.limit);
+
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        close();
+        return std::nullopt;
+    }
+    QList<RunSummary> runs;
+    while (query.next())
+        runs << summaryFrom(query);
+    return runs;
+}
+
+std::optional<RunRecord> HistoryStore::load(const QString &runId)
+{
+    if (!isOpen() && !open())
+        return std::nullopt;
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral(
+        "SELECT bench_host, bench_folder, program_version, tester_serial, tester_firmware, started_at, ended_at, "
+        "model, manufacturer, serial_number, agency, location, tested_by, notes1, notes2, test_type, "
+        "selected_checks, laps, memory_key, failures, outcome, verbose_report, terse_report FROM runs "
+        "WHERE run_id = ?"));
+    query.addBindValue(runId);
+    if (!query.exec() || !query.next()) {
+        m_error = query.lastError().isValid() ? query.lastError().text() : QStringLiteral("No run ") + runId;
+        return std::nullopt;
+    }
+    RunRecord r;
+    r.runId = runId;
+    int c = 0;
+    r.benchHost = query.value(c++).toString();
+    r.benchFolder = query.value(c++).toString();
+    r.programVersion = query.value(c++).toString();
+    r.testerSerial = query.value(c++).toString();
+    r.testerFirmware = query.value(c++).toString();
+    r.startedAt = timeFrom(query.value(c++));
+    r.endedAt = timeFrom(query.value(c++));
+    r.model = query.value(c++).toString();
+    r.manufacturer = query.value(c++).toString();
+    r.serialNumber = query.value(c++).toString();
+    r.agency = query.value(c++).toString();
+    r.location = query.value(c++).toString();
+    r.testedBy = query.value(c++).toString();
+    r.notes1 = query.value(c++).toString();
+    r.notes2 = query.value(c++).toString();
+    r.certification = query.value(c++).toString() == testTypeName(true);
+    r.selectedChecks = splitCommands(query.value(c++).toString());
+    r.laps = query.value(c++).toInt();
+    r.memoryKey = query.value(c++).toInt() != 0;
+    r.failures = query.value(c++).toInt();
+    outcomeFromName(query.value(c++).toString(), &r.outcome);
+    r.verboseReport = query.value(c++).toString();
+    r.terseReport = query.value(c++).toString();
+
+    QSqlQuery checks(database());
+    checks.setForwardOnly(true);
+    checks.prepare(QStringLiteral("SELECT lap, command, name, passed FROM run_checks WHERE run_id = ? ORDER BY seq"));
+    checks.addBindValue(runId);
+    if (!checks.exec()) {
+        m_error = checks.lastError().text();
+        return std::nullopt;
+    }
+    while (checks.next())
+        r.checks << RecordedCheck{checks.value(0).toInt(), checks.value(1).toInt(), checks.value(2).toString(),
+                                  checks.value(3).toInt() != 0};
+    return r;
+}

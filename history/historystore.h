@@ -1,0 +1,44 @@
+#pragma once
+
+#include "historyconnection.h"
+#include "historyfilter.h"
+#include "runrecord.h"
+
+#include <QString>
+#include <optional>
+
+class QSqlDatabase;
+
+// The history database through Qt SQL, SQLite or PostgreSQL alike. Opening migrates the schema forward.
+// A write that fails closes the connection; the next open() connects anew.
+class HistoryStore
+{
+public:
+    enum class Write { Stored, AlreadyStored, Failed };
+
+    explicit HistoryStore(const HistoryConnection &connection);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore &) = delete;
+    HistoryStore &operator=(const HistoryStore &) = delete;
+
+    bool open();
+    bool isOpen() const;
+    void close();
+    QString lastError() const { return m_error; }
+    const HistoryConnection &connection() const { return m_connection; }
+
+    // One run and its verdicts in one transaction; a run id already stored is left as it is.
+    Write record(const RunRecord &record);
+    // Matching runs, newest first; nullopt when the database cannot answer.
+    std::optional<QList<RunSummary>> search(const HistoryFilter &filter);
+    std::optional<RunRecord> load(const QString &runId);
+
+private:
+    QSqlDatabase database() const;
+    bool fail(const QString &error);
+    bool insertChecks(const RunRecord &record);
+
+    HistoryConnection m_connection;
+    QString m_name;
+    QString m_error;
+};

@@ -1,0 +1,40 @@
+#include "runrecord.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+const std::array<std::pair<RunOutcome, const char *>, 6> OutcomeNames = {{
+    {RunOutcome::Passed, "passed"},
+    {RunOutcome::Failed, "failed"},
+    {RunOutcome::Cancelled, "cancelled"},
+    {RunOutcome::TesterLost, "tester lost"},
+    {RunOutcome::Closed, "closed"},
+    {RunOutcome::Stopped, "stopped"},
+}};
+} // namespace
+
+QString outcomeName(RunOutcome outcome)
+{
+    for (const auto &[value, name] : OutcomeNames) {
+        if (value == outcome)
+            return QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+bool outcomeFromName(const QString &name, RunOutcome *outcome)
+{
+    for (const auto &[value, text] : OutcomeNames) {
+        if (name == QLatin1String(text)) {
+            *outcome = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString testTypeName(bool certification)
+{
+    return certification ? QStringLiteral("Certification") : QStringLiteral("Diagnostics");
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// How a recorded run ended.
+enum class RunOutcome {
+    Passed,
+    Failed,
+    Cancelled,
+    TesterLost,
+    Closed, // the window was closed during the run
+    Stopped // the tester refused the unit: wrong model or no test key
+};
+constexpr int RunOutcomeCount = 6;
+
+// The stored name of an outcome ("passed", "failed", "cancelled", "tester lost", "closed", "stopped") and back.
+QString outcomeName(RunOutcome outcome);
+bool outcomeFromName(const QString &name, RunOutcome *outcome);
+
+// One check's verdict in one lap.
+struct RecordedCheck
+{
+    int lap = 0; // counted from 0
+    int command = 0;
+    QString name;
+    bool passed = false;
+
+    bool operator==(const RecordedCheck &other) const
+    {
+        return lap == other.lap && command == other.command && name == other.name && passed == other.passed;
+    }
+};
+
+// Everything kept of one run: where and with what it ran, the unit as entered, the settings, how it ended,
+// both reports whole and every verdict.
+struct RunRecord
+{
+    QString runId; // a UUID without braces; a resend of the same record is recognised by it
+    QString benchHost;
+    QString benchFolder;
+    QString programVersion;
+    QString testerSerial;
+    QString testerFirmware;
+    QDateTime startedAt; // UTC
+    QDateTime endedAt;   // UTC
+
+    QString model;
+    QString manufacturer;
+    QString serialNumber;
+    QString agency;
+    QString location;
+    QString testedBy;
+    QString notes1;
+    QString notes2;
+
+    bool certification = true;
+    QList<int> selectedChecks; // the commands the settings chose, in order
+    int laps = 0;
+    bool memoryKey = false;
+    int failures = 0;
+    RunOutcome outcome = RunOutcome::Passed;
+
+    QString verboseReport;
+    QString terseReport;
+    QList<RecordedCheck> checks;
+};
+
+// One row of a search: the record without its reports and verdicts.
+struct RunSummary
+{
+    QString runId;
+    QDateTime startedAt;
+    QString serialNumber;
+    QString model;
+    QString agency;
+    bool certification = true;
+    int laps = 0;
+    int failures = 0;
+    RunOutcome outcome = RunOutcome::Passed;
+    QString benchHost;
+    QString benchFolder;
+};
+
+QString testTypeName(bool certification);

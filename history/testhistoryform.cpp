@@ -1,0 +1,28 @@
+// The main window's side of the test history: its menu button's screen and the recording of every run.
+#include "tformmain.h"
+
+#include "controls.h"
+#include "historyrecording.h"
+#include "testhistoryscreen.h"
+
+#include <QFrame>
+#include <QToolButton>
+
+void TFormMain::buildTestHistory()
+{
+    PanelTestHistory = makeScreen("PanelTestHistory", width());
+    SpeedButtonTestHistoryBack = makeScreenTitle(PanelTestHistory, "SpeedButtonTestHistoryBack",
+                                                 "StaticTextTestHistory", QStringLiteral("Test History"));
+    TestHistory = new TestHistoryScreen(*this, PanelTestHistory);
+    closePanel(PanelTestHistory);
+    m_historyRecording = new HistoryRecording(*this);
+    connect(SpeedButtonTestHistory, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestHistoryClick);
+    connect(SpeedButtonTestHistoryBack, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+}
+
+void TFormMain::SpeedButtonTestHistoryClick()
+{
+    closePanel(PanelMainMenu);
+    showPanel(PanelTestHistory);
+    TestHistory->opened();
+}

@@ -1,0 +1,327 @@
+#include "testhistoryscreen.h"
+
+#include "controls.h"
+#include "dialogs.h"
+#include "historyconnection.h"
+#include "historyexport.h"
+#include "historystore.h"
+#include "programfolder.h"
+#include "reportview.h"
+#include "tformmain.h"
+#include "unitchart.h"
+
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+const QColor Navy(0, 0, 128);
+// The screen lists at most this many runs, the newest; a narrower search finds the rest.
+constexpr int ListLimit = 1000;
+const QString FailureMarker = QStringLiteral("Fail**");
+
+QStringList comboItems(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+QTableWidgetItem *cell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+void fillView(ReportView *view, const QString &text)
+{
+    view->clearLines();
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    // The stored text has no colours; a failed check's line is shown red as the run showed it.
+    for (const QString &line : lines) {
+        view->setWritingColour(line.contains(FailureMarker) ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        view->addLine(line);
+    }
+    view->setWritingColour(QColor(0, 0, 0));
+}
+} // namespace
+
+TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&form), m_form(form), m_panel(panel)
+{
+    makeLabel(panel, "StaticTextHistorySerial", QStringLiteral("Serial Number"), 10, 50, 100, 20);
+    EditHistorySerial = makeEdit(panel, "EditHistorySerial", 110, 48, 130, 32);
+    makeLabel(panel, "StaticTextHistoryModel", QStringLiteral("Model"), 254, 50, 50, 20);
+    ComboBoxHistoryModel = makeCombo(panel, "ComboBoxHistoryModel", 304, 48, 130, false);
+    makeLabel(panel, "StaticTextHistoryAgency", QStringLiteral("Agency"), 448, 50, 56, 20);
+    ComboBoxHistoryAgency = makeCombo(panel, "ComboBoxHistoryAgency", 504, 48, 150, true);
+
+    CheckBoxHistoryDates = new QCheckBox(QStringLiteral("From"), panel);
+    CheckBoxHistoryDates->setObjectName(QStringLiteral("CheckBoxHistoryDates"));
+    CheckBoxHistoryDates->setGeometry(10, 82, 60, 22);
+    DateEditHistoryFrom = new QDateEdit(QDate::currentDate().addMonths(-1), panel);
+    DateEditHistoryFrom->setObjectName(QStringLiteral("DateEditHistoryFrom"));
+    DateEditHistoryFrom->setGeometry(72, 80, 110, 24);
+    makeLabel(panel, "StaticTextHistoryTo", QStringLiteral("to"), 188, 82, 20, 20);
+    DateEditHistoryTo = new QDateEdit(QDate::currentDate(), panel);
+    DateEditHistoryTo->setObjectName(QStringLiteral("DateEditHistoryTo"));
+    DateEditHistoryTo->setGeometry(210, 80, 110, 24);
+    for (QDateEdit *edit : {DateEditHistoryFrom, DateEditHistoryTo}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setEnabled(false);
+    }
+    makeLabel(panel, "StaticTextHistoryOutcome", QStringLiteral("Outcome"), 334, 82, 66, 20);
+    ComboBoxHistoryOutcome = makeCombo(panel, "ComboBoxHistoryOutcome", 400, 80, 120, false);
+    ComboBoxHistoryOutcome->addItem(QStringLiteral("Any"));
+    for (int i = 0; i < RunOutcomeCount; ++i)
+        ComboBoxHistoryOutcome->addItem(outcomeName(RunOutcome(i)));
+    SpeedButtonHistorySearch = makeSpeedButton(panel, "SpeedButtonHistorySearch", QStringLiteral("Search"), 534, 78,
+                                               120, 28, Navy, QStyle::SP_FileDialogContentsView);
+
+    TableWidgetHistory = new QTableWidget(0, 9, panel);
+    TableWidgetHistory->setObjectName(QStringLiteral("TableWidgetHistory"));
+    TableWidgetHistory->setHorizontalHeaderLabels(
+        {QStringLiteral("Date"), QStringLiteral("Serial Number"), QStringLiteral("Model"), QStringLiteral("Agency"),
+         QStringLiteral("Type"), QStringLiteral("Laps"), QStringLiteral("Failures"), QStringLiteral("Outcome"),
+         QStringLiteral("Bench")});
+    TableWidgetHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TableWidgetHistory->setSelectionMode(QAbstractItemView::SingleSelection);
+    TableWidgetHistory->verticalHeader()->hide();
+    TableWidgetHistory->horizontalHeader()->setStretchLastSection(true);
+    ChartViewHistory = new QChartView(panel);
+    ChartViewHistory->setObjectName(QStringLiteral("ChartViewHistory"));
+    ChartViewHistory->setRenderHint(QPainter::Antialiasing);
+    ChartViewHistory->hide();
+
+    SpeedButtonHistoryOpen = makeSpeedButton(panel, "SpeedButtonHistoryOpen", QStringLiteral("Open"), 10, 0, 110, 28,
+                                             Navy, QStyle::SP_DialogOpenButton);
+    SpeedButtonHistoryExport = makeSpeedButton(panel, "SpeedButtonHistoryExport", QStringLiteral("Export CSV"), 126, 0,
+                                               120, 28, Navy, QStyle::SP_DialogSaveButton);
+    SpeedButtonHistoryChart = makeSpeedButton(panel, "SpeedButtonHistoryChart", QStringLiteral("Unit Chart"), 252, 0,
+                                              120, 28, Navy, QStyle::SP_FileDialogInfoView);
+    StaticTextHistoryStatus = makeLabel(panel, "StaticTextHistoryStatus", QString(), 380, 0, 280, 20);
+
+    connect(CheckBoxHistoryDates, &QCheckBox::toggled, DateEditHistoryFrom, &QWidget::setEnabled);
+    connect(CheckBoxHistoryDates, &QCheckBox::toggled, DateEditHistoryTo, &QWidget::setEnabled);
+    connect(SpeedButtonHistorySearch, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistorySearchClick);
+    connect(EditHistorySerial, &QLineEdit::returnPressed, this, &TestHistoryScreen::SpeedButtonHistorySearchClick);
+    connect(SpeedButtonHistoryOpen, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryOpenClick);
+    connect(TableWidgetHistory, &QTableWidget::cellDoubleClicked, this,
+            &TestHistoryScreen::SpeedButtonHistoryOpenClick);
+    connect(SpeedButtonHistoryExport, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryExportClick);
+    connect(SpeedButtonHistoryChart, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryChartClick);
+    form.installEventFilter(this);
+    placeControls();
+}
+
+TestHistoryScreen::~TestHistoryScreen() = default;
+
+bool TestHistoryScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_form && event->type() == QEvent::Resize)
+        placeControls();
+    return QObject::eventFilter(watched, event);
+}
+
+HistoryStore &TestHistoryScreen::store()
+{
+    if (!m_store)
+        m_store = std::make_unique<HistoryStore>(historyConnection(programFolder()));
+    return *m_store;
+}
+
+void TestHistoryScreen::placeControls()
+{
+    m_panel->setGeometry(0, 40, m_form.width(), m_form.height() - 40);
+    const int bottom = m_panel->height() - 40;
+    TableWidgetHistory->setGeometry(10, 114, m_panel->width() - 20, bottom - 114 - 8);
+    ChartViewHistory->setGeometry(TableWidgetHistory->geometry());
+    for (QWidget *control :
+         {static_cast<QWidget *>(SpeedButtonHistoryOpen), static_cast<QWidget *>(SpeedButtonHistoryExport),
+          static_cast<QWidget *>(SpeedButtonHistoryChart)})
+        control->move(control->x(), bottom);
+    StaticTextHistoryStatus->setGeometry(380, bottom + 4, m_panel->width() - 390, 20);
+}
+
+void TestHistoryScreen::opened()
+{
+    const auto offer = [](QComboBox *box, const QStringList &items) {
+        const QString current = box->currentText();
+        box->clear();
+        box->addItem(QString());
+        box->addItems(items);
+        box->setCurrentText(current);
+    };
+    offer(ComboBoxHistoryModel, comboItems(m_form.ComboBoxModel));
+    offer(ComboBoxHistoryAgency, comboItems(m_form.ComboBoxAgency));
+    placeControls();
+    SpeedButtonHistorySearchClick();
+}
+
+void TestHistoryScreen::SpeedButtonHistorySearchClick()
+{
+    HistoryFilter filter;
+    filter.serialPrefix = EditHistorySerial->text();
+    filter.model = ComboBoxHistoryModel->currentText();
+    filter.agency = ComboBoxHistoryAgency->currentText().trimmed();
+    if (CheckBoxHistoryDates->isChecked()) {
+        filter.from = DateEditHistoryFrom->date();
+        filter.to = DateEditHistoryTo->date();
+    }
+    if (ComboBoxHistoryOutcome->currentIndex() > 0)
+        filter.outcome = RunOutcome(ComboBoxHistoryOutcome->currentIndex() - 1);
+    filter.limit = ListLimit + 1;
+    const auto runs = store().search(filter);
+    ChartViewHistory->hide();
+    TableWidgetHistory->show();
+    if (!runs) {
+        m_runs.clear();
+        showRuns();
+        StaticTextHistoryStatus->setText(QStringLiteral("Test history unavailable: ") + store().lastError());
+        StaticTextHistoryStatus->setToolTip(store().connection().description());
+        return;
+    }
+    m_runs = runs->mid(0, ListLimit);
+    showRuns();
+    StaticTextHistoryStatus->setText(
+        runs->size() > ListLimit ? QStringLiteral("The newest %1 runs; narrow the search for others").arg(ListLimit)
+                                 : QStringLiteral("%1 run(s)").arg(m_runs.size()));
+    StaticTextHistoryStatus->setToolTip(store().connection().description());
+}
+
+void TestHistoryScreen::showRuns()
+{
+    TableWidgetHistory->setRowCount(0);
+    TableWidgetHistory->setRowCount(m_runs.size());
+    for (int row = 0; row < m_runs.size(); ++row) {
+        const RunSummary &run = m_runs.at(row);
+        const QStringList texts = {historyTimeText(run.startedAt),
+                                   run.serialNumber,
+                                   run.model,
+                                   run.agency,
+                                   testTypeName(run.certification),
+                                   QString::number(run.laps),
+                                   QString::number(run.failures),
+                                   outcomeName(run.outcome),
+                                   run.benchHost};
+        for (int column = 0; column < texts.size(); ++column)
+            TableWidgetHistory->setItem(row, column, cell(texts.at(column)));
+    }
+    TableWidgetHistory->resizeColumnsToContents();
+    if (!m_runs.isEmpty())
+        TableWidgetHistory->selectRow(0);
+}
+
+int TestHistoryScreen::selectedRow() const
+{
+    const int row = TableWidgetHistory->currentRow();
+    return row >= 0 && row < m_runs.size() ? row : -1;
+}
+
+void TestHistoryScreen::SpeedButtonHistoryOpenClick()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const auto record = store().load(m_runs.at(row).runId);
+    if (!record) {
+        StaticTextHistoryStatus->setText(QStringLiteral("Test history unavailable: ") + store().lastError());
+        return;
+    }
+    showRecord(*record);
+}
+
+void TestHistoryScreen::showRecord(const RunRecord &record)
+{
+    TFormMain &f = m_form;
+    fillView(f.RichEditVerboseReport, record.verboseReport);
+    fillView(f.RichEditCondensedReport, record.terseReport);
+    // Already kept in the history, so closing it loses nothing and asks nothing; a saved PDF is named after its unit.
+    setTag(f.RichEditVerboseReport, 1);
+    setTag(f.RichEditCondensedReport, 1);
+    {
+        const QSignalBlocker quiet(f.EditSerialNumber);
+        f.EditSerialNumber->setText(record.serialNumber);
+    }
+    closePanel(m_panel);
+    closePanel(f.PanelMainMenu);
+    f.ImageNILOLogo->hide();
+    f.PanelTop->setEnabled(true);
+    f.SpeedButtonMainMenu->setEnabled(true);
+    f.SpeedButtonStartTest->setEnabled(false);
+    f.SpeedButtonCancelTest->setEnabled(false);
+    for (QToolButton *button : {f.SpeedButtonReportView, f.SpeedButtonCloseReport, f.SpeedButtonSaveReport})
+        button->setEnabled(true);
+    f.SpeedButtonFailures->setEnabled(record.failures != 0);
+    for (ReportView *view : {f.RichEditVerboseReport, f.RichEditCondensedReport}) {
+        view->setGeometry(0, 40, f.width() - 15, f.PanelStatus->y() - 40);
+        view->setEnabled(true);
+        view->hide();
+    }
+    f.PanelStatus->show();
+    f.StaticTextTestStatus->setText(QStringLiteral("History"));
+    f.StaticTextLapStatus->setText(QString(6, QLatin1Char(' ')));
+    const QString failures = record.failures == 0 ? QStringLiteral("No failures")
+                                                  : QStringLiteral("Failure count = %1").arg(record.failures);
+    f.StaticTextVerboseFailureStatus->setText(failures);
+    f.StaticTextTerseFailureStatus->setText(record.failures == 0 ? QStringLiteral("No failures")
+                                                                 : QStringLiteral("Failures found"));
+    for (QLabel *status : {f.StaticTextVerboseFailureStatus, f.StaticTextTerseFailureStatus})
+        setTextColour(status, record.failures == 0 ? Qt::black : Qt::red);
+    f.namedReportView()->show();
+    f.namedReportView()->setFocus();
+}
+
+void TestHistoryScreen::SpeedButtonHistoryExportClick()
+{
+    const QString path = dialogs().saveFileName(&m_form, QStringLiteral("Export Test History"),
+                                                programFolder() + QStringLiteral("test_history.csv"),
+                                                QStringLiteral("CSV File (*.csv)"), QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(runsToCsv(m_runs)) < 0 || !file.commit()) {
+        dialogs().message(&m_form, QStringLiteral("Can't write ") + path);
+        return;
+    }
+    StaticTextHistoryStatus->setText(QStringLiteral("%1 run(s) exported").arg(m_runs.size()));
+}
+
+void TestHistoryScreen::SpeedButtonHistoryChartClick()
+{
+    if (ChartViewHistory->isVisible()) {
+        ChartViewHistory->hide();
+        TableWidgetHistory->show();
+        return;
+    }
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    showChart(m_runs.at(row).serialNumber);
+}
+
+void TestHistoryScreen::showChart(const QString &serial)
+{
+    const auto runs = unitRuns(store(), serial);
+    if (!runs) {
+        StaticTextHistoryStatus->setText(QStringLiteral("Test history unavailable: ") + store().lastError());
+        return;
+    }
+    ChartViewHistory->setChart(makeUnitChart(serial, *runs));
+    TableWidgetHistory->hide();
+    ChartViewHistory->show();
+    StaticTextHistoryStatus->setText(QStringLiteral("%1 run(s) of %2").arg(runs->size()).arg(serial));
+}

@@ -1,0 +1,290 @@
+// Whole runs through the real window: each run is recorded when it ends, a server that goes away spools
+// the record, and the Test History screen finds, opens, exports and charts what was recorded.
+#include "historyrecorder.h"
+#include "historyrecording.h"
+#include "historystore.h"
+#include "postgresserver.h"
+#include "reportview.h"
+#include "runfixture.h"
+#include "testhistoryscreen.h"
+#include "tformmain.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+std::function<void()> once(RunFixture &f, const QString &command, std::function<void()> action)
+{
+    auto done = std::make_shared<bool>(false);
+    return [&f, command, action, done] {
+        if (*done || !f.commands().contains(command))
+            return;
+        *done = true;
+        action();
+    };
+}
+
+QList<RunSummary> everyRun(const HistoryConnection &connection)
+{
+    HistoryStore store(connection);
+    const auto runs = store.search(HistoryFilter());
+    return runs ? *runs : QList<RunSummary>();
+}
+
+HistoryConnection sqliteIn(RunFixture &f)
+{
+    HistoryConnection connection;
+    connection.sqliteFile = f.folder() + "history.sqlite";
+    return connection;
+}
+
+void writeConf(RunFixture &f, const QByteArray &text)
+{
+    QFile conf(f.folder() + "history.conf");
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(text);
+}
+
+// The operator acknowledges the end of a completed run and puts its report away unsaved.
+void closeFinishedRun(RunFixture &f)
+{
+    TFormMain &w = f.window();
+    f.click(w.SpeedButtonTestCompleted);
+    f.click(w.SpeedButtonCloseReport);
+    f.click(w.SpeedButtonReportSavedYes);
+}
+
+// The last-report files hold 7-bit text; the record keeps what was typed.
+QByteArray asLastReport(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar c : text)
+        bytes += c.unicode() < 128 ? char(c.unicode()) : '?';
+    return bytes;
+}
+
+void tickDiagnostics(TFormMain &w, const QList<int> &items)
+{
+    w.setTestTypeIndex(1);
+    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
+        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
+}
+} // namespace
+
+class TestHistoryRecording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runIsRecordedWhenItEnds()
+    {
+        Scenario scenario;
+        scenario.failures = {1007};
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        tickDiagnostics(w, {0, 5, 20});
+        w.EditLaps->setText("2");
+        w.EditNotes1->setText("Kreuzung \"Süd\", Schrank 3");
+        f.enterUnit(0, "LV-2026-0117");
+        QList<CheckResult> verdicts;
+        QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) { verdicts << r; });
+        f.runTest();
+        QVERIFY(f.mistakes.isEmpty());
+
+        const QList<RunSummary> runs = everyRun(sqliteIn(f));
+        QCOMPARE(runs.size(), 1);
+        HistoryStore store(sqliteIn(f));
+        const auto record = store.load(runs.first().runId);
+        QVERIFY(record);
+        QCOMPARE(record->serialNumber, QStringLiteral("LV-2026-0117"));
+        QCOMPARE(record->model, w.ComboBoxModel->itemText(0));
+        QCOMPARE(record->notes1, QStringLiteral("Kreuzung \"Süd\", Schrank 3"));
+        QCOMPARE(record->testerSerial, QStringLiteral("5000-10234"));
+        QCOMPARE(record->testerFirmware, QStringLiteral("V2.14"));
+        QVERIFY(!record->certification);
+        QCOMPARE(record->laps, 2);
+        QCOMPARE(record->selectedChecks, QList<int>({1002, 1007, 1022}));
+        QCOMPARE(record->failures, 2);
+        QCOMPARE(record->outcome, RunOutcome::Failed);
+        QCOMPARE(record->startedAt, RunFixture::startMoment().toUTC());
+        QVERIFY(record->endedAt > record->startedAt);
+        QCOMPARE(record->benchFolder, f.folder());
+        // The reports as the last-report files keep them, and every verdict the run reported.
+        QVERIFY(record->verboseReport.contains("Kreuzung \"Süd\", Schrank 3\r\n"));
+        QCOMPARE(asLastReport(record->verboseReport), f.fileBytes("lastreport_verbose.txt"));
+        QCOMPARE(asLastReport(record->terseReport), f.fileBytes("lastreport_terse.txt"));
+        QCOMPARE(record->checks.size(), verdicts.size());
+        for (int i = 0; i < verdicts.size(); ++i)
+            QCOMPARE(record->checks.at(i), (RecordedCheck{verdicts.at(i).lap, verdicts.at(i).command,
+                                                          verdicts.at(i).name, verdicts.at(i).passed}));
+        QVERIFY(!w.findChild<QLabel *>("StaticTextHistorySpool")->isVisible());
+        QVERIFY(!QFile::exists(f.folder() + "history_spool.sqlite"));
+    }
+
+    void howTheRunEnded_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("passed") << "" << int(RunOutcome::Passed);
+        QTest::newRow("failed") << "fail" << int(RunOutcome::Failed);
+        QTest::newRow("cancelled") << "cancel" << int(RunOutcome::Cancelled);
+        QTest::newRow("window closed") << "close" << int(RunOutcome::Closed);
+        QTest::newRow("tester unplugged") << "unplug" << int(RunOutcome::TesterLost);
+        QTest::newRow("wrong model") << "model" << int(RunOutcome::Stopped);
+    }
+
+    void howTheRunEnded()
+    {
+        QFETCH(QString, ending);
+        QFETCH(int, outcome);
+        Scenario scenario;
+        if (ending == "fail")
+            scenario.failures = {1010};
+        if (ending == "unplug")
+            scenario.disconnectCommand = 1010;
+        if (ending == "model")
+            scenario.unit = "LV";
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        if (ending == "cancel")
+            f.operatorAction = once(f, ">1007", [&] {
+                f.click(w.SpeedButtonCancelTest);
+                f.click(w.SpeedButtonAbortTestYes);
+            });
+        if (ending == "close")
+            f.operatorAction = once(f, ">1007", [&] { w.close(); });
+        f.enterUnit(ending == "model" ? 1 : 0, "SN-" + ending);
+        f.runTest();
+        const QList<RunSummary> runs = everyRun(sqliteIn(f));
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(outcomeName(runs.first().outcome), outcomeName(RunOutcome(outcome)));
+    }
+
+    void serverAwayDuringRunSpoolsTheRecord()
+    {
+        PostgresServer server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        RunFixture f;
+        TFormMain &w = f.window();
+        writeConf(f, "# the shop's server\r\nconnection=" + server.conninfo().toUtf8() + "\r\n");
+        HistoryConnection connection;
+        connection.engine = HistoryEngine::PostgreSQL;
+        connection.conninfo = server.conninfo();
+
+        // A first run reaches the server, so the bench holds an open connection when the server goes.
+        f.enterUnit(0, "SN-FIRST");
+        f.runTest();
+        QCOMPARE(everyRun(connection).size(), 1);
+
+        closeFinishedRun(f);
+        f.enterUnit(0, "SN-AWAY");
+        f.operatorAction = once(f, ">1010", [&] { QVERIFY(server.stop()); });
+        f.runTest();
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QCOMPARE(f.powerDownDialogs, 2);
+        QVERIFY2(f.dialogs().messages.isEmpty(), qPrintable(f.dialogs().messages.join('|')));
+        const QLabel *status = w.findChild<QLabel *>("StaticTextHistorySpool");
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), QStringLiteral("1 run record waits to be sent to the test history"));
+        QVERIFY(f.runLog().contains("Test history: 1 run record(s) wait in the spool"));
+        QCOMPARE(HistorySpool(f.folder() + "history_spool.sqlite").count(), 1);
+
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        // The next start of the program sends what waits.
+        f.window().historyRecording()->flushSpool();
+        QVERIFY(!status->isVisible());
+        QVERIFY(f.runLog().contains("Test history: every waiting run record was sent"));
+        f.window().historyRecording()->flushSpool();
+        const QList<RunSummary> runs = everyRun(connection);
+        QStringList serials;
+        for (const RunSummary &run : runs)
+            serials << run.serialNumber;
+        QCOMPARE(serials, QStringList({"SN-AWAY", "SN-FIRST"}));
+        HistoryStore store(connection);
+        const auto away = store.load(runs.first().runId);
+        QVERIFY(away);
+        QCOMPARE(away->checks.size(), away->selectedChecks.size());
+        QCOMPARE(away->checks.size(), 21);
+    }
+
+    void screenFindsOpensExportsAndCharts()
+    {
+        Scenario scenario;
+        scenario.failures = {1007};
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        tickDiagnostics(w, {0, 5});
+        f.enterUnit(0, "LV-7");
+        f.runTest();
+        closeFinishedRun(f);
+        f.enterUnit(0, "LV-70, \"east\"");
+        f.runTest();
+        closeFinishedRun(f);
+        QCOMPARE(f.mistakes.join(", "), QString());
+
+        f.click(w.SpeedButtonMainMenu);
+        QVERIFY(w.SpeedButtonTestHistory->y() > w.SpeedButtonAbout->y());
+        f.click(w.SpeedButtonTestHistory);
+        TestHistoryScreen &s = *w.TestHistory;
+        QVERIFY(w.PanelTestHistory->isVisible());
+        QCOMPARE(s.TableWidgetHistory->rowCount(), 2);
+        QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("LV-70, \"east\""));
+        QCOMPARE(s.TableWidgetHistory->item(0, 7)->text(), QStringLiteral("failed"));
+
+        s.EditHistorySerial->setText("lv-70,");
+        f.click(s.SpeedButtonHistorySearch);
+        QCOMPARE(s.TableWidgetHistory->rowCount(), 1);
+
+        // The listed run exported, quoted where it must be.
+        f.dialogs().saveAnswer = f.folder() + "export.csv";
+        f.click(s.SpeedButtonHistoryExport);
+        const QList<QByteArray> csv = f.fileBytes("export.csv").split('\n');
+        QCOMPARE(csv.size(), 3);
+        QVERIFY2(csv.at(1).contains(",\"LV-70, \"\"east\"\"\",CMU2212-LV,"), csv.at(1).constData());
+
+        s.EditHistorySerial->clear();
+        f.click(s.SpeedButtonHistorySearch);
+        s.TableWidgetHistory->selectRow(1);
+        f.click(s.SpeedButtonHistoryChart);
+        QVERIFY(s.ChartViewHistory->isVisible());
+        QVERIFY(!s.TableWidgetHistory->isVisible());
+        QCOMPARE(s.ChartViewHistory->chart()->title(), QStringLiteral("Failures per run of LV-7"));
+        f.click(s.SpeedButtonHistoryChart);
+        QVERIFY(s.TableWidgetHistory->isVisible());
+
+        // Opened read-only into the report views, with the viewing buttons of a finished run.
+        s.TableWidgetHistory->selectRow(0);
+        w.RichEditVerboseReport->clearLines();
+        f.click(s.SpeedButtonHistoryOpen);
+        QVERIFY(!w.PanelTestHistory->isVisible());
+        QVERIFY(w.namedReportView()->isVisible());
+        QVERIFY(w.RichEditVerboseReport->isReadOnly());
+        QCOMPARE(w.EditSerialNumber->text(), QStringLiteral("LV-70, \"east\""));
+        QVERIFY(w.SpeedButtonFailures->isEnabled());
+        QVERIFY(w.SpeedButtonSaveReport->isEnabled());
+        QVERIFY(!w.SpeedButtonStartTest->isEnabled());
+        QStringList texts;
+        for (int i = 0; i < w.RichEditVerboseReport->lineCount(); ++i)
+            texts << w.RichEditVerboseReport->lineText(i);
+        QCOMPARE(texts.join("\r\n") + "\r\n", QString::fromLatin1(f.fileBytes("lastreport_verbose.txt")));
+        QVERIFY(RunFixture::dump(w.RichEditVerboseReport).filter("Fail**").first().startsWith("R "));
+        f.click(w.SpeedButtonReportView);
+        QVERIFY(w.RichEditCondensedReport->isVisible());
+        f.click(w.SpeedButtonCloseReport);
+        QVERIFY(!w.PanelSaveReportQuestion->isVisible());
+        QCOMPARE(f.mistakes.join(", "), QString());
+    }
+};
+
+QTEST_MAIN(TestHistoryRecording)
+#include "tst_historyrecording.moc"

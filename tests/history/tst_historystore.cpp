@@ -1,0 +1,421 @@
+// The store, the spool and the recorder against both engines: SQLite in-process and a real PostgreSQL server.
+#include "historyrecorder.h"
+#include "historyschema.h"
+#include "historystore.h"
+#include "historytestsupport.h"
+#include "postgresserver.h"
+#include "runrecordjson.h"
+
+#include "historyexport.h"
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+Q_DECLARE_METATYPE(HistoryEngine)
+
+namespace {
+const QDateTime Monday(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
+
+int rowCount(HistoryStore &, const HistoryConnection &connection, const QString &table)
+{
+    const QString name = QStringLiteral("count");
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            connection.engine == HistoryEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+        if (connection.engine == HistoryEngine::SQLite)
+            db.setDatabaseName(connection.sqliteFile);
+        else
+            db.setConnectOptions(connection.conninfo);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && query.next())
+                count = query.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+QStringList serials(const QList<RunSummary> &runs)
+{
+    QStringList list;
+    for (const RunSummary &run : runs)
+        list << run.serialNumber;
+    return list;
+}
+} // namespace
+
+class TestHistoryStore : public QObject
+{
+    Q_OBJECT
+
+    HistoryDatabases m_databases;
+
+    HistoryConnection freshDatabase()
+    {
+        QFETCH(HistoryEngine, engine);
+        if (engine == HistoryEngine::PostgreSQL) {
+            QString why;
+            if (!m_databases.startPostgres(&why))
+                qFatal("PostgreSQL server did not start: %s", qPrintable(why));
+        }
+        return m_databases.fresh(engine);
+    }
+
+    void engines()
+    {
+        QTest::addColumn<HistoryEngine>("engine");
+        QTest::newRow("sqlite") << HistoryEngine::SQLite;
+        QTest::newRow("postgresql") << HistoryEngine::PostgreSQL;
+    }
+
+private slots:
+    void recordRoundTrip_data()
+    {
+        QTest::addColumn<HistoryEngine>("engine");
+        QTest::addColumn<int>("laps");
+        QTest::addColumn<int>("checksPerLap");
+        // Around the size of one multi-row insert, and a 999-lap certification.
+        for (const auto &[engine, name] :
+             {std::pair{HistoryEngine::SQLite, "sqlite"}, std::pair{HistoryEngine::PostgreSQL, "postgresql"}}) {
+            QTest::addRow("%s no checks", name) << engine << 0 << 0;
+            QTest::addRow("%s 500 checks", name) << engine << 20 << 25;
+            QTest::addRow("%s 501 checks", name) << engine << 1 << 501;
+            QTest::addRow("%s 999 laps", name) << engine << 999 << 22;
+        }
+    }
+
+    void recordRoundTrip()
+    {
+        QFETCH(int, laps);
+        QFETCH(int, checksPerLap);
+        const HistoryConnection connection = freshDatabase();
+        HistoryStore store(connection);
+        QVERIFY2(store.open(), qPrintable(store.lastError()));
+        RunRecord record = sampleRecord(QStringLiteral("LV-2026-0117"), Monday, laps, checksPerLap, 1);
+        record.notes2 = QStringLiteral("Prüfung, \"Kreuzung\" Süd — 東");
+        record.verboseReport = QStringLiteral("line 1\r\nline 2 ünïcödé\r\n") + QString(70000, QLatin1Char('x'));
+        QCOMPARE(store.record(record), HistoryStore::Write::Stored);
+
+        const auto loaded = store.load(record.runId);
+        QVERIFY2(loaded, qPrintable(store.lastError()));
+        QCOMPARE(loaded->checks.size(), laps * checksPerLap);
+        QCOMPARE(recordToJson(*loaded), recordToJson(record));
+    }
+
+    void resendIsKeptOnce_data() { engines(); }
+    void resendIsKeptOnce()
+    {
+        const HistoryConnection connection = freshDatabase();
+        HistoryStore store(connection);
+        QVERIFY2(store.open(), qPrintable(store.lastError()));
+        RunRecord record = sampleRecord(QStringLiteral("SN-1"), Monday);
+        QCOMPARE(store.record(record), HistoryStore::Write::Stored);
+        record.failures = 99;
+        QCOMPARE(store.record(record), HistoryStore::Write::AlreadyStored);
+        QCOMPARE(rowCount(store, connection, QStringLiteral("runs")), 1);
+        QCOMPARE(rowCount(store, connection, QStringLiteral("run_checks")), 6);
+        QCOMPARE(store.load(record.runId)->failures, 0);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<HistoryEngine>("engine");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("agency");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("outcome"); // -1: any
+        QTest::addColumn<QStringList>("expected");
+        for (const auto &[engine, name] :
+             {std::pair{HistoryEngine::SQLite, "sqlite"}, std::pair{HistoryEngine::PostgreSQL, "postgresql"}}) {
+            const QDate d = Monday.date();
+            QTest::addRow("%s everything, newest first", name)
+                << engine << ""
+                << ""
+                << "" << QDate() << QDate() << -1
+                << QStringList{"ÄB-3", "hv_9", "HVX9", "LV-2026-0118", "lv-2026-0117", "LV-2026-0117"};
+            QTest::addRow("%s prefix ignores case", name)
+                << engine << "Lv-2026-011"
+                << ""
+                << "" << QDate() << QDate() << -1 << QStringList{"LV-2026-0118", "lv-2026-0117", "LV-2026-0117"};
+            QTest::addRow("%s whole serial", name)
+                << engine << "lv-2026-0117"
+                << ""
+                << "" << QDate() << QDate() << -1 << QStringList{"lv-2026-0117", "LV-2026-0117"};
+            QTest::addRow("%s underscore is literal", name) << engine << "HV_"
+                                                            << ""
+                                                            << "" << QDate() << QDate() << -1 << QStringList{"hv_9"};
+            QTest::addRow("%s percent is literal", name) << engine << "%"
+                                                         << ""
+                                                         << "" << QDate() << QDate() << -1 << QStringList{};
+            QTest::addRow("%s non-ASCII prefix", name) << engine << "äb"
+                                                       << ""
+                                                       << "" << QDate() << QDate() << -1 << QStringList{"ÄB-3"};
+            QTest::addRow("%s model", name) << engine << ""
+                                            << "CMU2212-HV"
+                                            << "" << QDate() << QDate() << -1 << QStringList{"hv_9", "HVX9"};
+            QTest::addRow("%s agency", name) << engine << ""
+                                             << ""
+                                             << "County" << QDate() << QDate() << -1 << QStringList{"LV-2026-0118"};
+            QTest::addRow("%s one day", name)
+                << engine << ""
+                << ""
+                << "" << d.addDays(1) << d.addDays(1) << -1 << QStringList{"lv-2026-0117"};
+            QTest::addRow("%s from a day on", name)
+                << engine << ""
+                << ""
+                << "" << d.addDays(2) << QDate() << -1 << QStringList{"ÄB-3", "hv_9", "HVX9", "LV-2026-0118"};
+            QTest::addRow("%s failed", name)
+                << engine << ""
+                << ""
+                << "" << QDate() << QDate() << int(RunOutcome::Failed) << QStringList{"LV-2026-0118"};
+            QTest::addRow("%s serial and outcome", name)
+                << engine << "LV"
+                << ""
+                << "" << QDate() << QDate() << int(RunOutcome::Passed) << QStringList{"lv-2026-0117", "LV-2026-0117"};
+        }
+    }
+
+    void search()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, model);
+        QFETCH(QString, agency);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, expected);
+        const HistoryConnection connection = freshDatabase();
+        HistoryStore store(connection);
+        QVERIFY2(store.open(), qPrintable(store.lastError()));
+        // Noon local time, so the day a run falls on is the same in every time zone the test runs in.
+        const auto at = [](int day) { return QDateTime(Monday.date().addDays(day), QTime(12, 0)); };
+        QList<RunRecord> records = {
+            sampleRecord("LV-2026-0117", at(0)),
+            sampleRecord("lv-2026-0117", at(1)),
+            sampleRecord("LV-2026-0118", at(2), 1, 3, 2),
+            sampleRecord("HVX9", at(3)),
+            sampleRecord("hv_9", at(4)),
+            sampleRecord("ÄB-3", at(5)),
+        };
+        records[2].agency = QStringLiteral("County");
+        records[3].model = records[4].model = QStringLiteral("CMU2212-HV");
+        for (const RunRecord &record : records)
+            QCOMPARE(store.record(record), HistoryStore::Write::Stored);
+
+        HistoryFilter filter;
+        filter.serialPrefix = prefix;
+        filter.model = model;
+        filter.agency = agency;
+        filter.from = from;
+        filter.to = to;
+        if (outcome >= 0)
+            filter.outcome = RunOutcome(outcome);
+        const auto runs = store.search(filter);
+        QVERIFY2(runs, qPrintable(store.lastError()));
+        QCOMPARE(serials(*runs), expected);
+    }
+
+    void migrationFromFirstVersion_data() { engines(); }
+    void migrationFromFirstVersion()
+    {
+        const HistoryConnection connection = freshDatabase();
+        {
+            // A database as the first version left it, with a run in it.
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(connection.engine == HistoryEngine::SQLite ? "QSQLITE" : "QPSQL", "v1");
+            db.setDatabaseName(connection.sqliteFile);
+            if (connection.engine == HistoryEngine::PostgreSQL)
+                db.setConnectOptions(connection.conninfo);
+            QVERIFY(db.open());
+            QString error;
+            QVERIFY2(migrateHistory(db, connection.engine, &error, 1), qPrintable(error));
+            QCOMPARE(historySchemaVersion(db), 1);
+            QSqlQuery insert(db);
+            QVERIFY(insert.exec(
+                "INSERT INTO runs VALUES ('0b5e0f6c-1', 'bench-0', '/opt/veko/', 'v1.3', '5000-1', '2.0', "
+                "'2025-11-03T08:00:00.000Z', '2025-11-03T08:10:00.000Z', 'CMU-212', 'Maker', 'öld-77', 'A', 'L', "
+                "'T', '', '', 'Certification', '1001', 1, 0, 0, 'passed', 'v', 't')"));
+            QVERIFY(insert.exec("INSERT INTO run_checks VALUES ('0b5e0f6c-1', 0, 0, 1001, 'Check', 1)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("v1");
+
+        HistoryStore store(connection);
+        QVERIFY2(store.open(), qPrintable(store.lastError()));
+        HistoryFilter filter;
+        filter.serialPrefix = QStringLiteral("ÖLD");
+        const auto runs = store.search(filter);
+        QVERIFY2(runs, qPrintable(store.lastError()));
+        QCOMPARE(serials(*runs), QStringList{"öld-77"});
+        QCOMPARE(store.load("0b5e0f6c-1")->checks.size(), 1);
+        QCOMPARE(store.record(sampleRecord("öld-78", Monday)), HistoryStore::Write::Stored);
+        QCOMPARE(rowCount(store, connection, "history_schema"), HistorySchemaVersion);
+    }
+
+    void newerSchemaIsRefused_data() { engines(); }
+    void newerSchemaIsRefused()
+    {
+        const HistoryConnection connection = freshDatabase();
+        {
+            HistoryStore store(connection);
+            QVERIFY(store.open());
+        }
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(connection.engine == HistoryEngine::SQLite ? "QSQLITE" : "QPSQL", "newer");
+            db.setDatabaseName(connection.sqliteFile);
+            if (connection.engine == HistoryEngine::PostgreSQL)
+                db.setConnectOptions(connection.conninfo);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(
+                QStringLiteral("INSERT INTO history_schema VALUES (%1)").arg(HistorySchemaVersion + 1)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("newer");
+        HistoryStore store(connection);
+        QVERIFY(!store.open());
+        QVERIFY2(store.lastError().contains(QString::number(HistorySchemaVersion + 1)), qPrintable(store.lastError()));
+    }
+
+    void unreachableDatabaseSpoolsInOrder()
+    {
+        // SQLite in a folder that does not exist yet stands for a database that cannot be reached.
+        QTemporaryDir folder;
+        HistoryConnection connection;
+        connection.sqliteFile = folder.filePath("later/history.sqlite");
+        HistoryRecorder recorder(connection, folder.filePath("history_spool.sqlite"));
+        QList<RunRecord> records;
+        for (int i = 0; i < 3; ++i) {
+            records << sampleRecord(QStringLiteral("SN-%1").arg(i), Monday.addDays(i));
+            const HistoryRecorder::Result result = recorder.record(records.last());
+            QVERIFY(!result.stored);
+            QVERIFY(result.kept);
+            QCOMPARE(result.waiting, i + 1);
+            QVERIFY(!result.error.isEmpty());
+        }
+        QVERIFY(QDir(folder.path()).mkdir("later"));
+        // The next run goes in behind the three that wait.
+        records << sampleRecord(QStringLiteral("SN-3"), Monday.addDays(3));
+        const HistoryRecorder::Result result = recorder.record(records.last());
+        QVERIFY2(result.stored, qPrintable(result.error));
+        QCOMPARE(result.waiting, 0);
+        QCOMPARE(recorder.waiting(), 0);
+
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "order");
+        db.setDatabaseName(connection.sqliteFile);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("SELECT serial_number FROM runs ORDER BY rowid"));
+        QStringList order;
+        while (query.next())
+            order << query.value(0).toString();
+        QCOMPARE(order, QStringList({"SN-0", "SN-1", "SN-2", "SN-3"}));
+        query = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("order");
+    }
+
+    void resendAfterInterruptedCleanUp_data() { engines(); }
+    void resendAfterInterruptedCleanUp()
+    {
+        // The record reached the database but the program stopped before the spool let go of it.
+        const HistoryConnection connection = freshDatabase();
+        QTemporaryDir folder;
+        const RunRecord record = sampleRecord(QStringLiteral("SN-7"), Monday);
+        {
+            HistoryStore store(connection);
+            QCOMPARE(store.record(record), HistoryStore::Write::Stored);
+            HistorySpool spool(folder.filePath("spool.sqlite"));
+            QVERIFY(spool.add(record));
+            QVERIFY(spool.add(record));
+            QCOMPARE(spool.count(), 1);
+        }
+        HistoryRecorder recorder(connection, folder.filePath("spool.sqlite"));
+        const HistoryRecorder::Result result = recorder.flush();
+        QVERIFY2(result.stored, qPrintable(result.error));
+        QCOMPARE(recorder.waiting(), 0);
+        QCOMPARE(rowCount(recorder.store(), connection, "runs"), 1);
+        QCOMPARE(rowCount(recorder.store(), connection, "run_checks"), record.checks.size());
+    }
+
+    void twoBenchesRecordConcurrently_data() { engines(); }
+    void twoBenchesRecordConcurrently()
+    {
+        // Two program folders, each with its own spool, start on an empty database at the same moment.
+        const HistoryConnection connection = freshDatabase();
+        constexpr int RunsPerBench = 15;
+        QTemporaryDir folders[2];
+        int stored[2] = {0, 0};
+        QList<QThread *> benches;
+        for (int bench = 0; bench < 2; ++bench) {
+            benches << QThread::create([&, bench] {
+                HistoryRecorder recorder(connection, folders[bench].filePath("history_spool.sqlite"));
+                for (int i = 0; i < RunsPerBench; ++i) {
+                    RunRecord record = sampleRecord(QStringLiteral("B%1-%2").arg(bench).arg(i),
+                                                    Monday.addSecs(60 * i + bench), 3, 22, i % 3);
+                    record.benchHost = QStringLiteral("bench-%1").arg(bench);
+                    record.benchFolder = folders[bench].path();
+                    stored[bench] += recorder.record(record).stored ? 1 : 0;
+                }
+            });
+        }
+        for (QThread *bench : benches)
+            bench->start();
+        for (QThread *bench : benches) {
+            QVERIFY(bench->wait(120000));
+            delete bench;
+        }
+        QCOMPARE(stored[0], RunsPerBench);
+        QCOMPARE(stored[1], RunsPerBench);
+
+        // A third bench sees both.
+        HistoryStore third(connection);
+        const auto runs = third.search(HistoryFilter());
+        QVERIFY2(runs, qPrintable(third.lastError()));
+        QCOMPARE(runs->size(), 2 * RunsPerBench);
+        QSet<QString> hosts;
+        for (const RunSummary &run : *runs)
+            hosts << run.benchHost;
+        QCOMPARE(hosts, QSet<QString>({"bench-0", "bench-1"}));
+        HistoryFilter one;
+        one.serialPrefix = QStringLiteral("b1-14");
+        QCOMPARE(third.search(one)->size(), 1);
+        QCOMPARE(rowCount(third, connection, "run_checks"), 2 * RunsPerBench * 66);
+    }
+
+    void csvExport_data() { engines(); }
+    void csvExport()
+    {
+        const HistoryConnection connection = freshDatabase();
+        HistoryStore store(connection);
+        RunRecord record = sampleRecord(QStringLiteral("Ü-1, \"rear\""), Monday, 1, 3, 0);
+        record.model = QStringLiteral("CMU2212-LV");
+        record.agency = QStringLiteral("Stadt Zürich, \"Tiefbau\"\nNord");
+        record.benchHost = QStringLiteral("prüfstand-2");
+        QCOMPARE(store.record(record), HistoryStore::Write::Stored);
+        const auto runs = store.search(HistoryFilter());
+        QVERIFY(runs);
+        const QByteArray csv = runsToCsv(*runs);
+        const QByteArray expected =
+            "Date,Serial Number,Model,Agency,Test Type,Laps,Failures,Outcome,Bench,Run Id\r\n" +
+            historyTimeText(Monday).toUtf8() +
+            ",\"Ü-1, \"\"rear\"\"\",CMU2212-LV,\"Stadt Zürich, \"\"Tiefbau\"\"\nNord\",Certification,1,1,failed,"
+            "prüfstand-2," +
+            record.runId.toUtf8() + "\r\n";
+        QCOMPARE(csv, expected);
+        const QByteArray json = runsToJson(*runs);
+        QVERIFY(json.contains("\"serialNumber\": \"Ü-1, \\\"rear\\\"\""));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryStore)
+#include "tst_historystore.moc"
