@@ -16,8 +16,8 @@
 
 namespace {
 constexpr qreal BodyPointSize = 10;
-// Screenshots print at three quarters of their screen size, or narrower when the page demands.
-constexpr qreal ImageScale = 0.75;
+// Screenshots print at two thirds of their screen size, or narrower when the page demands.
+constexpr qreal ImageScale = 0.66;
 const QColor Navy(0, 0, 128);
 
 struct Range

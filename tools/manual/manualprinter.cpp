@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -26,6 +27,40 @@ qreal firstLineTop(const QTextBlock &block)
     const QTextLayout *layout = block.layout();
     return layout->position().y() + (layout->lineCount() > 0 ? layout->lineAt(0).y() : 0);
 }
+// A line moved to the top of a page sits there to the layout's fixed-point precision, a hair above.
+int pageOf(const QTextBlock &block, qreal pageHeight)
+{
+    constexpr qreal Precision = 1;
+    return int((firstLineTop(block) + Precision) / pageHeight);
+}
+
+// A heading left at the foot of a page goes over to the page its text starts on. Positions are only
+// final once the whole document is laid out (measuring a half-laid-out document leaves the rest of it
+// unlaid), so each round lays it all out, then moves every such heading at once.
+void keepHeadingsWithText(QTextDocument &document, qreal pageHeight)
+{
+    constexpr int MaxRounds = 8;
+    for (int round = 0; round < MaxRounds; ++round) {
+        document.pageCount();
+        QList<QTextBlock> stranded;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            if (format.headingLevel() == 0 || !block.next().isValid() ||
+                format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            if (pageOf(block, pageHeight) != pageOf(block.next(), pageHeight))
+                stranded.append(block);
+        }
+        if (stranded.isEmpty())
+            return;
+        for (const QTextBlock &block : stranded) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(format);
+        }
+    }
+    document.pageCount();
+}
 } // namespace
 
 ManualPrinter::ManualPrinter(QPdfWriter &writer) : m_writer(writer) {}
@@ -43,12 +78,10 @@ bool ManualPrinter::print(ManualDocument &manual, const QString &footerTitle)
     const QSizeF body(m_writer.width(), m_writer.height() - millimetres(m_writer, FooterMm));
     document.setPageSize(body);
 
-    // Positions are only final once the whole document is laid out; measuring a half-laid-out document
-    // leaves the rest of it unlaid.
-    document.pageCount();
+    keepHeadingsWithText(document, body.height());
     QList<int> pages;
     for (const ContentsEntry &entry : manual.contents())
-        pages.append(int(firstLineTop(entry.heading) / body.height()) + 1);
+        pages.append(pageOf(entry.heading, body.height()) + 1);
     manual.setPageNumbers(pages);
 
     QPainter painter;
