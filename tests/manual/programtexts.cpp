@@ -103,16 +103,22 @@ QRegularExpression pattern(const QString &text)
     }
     expression += QRegularExpression::escape(simple.mid(from));
     expression.replace(QStringLiteral("\\ "), QStringLiteral(" "));
+    // A line may end after a hyphen or a slash; the text then reads with a blank there.
+    expression.replace(QStringLiteral("\\-"), QStringLiteral("\\- ?"));
+    expression.replace(QStringLiteral("\\/"), QStringLiteral("\\/ ?"));
     return QRegularExpression(expression);
 }
 
 QString plain(const QString &markdownOrText)
 {
+    // Escaped asterisks are text; the others mark emphasis.
+    static const QRegularExpression escaped(QStringLiteral("\\\\([!-/:-@\\[-`{-~])"));
     QString text = markdownOrText;
     text.replace(QStringLiteral("\\*"), QStringLiteral("\x01"));
+    text.replace(QStringLiteral("\\\n"), QStringLiteral(" "));
     text.remove(QLatin1Char('`'));
     text.remove(QStringLiteral("**"));
-    text.replace(QStringLiteral("\\\n"), QStringLiteral(" "));
+    text.replace(escaped, QStringLiteral("\\1"));
     text.replace(QChar(0x01), QLatin1Char('*'));
     return text.simplified();
 }

@@ -12,8 +12,8 @@
 #include <QTest>
 
 namespace {
-const QStringList ProgramFolders = {QStringLiteral("app"),     QStringLiteral("core"),     QStringLiteral("forms"),
-                                    QStringLiteral("tester"),  QStringLiteral("testrun"),  QStringLiteral("reports"),
+const QStringList ProgramFolders = {QStringLiteral("app"),      QStringLiteral("core"),    QStringLiteral("forms"),
+                                    QStringLiteral("tester"),   QStringLiteral("testrun"), QStringLiteral("reports"),
                                     QStringLiteral("firmware"), QStringLiteral("submit")};
 const QString TroubleshootingHeading = QStringLiteral("# Troubleshooting");
 
@@ -69,7 +69,9 @@ QStringList pdfPages()
     if (!pages.isEmpty())
         return pages;
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath(), QStringLiteral("-")});
+    // Layout mode keeps a contents line's title and page number together.
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                                QStringLiteral("UTF-8"), pdfPath(), QStringLiteral("-")});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
     for (const QString &page : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f')))
@@ -89,12 +91,15 @@ QMap<QString, QStringList> classifiedTexts()
 {
     QMap<QString, QStringList> kinds;
     QString kind;
-    for (const QString &line : readText(sourceDir() + QStringLiteral("/resources/manual/program-texts.txt"))
-                                   .split(QLatin1Char('\n'))) {
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+    for (const QString &line :
+         readText(sourceDir() + QStringLiteral("/resources/manual/program-texts.txt")).split(QLatin1Char('\n'))) {
+        static const QRegularExpression comment(QStringLiteral("^#( |$)"));
+        static const QRegularExpression section(QStringLiteral("^\\[([a-z]+)\\]$"));
+        if (line.isEmpty() || comment.match(line).hasMatch())
             continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
-            kind = line.mid(1, line.size() - 2);
+        const QRegularExpressionMatch heading = section.match(line);
+        if (heading.hasMatch())
+            kind = heading.captured(1);
         else
             kinds[kind] << line.simplified();
     }
@@ -259,21 +264,37 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("message box") << "dialogs().message(this, QStringLiteral(\"Tester too hot!\"));"
                                      << QStringList{"Tester too hot!"};
-        QTest::newRow("status with escape") << "label->setText(QStringLiteral(\"Bound to \\\"%1\\\" now\"));"
-                                            << QStringList{"Bound to \"%1\" now"};
+        QTest::newRow("status with escape")
+            << "label->setText(QStringLiteral(\"Bound to \\\"%1\\\" now\"));" << QStringList{"Bound to \"%1\" now"};
         QTest::newRow("plain C string") << "return {\"Error: Lid open.\", true};" << QStringList{"Error: Lid open."};
         QTest::newRow("names and pictures")
             << "setObjectName(\"PanelTop\"); picture(\"mm'/'dd'/'yy'\"); QStringLiteral(\"log.txt\");" << QStringList{};
         QTest::newRow("event log entry") << "log.append(\"Could not open USB port\\r\\n\");" << QStringList{};
         QTest::newRow("comment") << "// \"Looks like a message\"\nint x;" << QStringList{};
-        QTest::newRow("command-line tool") << "int main(int, char **) { puts(\"cannot open the file\"); }"
-                                           << QStringList{};
+        QTest::newRow("command-line tool")
+            << "int main(int, char **) { puts(\"cannot open the file\"); }" << QStringList{};
     }
     void textsFoundInSource()
     {
         QFETCH(QString, source);
         QFETCH(QStringList, texts);
         QCOMPARE(ProgramTexts::fromSource(source), texts);
+    }
+
+    void markdownAsPlainText_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("escaped marker in bold") << "**\"Test Canceled: Fail\\*\\*\"**\\\nThe test"
+                                                << "\"Test Canceled: Fail**\" The test";
+        QTest::newRow("escaped angle brackets") << "is \\<NAME\\>, not `<TfrxReport>`"
+                                                << "is <NAME>, not <TfrxReport>";
+    }
+    void markdownAsPlainText()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, text);
+        QCOMPARE(ProgramTexts::plain(markdown), text);
     }
 
     void patternFindsTextInProse_data()
@@ -283,11 +304,16 @@ private slots:
         QTest::addColumn<bool>("found");
         QTest::newRow("placeholders") << "Report template %1 refused: %2"
                                       << "see \"Report template FILE refused: REASON\"" << true;
-        QTest::newRow("blanks") << "Multiple Indication  Detect" << "17 Multiple Indication Detect 18" << true;
-        QTest::newRow("doubled percent") << "VEKO did not respond with %%z" << "VEKO did not respond with %z"
-                                         << true;
-        QTest::newRow("other words") << "Error: Failed to erase FLASH." << "Error: Failed to write FLASH." << false;
-        QTest::newRow("placeholder needs a word") << "Lap %1 of %2" << "Lap  of " << false;
+        QTest::newRow("blanks") << "Multiple Indication  Detect"
+                                << "17 Multiple Indication Detect 18" << true;
+        QTest::newRow("doubled percent") << "VEKO did not respond with %%z"
+                                         << "VEKO did not respond with %z" << true;
+        QTest::newRow("line end after a hyphen") << " -Test Result = Fail**"
+                                                 << "\" - Test Result = Fail**\"" << true;
+        QTest::newRow("other words") << "Error: Failed to erase FLASH."
+                                     << "Error: Failed to write FLASH." << false;
+        QTest::newRow("placeholder needs a word") << "Lap %1 of %2"
+                                                  << "Lap  of " << false;
     }
     void patternFindsTextInProse()
     {
