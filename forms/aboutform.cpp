@@ -9,6 +9,7 @@
 #include "sidemodifiertracker.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -70,10 +71,12 @@ void TFormMain::StaticTextWebsiteClick()
 void TFormMain::SpeedButtonManualClick()
 {
     const QString path = programFolder() + QStringLiteral("veko5000_users_manual.pdf");
+    // The full path lets the operator open the manual by hand where the desktop cannot.
+    const QString where = QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
     if (!QFileInfo::exists(path))
-        dialogs().message(this, QStringLiteral("File not found!"));
+        dialogs().message(this, QStringLiteral("File not found!") + where);
     else if (!dialogs().openWithShell(path))
-        dialogs().message(this, QStringLiteral("There was a problem opening the file!"));
+        dialogs().message(this, QStringLiteral("There was a problem opening the file!") + where);
     // The viewer takes a moment to appear; the menu waits for it before it answers again.
     eventPump().sleep(ManualPauseMs);
     eventPump().processEvents();

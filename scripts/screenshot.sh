@@ -1,17 +1,12 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the main window under Xvfb: scripts/screenshot.sh BUILD/bin OUT.png
+# Refreshes the README's screenshots from the manual's screenshot tool: scripts/screenshot.sh [BUILD]
+# The tool drives the real window offscreen against the in-process simulated tester (tools/manual).
 set -euo pipefail
-bin=$1
-out=$2
-display=:97
-Xvfb "$display" -screen 0 800x700x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$program" "$xvfb" 2>/dev/null || true' EXIT
-sleep 1
+build=${1:-build}
+cmake --build "$build" --target veko5000-screens
 folder=$(mktemp -d)
-cp "$bin/veko5000" "$folder/"
-DISPLAY=$display "$folder/veko5000" &
-program=$!
-sleep 3
-DISPLAY=$display import -window root -crop 670x612+0+0 "$out"
-rm -rf "$folder"
+trap 'rm -rf "$folder"' EXIT
+QT_QPA_PLATFORM=offscreen "$build/tools/veko5000-screens" resources/scenarios "$folder"
+for name in main-window verbose-report; do
+    cp "$folder/$name.png" docs/images/
+done

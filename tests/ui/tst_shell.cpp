@@ -278,9 +278,11 @@ private slots:
         QTest::addColumn<bool>("present");
         QTest::addColumn<bool>("shellOpens");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("missing") << false << true << QStringList{"File not found!"};
+        // The box names the manual's full path, so the operator can open it by hand.
+        QTest::newRow("missing") << false << true << QStringList{"File not found!\n\n%1"};
         QTest::newRow("present") << true << true << QStringList{};
-        QTest::newRow("cannot be opened") << true << false << QStringList{"There was a problem opening the file!"};
+        QTest::newRow("cannot be opened")
+            << true << false << QStringList{"There was a problem opening the file!\n\n%1"};
     }
     void manual()
     {
@@ -298,6 +300,8 @@ private slots:
         ScopedEventPump scoped(&pump);
         m_window->SidePanelOpen();
         QTest::mouseClick(m_window->SpeedButtonManual, Qt::LeftButton);
+        for (QString &message : messages)
+            message = message.arg(QDir::toNativeSeparators(path));
         QCOMPARE(m_dialogs->messages, messages);
         QCOMPARE(m_dialogs->opened.isEmpty(), !present);
         QCOMPARE(pump.elapsedMs(), 3000);

@@ -1,0 +1,355 @@
+// veko5000-screens SCENARIO_FOLDER OUT_FOLDER: builds the real main window offscreen against the in-process
+// simulated tester, brings it to each state the manual shows and grabs each state as OUT_FOLDER/<name>.png.
+// Everything runs on the virtual clock, so a full run with its waits takes a few seconds.
+#include "datetimeformats.h"
+#include "dialogs.h"
+#include "eventpump.h"
+#include "httpuploader.h"
+#include "reportview.h"
+#include "runclock.h"
+#include "scenario.h"
+#include "simulatedtesterdriver.h"
+#include "tformmain.h"
+#include "tformtestcomplete.h"
+#include "vekoapplication.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+QString g_outFolder;
+QString g_scenarioFolder;
+int g_failures = 0;
+
+void save(QWidget *widget, const QString &name)
+{
+    const QString path = g_outFolder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!widget->grab().save(path)) {
+        std::fprintf(stderr, "veko5000-screens: cannot write %s\n", qPrintable(path));
+        ++g_failures;
+    }
+}
+
+void click(QAbstractButton *button)
+{
+    if (!button->isVisible() || !button->isEnabled()) {
+        std::fprintf(stderr, "veko5000-screens: %s is not available\n", qPrintable(button->objectName()));
+        ++g_failures;
+        return;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+Scenario scenario(const QString &fileName)
+{
+    QString error;
+    const std::optional<Scenario> loaded =
+        loadScenario(g_scenarioFolder + QLatin1Char('/') + fileName, QDate::currentDate(), &error);
+    if (loaded)
+        return *loaded;
+    std::fprintf(stderr, "veko5000-screens: %s\n", qPrintable(error));
+    ++g_failures;
+    return Scenario();
+}
+
+// Answers the program's dialogs without a modal loop; the power-down dialog is grabbed on its way.
+class ScreenDialogs : public Dialogs
+{
+public:
+    ScreenDialogs() { setDialogs(this); }
+    ~ScreenDialogs() override { setDialogs(nullptr); }
+
+    void message(QWidget *, const QString &) override {}
+    void error(QWidget *, const QString &) override {}
+    int exec(QDialog *dialog) override
+    {
+        if (onExec)
+            onExec(dialog);
+        return QDialog::Accepted;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, const QString &) override
+    {
+        return QString();
+    }
+    QString openFileName(QWidget *, const QString &) override { return openAnswer; }
+    QString existingFolder(QWidget *) override { return QString(); }
+    bool openWithShell(const QString &) override { return true; }
+
+    std::function<void(QDialog *)> onExec;
+    QString openAnswer;
+};
+
+// One main window in a fresh program folder, talking to one simulated tester on the virtual clock.
+class Bench
+{
+public:
+    explicit Bench(const Scenario &tester) : m_scopedPump(&m_pump), m_driver(tester)
+    {
+        setFtdiDriver(&m_driver);
+        setRunClock([this] { return QDateTime(QDate(2026, 3, 5), QTime(9, 41)).addMSecs(m_pump.elapsedMs()); });
+        window = std::make_unique<TFormMain>(m_folder.path());
+        window->show();
+        m_pump.onProcessEvents = [this] {
+            if (operatorAction)
+                operatorAction();
+        };
+    }
+    ~Bench()
+    {
+        m_pump.onProcessEvents = nullptr;
+        window.reset();
+        setRunClock(nullptr);
+        setFtdiDriver(nullptr);
+    }
+
+    QString folder() const { return m_folder.path(); }
+    VirtualEventPump &pump() { return m_pump; }
+
+    // Opens one screen of the main menu, leaving an open screen through its Back as the operator would.
+    void open(QAbstractButton *menuEntry)
+    {
+        TFormMain &w = *window;
+        for (QAbstractButton *back :
+             {w.SpeedButtonCMUInfoBack, w.SpeedButtonTestSettingsBack, w.SpeedButtonReportFormatBack, w.SpeedButton3,
+              w.SpeedButtonAboutBack, w.SpeedButton1, w.SpeedButtonFirmwarePanelBack}) {
+            if (back->isVisible())
+                click(back);
+        }
+        if (!w.PanelMainMenu->isVisible())
+            click(w.SpeedButtonMainMenu);
+        click(menuEntry);
+    }
+
+    void enterUnit(int model)
+    {
+        TFormMain &w = *window;
+        open(w.SpeedButtonCMUInfo);
+        w.ComboBoxModel->setCurrentIndex(model);
+        w.ComboBoxManufacturer->setEditText(QStringLiteral("ZAD Systems"));
+        QTest::keyClicks(w.EditSerialNumber, QStringLiteral("CMU-20417"));
+        w.ComboBoxAgency->setEditText(QStringLiteral("City Traffic Department"));
+        w.ComboBoxLocation->setEditText(QStringLiteral("Main St / 5th Ave"));
+        w.ComboBoxTestedBy->setEditText(QStringLiteral("J. Miller"));
+        w.EditNotes1->setText(QStringLiteral("Returned from field, intermittent"));
+    }
+
+    std::unique_ptr<TFormMain> window;
+    ScreenDialogs dialogs;
+    std::function<void()> operatorAction;
+
+private:
+    QTemporaryDir m_folder;
+    VirtualEventPump m_pump;
+    ScopedEventPump m_scopedPump;
+    SimulatedTesterDriver m_driver;
+};
+
+void screens()
+{
+    Bench bench(scenario(QStringLiteral("pass-lv.json")));
+    TFormMain &w = *bench.window;
+    save(&w, QStringLiteral("main-window"));
+    click(w.SpeedButtonMainMenu);
+    save(&w, QStringLiteral("main-menu"));
+    click(w.SpeedButtonMainMenuClose);
+
+    bench.enterUnit(1);
+    save(&w, QStringLiteral("cmu-information"));
+    bench.open(w.SpeedButtonTestSettings);
+    w.setTestTypeIndex(1);
+    w.RadioGroupTestTypeClick();
+    for (int check : {5, 14, 15})
+        w.CheckListBoxDiagnosticTests->item(check)->setCheckState(Qt::Checked);
+    save(&w, QStringLiteral("test-settings-diagnostics"));
+    w.setTestTypeIndex(0);
+    w.RadioGroupTestTypeClick();
+    w.CheckBoxCabinetMemoryKey->setChecked(true);
+    save(&w, QStringLiteral("test-settings"));
+    bench.open(w.SpeedButtonReportFormat);
+    save(&w, QStringLiteral("report-format"));
+    bench.open(w.SpeedButtonAbout);
+    save(&w, QStringLiteral("about"));
+    click(w.SpeedButtonAboutBack);
+
+    click(w.SpeedButtonMainMenuClose);
+    click(w.SpeedButtonStartTest);
+    save(&w, QStringLiteral("confirm-cmu-information"));
+    click(w.SpeedButtonCMUInfoYes);
+    save(&w, QStringLiteral("confirm-test-settings"));
+    click(w.SpeedButtonTestSettingsNo);
+}
+
+// A two-lap certification of a unit that fails two checks, with the key prompt, a Cancel answered No,
+// the completion panel, the power-down dialog and the finished reports.
+void failingRun()
+{
+    Bench bench(scenario(QStringLiteral("fail-lv.json")));
+    TFormMain &w = *bench.window;
+    bench.enterUnit(0);
+    bench.open(w.SpeedButtonTestSettings);
+    w.CheckBoxCabinetMemoryKey->setChecked(true);
+    w.EditLaps->setText(QStringLiteral("2"));
+
+    bool keyShown = false;
+    bool liveShown = false;
+    bench.operatorAction = [&] {
+        if (!keyShown && w.PanelCabinetMemoryKeyPrompt->isVisible()) {
+            keyShown = true;
+            save(&w, QStringLiteral("memory-key-prompt"));
+            click(w.SpeedButtonCabinetMemoryKeyInserted);
+            return;
+        }
+        if (w.PanelCabinetMemoryKeyPrompt->isVisible()) {
+            click(w.SpeedButtonCabinetMemoryKeyInserted);
+            return;
+        }
+        if (liveShown || w.RichEditCondensedReport->lineCount() < 40)
+            return;
+        liveShown = true;
+        // The views hold their repaints while lines pour in; the picture shows them as they stand.
+        w.RichEditVerboseReport->setUpdatesEnabled(true);
+        w.RichEditCondensedReport->setUpdatesEnabled(true);
+        save(&w, QStringLiteral("live-run"));
+        click(w.SpeedButtonCancelTest);
+        save(&w, QStringLiteral("cancel-question"));
+        click(w.SpeedButtonAbortTestNo);
+    };
+    bench.dialogs.onExec = [&](QDialog *dialog) {
+        save(&w, QStringLiteral("test-complete"));
+        save(dialog, QStringLiteral("power-down-dialog"));
+    };
+    click(w.SpeedButtonStartTest);
+    click(w.SpeedButtonCMUInfoYes);
+    click(w.SpeedButtonTestSettingsYes);
+    bench.operatorAction = nullptr;
+    if (w.PanelTestComplete->isVisible())
+        click(w.SpeedButtonTestCompleted);
+
+    click(w.SpeedButtonFailures);
+    save(&w, QStringLiteral("verbose-report"));
+    click(w.SpeedButtonReportView);
+    save(&w, QStringLiteral("terse-report"));
+    click(w.SpeedButtonCloseReport);
+    save(&w, QStringLiteral("close-unsaved-question"));
+    click(w.SpeedButtonReportSavedNo);
+}
+
+void testerInformation()
+{
+    Bench bench(scenario(QStringLiteral("overdue-calibration.json")));
+    TFormMain &w = *bench.window;
+    bench.open(w.SpeedButtonVEKOInfo);
+    click(w.SpeedButtonCallVEKO);
+    save(&w, QStringLiteral("tester-information"));
+}
+
+constexpr int LinePumpMs = 6;
+
+// A three-block image: enough to catch the panel between two blocks.
+bool writeFirmwareFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    constexpr int Bytes = 3 * 4096;
+    constexpr int RecordBytes = 16;
+    for (int address = 0; address < Bytes; address += RecordBytes) {
+        QByteArray record;
+        record.append(char(RecordBytes)).append(char(address >> 8)).append(char(address & 0xFF)).append('\0');
+        for (int i = 0; i < RecordBytes; ++i)
+            record.append(char((address + i) * 7));
+        quint8 sum = 0;
+        for (const char byte : record)
+            sum += quint8(byte);
+        record.append(char(quint8(-sum)));
+        file.write(':' + record.toHex().toUpper() + "\r\n");
+    }
+    file.write(":00000001FF\r\n");
+    return true;
+}
+
+void firmwareUpdate()
+{
+    Bench bench{Scenario()};
+    TFormMain &w = *bench.window;
+    const QString path = bench.folder() + QStringLiteral("/raz_idu_v2_15.hex");
+    if (!writeFirmwareFile(path)) {
+        ++g_failures;
+        return;
+    }
+    bench.open(w.SpeedButton2);
+    bench.dialogs.openAnswer = path;
+    click(w.SpeedButtonSelectFirmwareFile);
+    bool shown = false;
+    bench.operatorAction = [&] {
+        // The in-process bootloader answers at once; this paces it like the 19200-baud line, so the
+        // panel's estimate of the time left reads as on the bench.
+        bench.pump().advance(LinePumpMs);
+        if (shown || w.ProgressBarFirmware->value() < 1)
+            return;
+        shown = true;
+        save(&w, QStringLiteral("firmware-update"));
+    };
+    click(w.SpeedButtonUpdate);
+    bench.operatorAction = nullptr;
+    save(&w, QStringLiteral("firmware-update-complete"));
+}
+
+// Submits to a port nobody listens on, in real time: the refused connection answers at once.
+void submission()
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 port = closed.serverPort();
+    closed.close();
+
+    Bench bench{Scenario()};
+    setEventPump(nullptr);
+    TFormMain &w = *bench.window;
+    w.setHttpUploader(std::make_unique<HttpUploader>(UploadEndpoint{QStringLiteral("127.0.0.1"), port}));
+    bench.open(w.SpeedButtonSubmitLogFiles);
+    QTest::keyClicks(w.EditLogFileMessage, QStringLiteral("Bench 3, run ends early"));
+    click(w.SpeedButtonSubmit);
+    save(&w, QStringLiteral("submit-log-files"));
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    VekoApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: veko5000-screens SCENARIO_FOLDER OUT_FOLDER\n");
+        return 2;
+    }
+    g_scenarioFolder = QString::fromLocal8Bit(argv[1]);
+    g_outFolder = QString::fromLocal8Bit(argv[2]);
+    if (!QDir().mkpath(g_outFolder)) {
+        std::fprintf(stderr, "veko5000-screens: cannot create %s\n", argv[2]);
+        return 1;
+    }
+    DateTimeFormats::instance().setLocale(QLocale::c());
+    screens();
+    failingRun();
+    testerInformation();
+    firmwareUpdate();
+    submission();
+    return g_failures == 0 ? 0 : 1;
+}
