@@ -1,6 +1,7 @@
 #include "eventlog.h"
 
 #include "datetimepicture.h"
+#include "filereplacement.h"
 #include "programfolder.h"
 
 #include <QFile>
@@ -58,10 +59,7 @@ QString EventLog::oldFileName() const
 
 bool EventLog::append(const QByteArray &entry) const
 {
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(entry) == entry.size() && file.flush();
+    return appendToFile(m_fileName, entry);
 }
 
 bool EventLog::append(const char *format, std::initializer_list<LogArg> args) const

@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include "filereplacement.h"
 #include "programfolder.h"
 #include "settingsreader.h"
 #include "settingswriter.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString SettingsFile::defaultFileName() { return programFolder() + QStringLiteral("settings.txt"); }
 
@@ -36,13 +36,5 @@ SettingsLoadResult SettingsFile::load(SettingsTarget &target) const
 
 bool SettingsFile::save(const SettingsSnapshot &settings) const
 {
-    QSaveFile file(m_fileName);
-    // Unbuffered: a buffered QSaveFile (Qt 6.4) commits a truncated file when its final flush fails,
-    // whereas an unbuffered write reports the short count here and the temporary file is discarded.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray content = serializeSettings(settings);
-    if (file.write(content) != content.size())
-        return false;
-    return file.commit();
+    return replaceFile(m_fileName, serializeSettings(settings));
 }

@@ -1,26 +1,28 @@
 #include "lastreportfiles.h"
 
+#include "filereplacement.h"
 #include "singlebytetext.h"
 
-#include <QSaveFile>
+#include <QDir>
 
 namespace {
-bool saveLines(const QString &fileName, const QStringList &lines)
+bool saveLines(const QString &fileName, const QStringList &lines, QString *error)
 {
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += toSingleByte(line, asciiHighest) + "\r\n";
-    // Written aside and moved into place, so a failed write leaves the previous file whole.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    QString reason;
+    if (replaceFile(fileName, bytes, &reason))
+        return true;
+    if (error)
+        *error = QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + reason;
+    return false;
 }
 } // namespace
 
-bool saveLastReports(const QString &programFolder, const QStringList &verboseLines, const QStringList &terseLines)
+bool saveLastReports(const QString &programFolder, const QStringList &verboseLines, const QStringList &terseLines,
+                     QString *error)
 {
-    return saveLines(programFolder + QStringLiteral("lastreport_verbose.txt"), verboseLines) &&
-           saveLines(programFolder + QStringLiteral("lastreport_terse.txt"), terseLines);
+    return saveLines(programFolder + QStringLiteral("lastreport_verbose.txt"), verboseLines, error) &&
+           saveLines(programFolder + QStringLiteral("lastreport_terse.txt"), terseLines, error);
 }
