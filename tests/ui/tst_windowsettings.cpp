@@ -121,6 +121,18 @@ private slots:
         QCOMPARE(w.ComboBoxModel->currentIndex(), 1);
     }
 
+    void damagedSettingsAreKeptAtClose()
+    {
+        const QByteArray damaged = "MODEL START\r\nx\r\nMODEL END\r\nMANUFACTURER START\r\n-1\r\nAcme\r\n"
+                                   "MANUFACTURER END\r\n";
+        writeFile("settings.txt", damaged);
+        TFormMain w(m_folder->path());
+        w.close();
+        QCOMPARE(readFile("settings_damaged.txt"), damaged);
+        QVERIFY(readFile("log.txt").contains("Damaged user settings kept as "));
+        QVERIFY(readFile("settings.txt").startsWith("MODEL START\r\n"));
+    }
+
     void unwritableFilesAreHandled()
     {
         QVERIFY(QDir(m_folder->path()).mkdir("log.txt"));
