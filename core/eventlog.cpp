@@ -79,11 +79,14 @@ bool EventLog::appendClosed(const QDateTime &local) const
 
 LogRotation EventLog::rotate() const
 {
-    const std::optional<qint64> lines = countLines(m_fileName, rotationLines);
-    if (!lines)
-        return LogRotation::Unreadable;
-    if (*lines <= rotationLines)
-        return LogRotation::Kept;
+    const QFileInfo info(m_fileName);
+    if (!info.isFile() || info.size() <= rotationBytes) {
+        const std::optional<qint64> lines = countLines(m_fileName, rotationLines);
+        if (!lines)
+            return LogRotation::Unreadable;
+        if (*lines <= rotationLines)
+            return LogRotation::Kept;
+    }
     const QString old = oldFileName();
     if (QFileInfo::exists(old))
         QFile::remove(old);
