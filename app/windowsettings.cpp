@@ -76,6 +76,11 @@ void WindowSettings::addHistoryEntry(HistoryBox box, const QString &text)
     insertHistoryEntry(combo, position, text);
 }
 
+void WindowSettings::addHistoryEntries(HistoryBox box, const QStringList &texts)
+{
+    appendHistoryEntries(boxOf(m_window, box), texts, box == HistoryBox::Manufacturer);
+}
+
 void WindowSettings::selectHistory(HistoryBox box, int position)
 {
     selectPosition(boxOf(m_window, box), position);

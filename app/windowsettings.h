@@ -16,6 +16,7 @@ public:
     void setCmu212Entry(bool on) override;
     void selectModel(int position) override;
     void addHistoryEntry(HistoryBox box, const QString &text) override;
+    void addHistoryEntries(HistoryBox box, const QStringList &texts) override;
     void selectHistory(HistoryBox box, int position) override;
     void setNotes(const QString &first, const QString &second) override;
     void selectTestType(int position) override;

@@ -1,6 +1,7 @@
 #include "eventlog.h"
 
 #include "datetimepicture.h"
+#include "filereplacement.h"
 #include "programfolder.h"
 
 #include <QFile>
@@ -58,10 +59,7 @@ QString EventLog::oldFileName() const
 
 bool EventLog::append(const QByteArray &entry) const
 {
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(entry) == entry.size() && file.flush();
+    return appendToFile(m_fileName, entry);
 }
 
 bool EventLog::append(const char *format, std::initializer_list<LogArg> args) const
@@ -81,11 +79,14 @@ bool EventLog::appendClosed(const QDateTime &local) const
 
 LogRotation EventLog::rotate() const
 {
-    const std::optional<qint64> lines = countLines(m_fileName, rotationLines);
-    if (!lines)
-        return LogRotation::Unreadable;
-    if (*lines <= rotationLines)
-        return LogRotation::Kept;
+    const QFileInfo info(m_fileName);
+    if (!info.isFile() || info.size() <= rotationBytes) {
+        const std::optional<qint64> lines = countLines(m_fileName, rotationLines);
+        if (!lines)
+            return LogRotation::Unreadable;
+        if (*lines <= rotationLines)
+            return LogRotation::Kept;
+    }
     const QString old = oldFileName();
     if (QFileInfo::exists(old))
         QFile::remove(old);

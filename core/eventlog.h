@@ -18,6 +18,8 @@ class EventLog
 {
 public:
     static constexpr int rotationLines = 10000;
+    // A log whose entries lack line ends never reaches rotationLines; this size rotates it as well.
+    static constexpr qint64 rotationBytes = 10 * 1024 * 1024;
 
     // LogFileName: program folder + "log.txt".
     static QString defaultFileName();
@@ -35,7 +37,8 @@ public:
     bool appendStarted(const QDateTime &local = QDateTime::currentDateTime()) const;
     bool appendClosed(const QDateTime &local = QDateTime::currentDateTime()) const;
 
-    // Called at every run start: a log of more than rotationLines lines replaces log_old.txt.
+    // Called at every run start: a log of more than rotationLines lines or rotationBytes bytes replaces
+    // log_old.txt. Lines are counted in chunks, never reading the whole log into memory.
     LogRotation rotate() const;
 
 private:

@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include "eventlog.h"
+#include "filereplacement.h"
 #include "programfolder.h"
 #include "settingsreader.h"
 #include "settingswriter.h"
@@ -7,7 +9,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+namespace {
+// Loads a file only to learn whether it is sound.
+class IgnoringTarget : public SettingsTarget
+{
+public:
+    void setCmu212Entry(bool) override {}
+    void selectModel(int) override {}
+    void addHistoryEntry(HistoryBox, const QString &) override {}
+    void selectHistory(HistoryBox, int) override {}
+    void setNotes(const QString &, const QString &) override {}
+    void selectTestType(int) override {}
+    void setCabinetKey(bool) override {}
+    void setDiagnosticCheck(int, bool) override {}
+    void selectDateFormat(int) override {}
+    void selectTimeFormat(int) override {}
+    void setReportViewTerse(bool) override {}
+    void setReportFolder(const QString &) override {}
+};
+} // namespace
 
 QString SettingsFile::defaultFileName() { return programFolder() + QStringLiteral("settings.txt"); }
 
@@ -34,15 +55,29 @@ SettingsLoadResult SettingsFile::load(SettingsTarget &target) const
     return applySettings(content, m_reportFolder, target) ? SettingsLoadResult::Loaded : SettingsLoadResult::Failed;
 }
 
+QString SettingsFile::beside(const QString &name) const
+{
+    return m_fileName.left(m_fileName.size() - QFileInfo(m_fileName).fileName().size()) + name;
+}
+
+QString SettingsFile::damagedFileName() const { return beside(QStringLiteral("settings_damaged.txt")); }
+
+bool SettingsFile::keepIfDamaged() const
+{
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray content = file.readAll();
+    IgnoringTarget target;
+    if (file.error() != QFileDevice::NoError || applySettings(content, QString(), target))
+        return true;
+    if (!replaceFile(damagedFileName(), content))
+        return false;
+    EventLog(beside(QStringLiteral("log.txt"))).append("Damaged user settings kept as %s\r\n\r\n", {damagedFileName()});
+    return true;
+}
+
 bool SettingsFile::save(const SettingsSnapshot &settings) const
 {
-    QSaveFile file(m_fileName);
-    // Unbuffered: a buffered QSaveFile (Qt 6.4) commits a truncated file when its final flush fails,
-    // whereas an unbuffered write reports the short count here and the temporary file is discarded.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray content = serializeSettings(settings);
-    if (file.write(content) != content.size())
-        return false;
-    return file.commit();
+    return keepIfDamaged() && replaceFile(m_fileName, serializeSettings(settings));
 }

@@ -30,10 +30,18 @@ public:
 
     // Writes a temporary file beside the old one and renames it over it, so the old file stays whole
     // until the new one is complete. false: the caller shows "Can't save user settings"; the previous
-    // file is untouched.
+    // file is untouched. An old file that does not load (the rewrite would lose every section after the
+    // damage) is first kept whole as damagedFileName(), replacing an older copy, and "log.txt" beside it
+    // says so; when that copy cannot be written, nothing is rewritten.
     bool save(const SettingsSnapshot &settings) const;
 
+    // "settings_damaged.txt" beside the settings file.
+    QString damagedFileName() const;
+
 private:
+    QString beside(const QString &name) const;
+    bool keepIfDamaged() const;
+
     QString m_fileName;
     QString m_reportFolder;
 };

@@ -124,8 +124,8 @@ private:
         const int last = end(key);
         if (first < 0 || last < 0)
             return true;
-        for (int i = first + 2; i < last; ++i)
-            m_target.addHistoryEntry(box, m_lines.at(i));
+        if (first + 2 < last)
+            m_target.addHistoryEntries(box, m_lines.mid(first + 2, last - first - 2));
         const std::optional<int> selected = number(first + 1);
         if (!selected)
             return false;

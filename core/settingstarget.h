@@ -3,6 +3,7 @@
 #include "historylist.h"
 
 #include <QString>
+#include <QStringList>
 
 // What loading the settings file does to the window, one call per value in file order, so that a file
 // that fails half-way keeps what was applied before the failure. The window implements it on its
@@ -20,6 +21,13 @@ public:
     // The manufacturer box inserts at its sorted place, the others append; no trimming, limit or
     // duplicate test. All entries of a box come before its selectHistory().
     virtual void addHistoryEntry(HistoryBox box, const QString &text) = 0;
+    // All entries of a box in file order, in one call, so that a long history loads in linear time; by
+    // default one addHistoryEntry() each.
+    virtual void addHistoryEntries(HistoryBox box, const QStringList &texts)
+    {
+        for (const QString &text : texts)
+            addHistoryEntry(box, text);
+    }
     virtual void selectHistory(HistoryBox box, int position) = 0;
     virtual void setNotes(const QString &first, const QString &second) = 0;
     // -1 none, 0 "Certification", 1 "Diagnostics"; runs the enabling rule as an operator's choice would.

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 QStringList historyEntries(const QComboBox *box)
 {
     QStringList entries;
@@ -21,6 +23,27 @@ void insertHistoryEntry(QComboBox *box, int position, const QString &text)
     box->insertItem(position, text);
     const int stillSelected = selected < 0 ? -1 : (position <= selected ? selected + 1 : selected);
     box->setCurrentIndex(stillSelected);
+    if (box->isEditable())
+        box->setEditText(shown);
+}
+
+void appendHistoryEntries(QComboBox *box, const QStringList &texts, bool sorted)
+{
+    if (box->count() > 0) {
+        for (const QString &text : texts)
+            insertHistoryEntry(box, sorted ? sortedInsertPosition(historyEntries(box), text) : box->count(), text);
+        return;
+    }
+    QStringList entries = texts;
+    // Stable: equal texts keep their order, as one-by-one insertion after every equal entry does.
+    if (sorted)
+        std::stable_sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+    const QSignalBlocker blocker(box);
+    const QString shown = box->currentText();
+    box->addItems(entries);
+    box->setCurrentIndex(-1);
     if (box->isEditable())
         box->setEditText(shown);
 }

@@ -8,6 +8,9 @@ class QComboBox;
 // (selecting the first item added to an empty box).
 QStringList historyEntries(const QComboBox *box);
 void insertHistoryEntry(QComboBox *box, int position, const QString &text);
+// Many entries at once, in linear time for an empty box: the same list as inserting them one by one, each
+// at its sorted place (sorted) or at the end.
+void appendHistoryEntries(QComboBox *box, const QStringList &texts, bool sorted);
 void applyHistoryExitRule(QComboBox *box, int limit, bool sorted);
 // The entry the box shows as selected, or -1 when its text is not the selected entry's text.
 int selectedHistoryEntry(const QComboBox *box);

@@ -1,5 +1,6 @@
 #include "reportrenderer.h"
 
+#include "filereplacement.h"
 #include "paginator.h"
 #include "pdfinfoupdate.h"
 #include "pdfoutputdevice.h"
@@ -10,7 +11,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -66,7 +66,7 @@ MemoText::Values printValues(const QDateTime &printTime)
 RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, const QString &pdfPath,
                           const RenderOptions &options)
 {
-    QSaveFile file(pdfPath);
+    FileReplacement file(pdfPath);
     if (!file.open(QIODevice::WriteOnly))
         return failed(pdfPath, file.errorString());
     PdfOutputDevice output(&file);
@@ -104,7 +104,7 @@ RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, 
         if (!painter.end())
             return failed(pdfPath, QStringLiteral("the PDF could not be finished"));
     }
-    if (file.error() != QFileDevice::NoError)
+    if (file.hasFailed())
         return failed(pdfPath, file.errorString());
 
     PdfInfo info;

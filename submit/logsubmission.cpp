@@ -28,5 +28,6 @@ UploadRequest logSubmissionRequest(const QString &folder, const QString &subject
     }
     request.fields.append({QStringLiteral("Subject"), subject});
     request.fields.append({QStringLiteral("OSType"), osType});
+    request.logFile = folder + QStringLiteral("log.txt");
     return request;
 }

@@ -1,7 +1,9 @@
 #include "multipartbody.h"
 
+#include "eventlog.h"
 #include "zipattachment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHttpPart>
 #include <QNetworkRequest>
@@ -9,43 +11,81 @@
 namespace {
 // Names in the table are fixed ASCII; quotes and line breaks are dropped so a name can never end
 // its header early.
-QByteArray quoted(const QString &text) {
+QByteArray quoted(const QString &text)
+{
     QByteArray bytes = text.toUtf8();
     bytes.replace('"', "").replace('\r', "").replace('\n', "");
     return '"' + bytes + '"';
 }
 
-QHttpPart fieldPart(const UploadField &field) {
+QHttpPart fieldPart(const UploadField &field)
+{
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=" + quoted(field.name));
     part.setBody(field.value.toUtf8());
     return part;
 }
 
-std::optional<QHttpPart> attachmentPart(const AttachmentItem &item) {
-    QFile file(item.orgFile);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    const std::optional<QByteArray> zipped = zipSingleEntry(content, item.sendAs);
-    if (!zipped) return std::nullopt;
+QHttpPart attachmentPart(const AttachmentItem &item, QIODevice *zip)
+{
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
                    "form-data; name=" + quoted(item.field) + "; filename=" + quoted(item.zip));
     part.setHeader(QNetworkRequest::ContentTypeHeader, "application/zip");
-    part.setBody(*zipped);
+    part.setBodyDevice(zip);
     return part;
+}
+
+int percentOf(qint64 done, qint64 total)
+{
+    return total <= 0 ? 100 : int(qMin<qint64>(100, done * 100 / total));
 }
 } // namespace
 
-std::unique_ptr<QHttpMultiPart> multipartBody(const UploadRequest &request) {
-    auto body = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+void MultipartBody::leaveOut(const UploadRequest &request, const AttachmentItem &item, const QString &reason)
+{
+    m_leftOut << item.orgFile;
+    if (!request.logFile.isEmpty())
+        EventLog(request.logFile)
+            .append("Log submission: %s left out, %s\r\n\r\n", {QDir::toNativeSeparators(item.orgFile), reason});
+}
+
+bool MultipartBody::build(const UploadRequest &request, const UploadProgressHandler &progress)
+{
+    m_leftOut.clear();
+    m_body = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    m_folder = std::make_unique<QTemporaryDir>();
+    if (!m_folder->isValid())
+        return false;
     for (const UploadField &field : request.fields)
-        body->append(fieldPart(field));
+        m_body->append(fieldPart(field));
+
+    // Files that cannot even be opened are recorded before any is zipped, so the log sent names them.
+    QList<AttachmentItem> readable;
     for (const AttachmentItem &item : request.attachments) {
-        std::optional<QHttpPart> part = attachmentPart(item);
-        if (!part) return nullptr;
-        body->append(*part);
+        QFile file(item.orgFile);
+        if (file.open(QIODevice::ReadOnly))
+            readable << item;
+        else
+            leaveOut(request, item, file.errorString());
     }
-    return body;
+    for (const AttachmentItem &item : readable) {
+        const QString zipPath = m_folder->filePath(item.zip);
+        const ZipProgress zipping = [&](qint64 done, qint64 total) {
+            if (progress)
+                progress({UploadProgress::Zipping, item.sendAs, percentOf(done, total)});
+        };
+        QString reason;
+        if (!zipFileAsSingleEntry(item.orgFile, item.sendAs, zipPath, zipping, &reason)) {
+            leaveOut(request, item, reason);
+            continue;
+        }
+        auto *zip = new QFile(zipPath, m_body.get());
+        if (!zip->open(QIODevice::ReadOnly)) {
+            leaveOut(request, item, zip->errorString());
+            continue;
+        }
+        m_body->append(attachmentPart(item, zip));
+    }
+    return true;
 }

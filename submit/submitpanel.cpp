@@ -19,6 +19,12 @@ void TFormMain::SpeedButtonSubmitClick()
     StaticTextSubmitResult->setText(QStringLiteral(" "));
     const UploadRequest request =
         logSubmissionRequest(programFolder(), EditLogFileMessage->text(), osDescription(currentOsVersionInfo()));
+    // Large files take a while to zip and send; the result line follows them until the outcome replaces it.
+    m_uploader->setProgressHandler([this](const UploadProgress &progress) {
+        StaticTextSubmitResult->setText(progress.stage == UploadProgress::Zipping
+                                            ? QStringLiteral("Zipping %1: %2%").arg(progress.file).arg(progress.percent)
+                                            : QStringLiteral("Sending: %1%").arg(progress.percent));
+    });
     if (m_uploader->HttpUpload(request)) {
         StaticTextSubmitResult->setText(QStringLiteral("Log files were submitted."));
         return;

@@ -9,7 +9,6 @@ enum : int {
     TlsRefused = -2,           // the server's certificate was not trusted or the TLS handshake failed
     TimedOut = -3,             // no answer within the time limit (60 s)
     NoAnswer = -4,             // anything else: connection dropped, protocol error, TLS not available
-    AttachmentUnreadable = -5, // a file of the list could not be read or zipped; nothing was sent
     Busy = -6,                 // an upload was already in progress; this one was not started
 };
 }

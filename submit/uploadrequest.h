@@ -20,4 +20,6 @@ struct UploadField {
 struct UploadRequest {
     QList<AttachmentItem> attachments;
     QList<UploadField> fields;
+    // The event log that records an attachment left out because it could not be read; empty: none.
+    QString logFile;
 };

@@ -1,15 +1,16 @@
 #include "lastreportfiles.h"
 
 #include "eventpump.h"
+#include "filereplacement.h"
 #include "singlebytetext.h"
 
-#include <QSaveFile>
+#include <QDir>
 
 namespace {
 // A long run's report takes a while to convert; the window keeps answering meanwhile.
 constexpr qsizetype LinesBetweenPumps = 2048;
 
-bool saveLines(const QString &fileName, const QStringList &lines)
+bool saveLines(const QString &fileName, const QStringList &lines, QString *error)
 {
     QByteArray bytes;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -17,17 +18,18 @@ bool saveLines(const QString &fileName, const QStringList &lines)
         if ((i + 1) % LinesBetweenPumps == 0)
             eventPump().processEvents();
     }
-    // Written aside and moved into place, so a failed write leaves the previous file whole.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    QString reason;
+    if (replaceFile(fileName, bytes, &reason))
+        return true;
+    if (error)
+        *error = QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + reason;
+    return false;
 }
 } // namespace
 
-bool saveLastReports(const QString &programFolder, const QStringList &verboseLines, const QStringList &terseLines)
+bool saveLastReports(const QString &programFolder, const QStringList &verboseLines, const QStringList &terseLines,
+                     QString *error)
 {
-    return saveLines(programFolder + QStringLiteral("lastreport_verbose.txt"), verboseLines) &&
-           saveLines(programFolder + QStringLiteral("lastreport_terse.txt"), terseLines);
+    return saveLines(programFolder + QStringLiteral("lastreport_verbose.txt"), verboseLines, error) &&
+           saveLines(programFolder + QStringLiteral("lastreport_terse.txt"), terseLines, error);
 }

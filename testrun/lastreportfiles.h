@@ -4,5 +4,7 @@
 
 // The two last-report files of the program folder: "lastreport_verbose.txt", then "lastreport_terse.txt",
 // ASCII ('?' for any other character), every line ended by CR LF, each replacing the previous run's file.
-// False as soon as one cannot be written; the other is then not attempted.
-bool saveLastReports(const QString &programFolder, const QStringList &verboseLines, const QStringList &terseLines);
+// False as soon as one cannot be written, with error naming the file and the reason; the other is then
+// not attempted, and a file that could not be written keeps its previous content.
+bool saveLastReports(const QString &programFolder, const QStringList &verboseLines, const QStringList &terseLines,
+                     QString *error = nullptr);

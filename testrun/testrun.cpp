@@ -281,8 +281,12 @@ void TestRun::endRun()
     if (!m_window.closeRequested())
         m_window.askPowerDown();
     powerDown();
-    if (!saveLastReports(m_programFolder, m_window.reportLines(Report::Verbose), m_window.reportLines(Report::Terse)))
+    QString error;
+    if (!saveLastReports(m_programFolder, m_window.reportLines(Report::Verbose), m_window.reportLines(Report::Terse),
+                         &error)) {
+        EventLog(m_window.logFileName()).append("Can't save report log %s\r\n\r\n", {error});
         m_window.showMessage(QStringLiteral("Can't save report log"));
+    }
     m_end.failures = m_failures;
     m_end.laps = lapCount(m_window.lapsText());
     m_end.selectedCommands = selectedCommands();

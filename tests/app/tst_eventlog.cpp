@@ -114,6 +114,13 @@ private slots:
         QTest::newRow("CR LF across a read boundary")
             << QByteArray(65535, 'a').append("\r\n").append(lines(9999, "\r\n")) << LogRotation::Kept;
         QTest::newRow("empty log kept") << QByteArray() << LogRotation::Kept;
+        // Line ends can be missing altogether; the size alone then bounds the log.
+        QTest::newRow("10 MiB without line ends kept")
+            << QByteArray(EventLog::rotationBytes, 'a') << LogRotation::Kept;
+        QTest::newRow("past 10 MiB without line ends rotated")
+            << QByteArray(EventLog::rotationBytes + 1, 'a') << LogRotation::Rotated;
+        QTest::newRow("past 10 MiB in few long lines rotated")
+            << QByteArray(1 << 20, 'a').append("\r\n").repeated(11) << LogRotation::Rotated;
     }
     void rotation()
     {

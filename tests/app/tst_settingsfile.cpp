@@ -359,6 +359,57 @@ private slots:
         QCOMPARE(left, fault == "gone" ? QStringList() : QStringList{"settings.txt"});
     }
 
+    void damagedFileIsKeptBeforeTheRewrite_data()
+    {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<QByteArray>("olderCopy");
+        QTest::addColumn<bool>("kept");
+        const QByteArray damaged = section("CMU212TESTING", {"0"}) + section("MODEL", {"x"}) +
+                                   section("MANUFACTURER", {"0", "Acme", "Zeta"});
+        const QByteArray sound = section("MODEL", {"1"}) + section("MANUFACTURER", {"0", "Acme"});
+        QTest::newRow("damaged, no older copy") << damaged << QByteArray() << true;
+        QTest::newRow("damaged, older copy replaced") << damaged << QByteArray("older copy\r\n") << true;
+        QTest::newRow("sound file") << sound << QByteArray("older copy\r\n") << false;
+        QTest::newRow("no file") << QByteArray() << QByteArray() << false;
+    }
+    void damagedFileIsKeptBeforeTheRewrite()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(QByteArray, olderCopy);
+        QFETCH(bool, kept);
+        const SettingsFile file;
+        if (!existing.isEmpty())
+            writeAll(file.fileName(), existing);
+        if (!olderCopy.isEmpty())
+            writeAll(file.damagedFileName(), olderCopy);
+        SettingsSnapshot s;
+        s.notes1 = QStringLiteral("after");
+
+        QVERIFY(file.save(s));
+        QCOMPARE(readAll(file.fileName()), serializeSettings(s));
+        const QByteArray log = readAll(m_folder.path() + "/log.txt");
+        if (!kept) {
+            QCOMPARE(readAll(file.damagedFileName()), olderCopy.isEmpty() ? QByteArray("<missing>") : olderCopy);
+            QCOMPARE(log, QByteArray("<missing>"));
+            return;
+        }
+        QCOMPARE(readAll(file.damagedFileName()), existing);
+        QCOMPARE(log, "Damaged user settings kept as " + QFile::encodeName(file.damagedFileName()) + "\r\n\r\n");
+        // The next rewrite finds a sound file and leaves the copy alone.
+        QVERIFY(file.save(s));
+        QCOMPARE(readAll(file.damagedFileName()), existing);
+    }
+
+    void damagedFileThatCannotBeKeptIsNotRewritten()
+    {
+        const SettingsFile file;
+        const QByteArray damaged = section("MODEL", {"x"});
+        writeAll(file.fileName(), damaged);
+        QVERIFY(QDir().mkpath(file.damagedFileName() + "/busy"));
+        QVERIFY(!file.save(SettingsSnapshot()));
+        QCOMPARE(readAll(file.fileName()), damaged);
+    }
+
 private:
     QTemporaryDir m_folder;
 };

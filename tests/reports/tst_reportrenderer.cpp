@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "pdftext.h"
 #include "reportrenderer.h"
 #include "templatereader.h"
@@ -55,6 +56,8 @@ private slots:
     void progressCountsRecords();
     void failedWriteLeavesNoFile_data();
     void failedWriteLeavesNoFile();
+    void fullDiskKeepsTheOldPdf_data();
+    void fullDiskKeepsTheOldPdf();
     void metadataNamesTheProgram();
 
 private:
@@ -259,6 +262,36 @@ void TestReportRenderer::failedWriteLeavesNoFile()
     const QStringList before = folder == QLatin1String("folder-target") ? QStringList{"report.pdf"} : QStringList{};
     QCOMPARE(left, before);
     QVERIFY(QFileInfo(path).isDir() || !QFileInfo::exists(path));
+}
+
+void TestReportRenderer::fullDiskKeepsTheOldPdf_data()
+{
+    QTest::addColumn<FullDisk::Kind>("kind");
+    QTest::newRow("full tmpfs") << FullDisk::Tmpfs;
+    QTest::newRow("write limit") << FullDisk::WriteLimit;
+}
+
+void TestReportRenderer::fullDiskKeepsTheOldPdf()
+{
+    QFETCH(FullDisk::Kind, kind);
+    FullDisk disk(kind);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here");
+    const QString path = disk.path() + QStringLiteral("report.pdf");
+    QVERIFY(renderReport(ReportLayout::reference(), numberedLines(60), path).ok);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+    disk.fill(4096);
+
+    // Under the 16 KiB a buffered writer holds back until its final flush.
+    const RenderResult result = renderReport(ReportLayout::reference(), numberedLines(80), path);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(path), qPrintable(result.error));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), before);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.pdf")});
 }
 
 void TestReportRenderer::metadataNamesTheProgram()

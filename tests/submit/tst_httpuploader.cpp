@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 struct TableRow {
     QString file;
@@ -67,7 +69,8 @@ class TestHttpUploader : public QObject {
     void untrustedServerGetsNothing_data();
     void untrustedServerGetsNothing();
     void silentServerTimesOut();
-    void vanishedFileSendsNothing();
+    void unreadableFileIsLeftOutAndLogged();
+    void largeFileIsZippedInChunksWithProgress();
     void secondCallWhileBusyIsRefused();
 
   private:
@@ -255,19 +258,86 @@ void TestHttpUploader::silentServerTimesOut() {
     QVERIFY(!uploader.isBusy());
 }
 
-void TestHttpUploader::vanishedFileSendsNothing() {
-    const QString path = m_folder->filePath("log.txt");
-    QVERIFY(writeFile(path, contentFor("log.txt")));
+// An attachment that cannot be read is left out as a missing one would be: the others still go.
+void TestHttpUploader::unreadableFileIsLeftOutAndLogged() {
+    for (const QString &file : {"log.txt", "log_old.txt", "settings.txt"})
+        QVERIFY(writeFile(m_folder->filePath(file), contentFor(file)));
     const UploadRequest request = requestFor("message");
-    QCOMPARE(request.attachments.size(), 1);
-    QVERIFY(QFile::remove(path));
+    QCOMPARE(request.attachments.size(), 3);
+    // Gone between the look-up and the read, the way an unreadable file fails to open.
+    const QString unreadable = m_folder->filePath("log_old.txt");
+    QVERIFY(QFile::remove(unreadable));
 
     LocalHttpsServer server(*m_localCertificate);
     QVERIFY(server.start());
     HttpUploader uploader = trustingUploader(server.serverPort());
-    QVERIFY(!uploader.HttpUpload(request));
-    QCOMPARE(uploader.LastHttpErrorNo(), int(UploadError::AttachmentUnreadable));
-    QCOMPARE(server.connectionCount(), 0);
+    QVERIFY2(uploader.HttpUpload(request), qPrintable(QString::number(uploader.LastHttpErrorNo())));
+    QCOMPARE(uploader.LastHttpErrorNo(), 0);
+    QCOMPARE(uploader.leftOut(), QStringList{unreadable});
+
+    QCOMPARE(server.requests().size(), 1);
+    const ReceivedRequest &received = server.requests().constFirst();
+    const auto parts = parseMultipartForm(received.headers.value("content-type"), received.body);
+    QVERIFY(parts);
+    QStringList names;
+    for (const FormPart &part : *parts)
+        names << QString::fromLatin1(part.name);
+    QCOMPARE(names, (QStringList{"Subject", "OSType", "Log", "Settings"}));
+    // The log on disk, and the copy sent, name the file left out.
+    const QByteArray entry = "Log submission: " + QFile::encodeName(QDir::toNativeSeparators(unreadable)) + " left out";
+    QFile log(m_folder->filePath("log.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains(entry));
+    const auto sentLog = unzipEntries(parts->at(2).body);
+    QVERIFY(sentLog && sentLog->size() == 1);
+    QVERIFY(sentLog->constFirst().content.contains(entry));
+    const auto settings = unzipEntries(parts->at(3).body);
+    QVERIFY(settings && settings->size() == 1);
+    QCOMPARE(settings->constFirst().content, contentFor("settings.txt"));
+}
+
+// A log far larger than one read is zipped chunk by chunk: the window is pumped and progress told all
+// along, and the receiver gets the file whole.
+void TestHttpUploader::largeFileIsZippedInChunksWithProgress() {
+    QByteArray content;
+    for (int i = 0; content.size() < 8 * 1024 * 1024; ++i)
+        content += "Test Started " + QByteArray::number(i * 2654435761u) + "\r\n";
+    QVERIFY(writeFile(m_folder->filePath("log.txt"), content));
+
+    LocalHttpsServer server(*m_localCertificate);
+    QVERIFY(server.start());
+    HttpUploader uploader = trustingUploader(server.serverPort());
+    QList<int> zipping;
+    int sendingReports = 0;
+    uploader.setProgressHandler([&](const UploadProgress &progress) {
+        if (progress.stage == UploadProgress::Sending) {
+            ++sendingReports;
+            return;
+        }
+        QCOMPARE(progress.file, QStringLiteral("log.txt"));
+        zipping << progress.percent;
+    });
+    VirtualEventPump pump;
+    ScopedEventPump scoped(&pump);
+    int pumpedWhileZipping = 0;
+    pump.onProcessEvents = [&] {
+        if (sendingReports == 0) ++pumpedWhileZipping;
+    };
+    QVERIFY2(uploader.HttpUpload(requestFor("big")), qPrintable(QString::number(uploader.LastHttpErrorNo())));
+
+    // One report and one pump per 64 KiB chunk.
+    const int chunks = int((content.size() + 65535) / 65536);
+    QVERIFY2(zipping.size() >= chunks, qPrintable(QString::number(zipping.size())));
+    QVERIFY(pumpedWhileZipping >= chunks);
+    QVERIFY(std::is_sorted(zipping.begin(), zipping.end()));
+    QCOMPARE(zipping.last(), 100);
+    QVERIFY(sendingReports > 0);
+    const auto parts = parseMultipartForm(server.requests().constFirst().headers.value("content-type"),
+                                          server.requests().constFirst().body);
+    QVERIFY(parts && parts->size() == 3);
+    const auto entries = unzipEntries(parts->at(2).body);
+    QVERIFY(entries && entries->size() == 1);
+    QVERIFY(entries->constFirst().content == content);
 }
 
 void TestHttpUploader::secondCallWhileBusyIsRefused() {

@@ -308,6 +308,11 @@ private slots:
         QCOMPARE(f.dialogs().messages, QStringList{"Can't save report log"});
         QVERIFY(!QFile::exists(f.folder() + "lastreport_terse.txt"));
         QVERIFY(w.RichEditVerboseReport->lineCount() > 0);
+        // The log names the file that was not written.
+        const QByteArray log = f.runLog();
+        const qsizetype entry = log.indexOf("Can't save report log ");
+        QVERIFY2(entry >= 0, log.constData());
+        QVERIFY(log.indexOf("lastreport_verbose.txt", entry) > entry);
     }
 };
 

@@ -1,3 +1,5 @@
+#include "historybox.h"
+#include "historyrule.h"
 #include "recordingdialogs.h"
 #include "tformmain.h"
 
@@ -119,6 +121,54 @@ private slots:
         TFormMain w(m_folder->path());
         QCOMPARE(m_dialogs->messages, QStringList{"Can't read user settings"});
         QCOMPARE(w.ComboBoxModel->currentIndex(), 1);
+    }
+
+    void damagedSettingsAreKeptAtClose()
+    {
+        const QByteArray damaged = "MODEL START\r\nx\r\nMODEL END\r\nMANUFACTURER START\r\n-1\r\nAcme\r\n"
+                                   "MANUFACTURER END\r\n";
+        writeFile("settings.txt", damaged);
+        TFormMain w(m_folder->path());
+        w.close();
+        QCOMPARE(readFile("settings_damaged.txt"), damaged);
+        QVERIFY(readFile("log.txt").contains("Damaged user settings kept as "));
+        QVERIFY(readFile("settings.txt").startsWith("MODEL START\r\n"));
+    }
+
+    void historiesLoadInOneByOneOrder_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("unsorted") << QStringList{"Zeta", "acme", "Mid", "Acme", "beta", "ACME"} << 2;
+        QTest::newRow("already sorted") << QStringList{"a", "b", "c"} << 0;
+        QTest::newRow("one entry, none selected") << QStringList{"Only"} << -1;
+        QTest::newRow("selection outside the list") << QStringList{"x", "y"} << 5;
+    }
+    void historiesLoadInOneByOneOrder()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(int, selected);
+        QByteArray content;
+        for (const char *key : {"MANUFACTURER", "AGENCY"}) {
+            content += QByteArray(key) + " START\r\n" + QByteArray::number(selected) + "\r\n";
+            for (const QString &entry : stored)
+                content += entry.toLatin1() + "\r\n";
+            content += QByteArray(key) + " END\r\n";
+        }
+        writeFile("settings.txt", content);
+        TFormMain w(m_folder->path());
+        QStringList sorted;
+        for (const QString &entry : stored)
+            sorted.insert(sortedInsertPosition(sorted, entry), entry);
+
+        QCOMPARE(historyEntries(w.ComboBoxManufacturer), sorted);
+        QCOMPARE(historyEntries(w.ComboBoxAgency), stored);
+        const int expected = selected < stored.size() ? selected : -1;
+        for (QComboBox *box : {w.ComboBoxManufacturer, w.ComboBoxAgency}) {
+            QCOMPARE(box->currentIndex(), expected);
+            QCOMPARE(box->currentText(), expected < 0 ? QString() : box->itemText(expected));
+        }
+        QVERIFY(m_dialogs->messages.isEmpty());
     }
 
     void unwritableFilesAreHandled()

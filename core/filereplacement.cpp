@@ -1,0 +1,106 @@
+#include "filereplacement.h"
+
+#include <QFile>
+
+namespace {
+// -1: no limit.
+qint64 writeLimit = -1;
+
+const QString DiskFull = QStringLiteral("No space left on device");
+
+// Takes size bytes from the seam's limit; false when they do not fit.
+bool takeFromLimit(qint64 size)
+{
+    if (writeLimit < 0)
+        return true;
+    if (size > writeLimit) {
+        writeLimit = 0;
+        return false;
+    }
+    writeLimit -= size;
+    return true;
+}
+} // namespace
+
+FileReplacement::FileReplacement(const QString &fileName) : m_file(fileName) {}
+
+// A QSaveFile destroyed before its commit discards the temporary file.
+FileReplacement::~FileReplacement() = default;
+
+bool FileReplacement::open(OpenMode mode)
+{
+    if (mode != WriteOnly) {
+        setErrorString(QStringLiteral("only writing is supported"));
+        return false;
+    }
+    m_failed = false;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setErrorString(m_file.errorString());
+        return false;
+    }
+    return QIODevice::open(mode | Unbuffered);
+}
+
+qint64 FileReplacement::writeData(const char *data, qint64 size)
+{
+    if (m_failed)
+        return -1;
+    if (!takeFromLimit(size)) {
+        m_failed = true;
+        setErrorString(DiskFull);
+        m_file.cancelWriting();
+        return -1;
+    }
+    if (m_file.write(data, size) != size) {
+        m_failed = true;
+        setErrorString(m_file.errorString());
+        m_file.cancelWriting();
+        return -1;
+    }
+    return size;
+}
+
+bool FileReplacement::commit()
+{
+    QIODevice::close();
+    if (!m_file.isOpen()) {
+        setErrorString(QStringLiteral("the file is not open"));
+        return false;
+    }
+    // After a failed write the save file was cancelled, so its commit only removes the temporary file.
+    const bool committed = m_file.commit();
+    if (m_failed)
+        return false;
+    if (!committed)
+        setErrorString(m_file.errorString());
+    return committed;
+}
+
+bool replaceFile(const QString &fileName, const QByteArray &content, QString *error)
+{
+    FileReplacement file(fileName);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}
+
+bool appendToFile(const QString &fileName, const QByteArray &content)
+{
+    if (!takeFromLimit(content.size()))
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    return file.write(content) == content.size();
+}
+
+ScopedWriteLimit::ScopedWriteLimit(qint64 bytes) : m_previous(writeLimit)
+{
+    writeLimit = bytes;
+}
+
+ScopedWriteLimit::~ScopedWriteLimit()
+{
+    writeLimit = m_previous;
+}

@@ -1,0 +1,129 @@
+#include "filereplacement.h"
+#include "fulldisk.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+QByteArray contentOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writePlain(const QString &fileName, const QByteArray &content)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// What the folder holds besides the filler that made the disk full.
+QStringList filesIn(const QString &folder)
+{
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral(".filler"));
+    return files;
+}
+
+void addKinds()
+{
+    QTest::addColumn<FullDisk::Kind>("kind");
+    QTest::newRow("full tmpfs") << FullDisk::Tmpfs;
+    QTest::newRow("write limit") << FullDisk::WriteLimit;
+}
+} // namespace
+
+class TestFileReplacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fullDiskKeepsTheOldFile_data() { addKinds(); }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(FullDisk::Kind, kind);
+        FullDisk disk(kind);
+        if (!disk.ready())
+            QSKIP("no tmpfs can be mounted here");
+        const QString target = disk.path() + QStringLiteral("report.txt");
+        const QByteArray old(11590, 'o');
+        writePlain(target, old);
+        disk.fill(4096);
+
+        QString error;
+        // Under the 16 KiB a buffered writer holds back until its final flush.
+        QVERIFY(!replaceFile(target, QByteArray(12000, 'n'), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(contentOf(target), old);
+        QCOMPARE(filesIn(disk.path()), QStringList{QStringLiteral("report.txt")});
+    }
+
+    void failureInTheMiddleOfAStream_data() { addKinds(); }
+    void failureInTheMiddleOfAStream()
+    {
+        QFETCH(FullDisk::Kind, kind);
+        FullDisk disk(kind);
+        if (!disk.ready())
+            QSKIP("no tmpfs can be mounted here");
+        const QString target = disk.path() + QStringLiteral("report.pdf");
+        writePlain(target, "%PDF old");
+        disk.fill(40000);
+
+        FileReplacement file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        int failedAt = -1;
+        for (int chunk = 0; chunk < 10 && failedAt < 0; ++chunk) {
+            if (file.write(QByteArray(16384, 'p')) != 16384)
+                failedAt = chunk;
+        }
+        QVERIFY(failedAt > 0);
+        QVERIFY(file.hasFailed());
+        QCOMPARE(file.write("more"), qint64(-1));
+        QVERIFY(!file.commit());
+        QCOMPARE(contentOf(target), QByteArray("%PDF old"));
+        QCOMPARE(filesIn(disk.path()), QStringList{QStringLiteral("report.pdf")});
+    }
+
+    void contentThatFitsReplacesTheFile_data() { addKinds(); }
+    void contentThatFitsReplacesTheFile()
+    {
+        QFETCH(FullDisk::Kind, kind);
+        FullDisk disk(kind);
+        if (!disk.ready())
+            QSKIP("no tmpfs can be mounted here");
+        const QString target = disk.path() + QStringLiteral("settings.txt");
+        writePlain(target, QByteArray(5000, 'o'));
+        disk.fill(32768);
+
+        QVERIFY(replaceFile(target, "MODEL START\r\n0\r\nMODEL END\r\n"));
+        QCOMPARE(contentOf(target), QByteArray("MODEL START\r\n0\r\nMODEL END\r\n"));
+        QCOMPARE(filesIn(disk.path()), QStringList{QStringLiteral("settings.txt")});
+    }
+
+    void appendOnAFullDiskSaysSo_data() { addKinds(); }
+    void appendOnAFullDiskSaysSo()
+    {
+        QFETCH(FullDisk::Kind, kind);
+        FullDisk disk(kind);
+        if (!disk.ready())
+            QSKIP("no tmpfs can be mounted here");
+        const QString log = disk.path() + QStringLiteral("log.txt");
+        QVERIFY(appendToFile(log, "Software started\r\n\r\n"));
+        disk.fill(4096);
+        QVERIFY(!appendToFile(log, QByteArray(65536, 'x')));
+        QVERIFY(contentOf(log).startsWith("Software started\r\n\r\n"));
+    }
+
+    void missingFolderFailsWithItsReason()
+    {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(!replaceFile(dir.filePath(QStringLiteral("no/such/file.txt")), "x", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileReplacement)
+#include "tst_filereplacement.moc"
