@@ -69,7 +69,7 @@ void TFormMain::StaticTextWebsiteClick()
 
 void TFormMain::SpeedButtonManualClick()
 {
-    const QString path = programFolder() + QStringLiteral("veko5000_users_manual.pdf");
+    const QString path = manualFile();
     if (!QFileInfo::exists(path))
         dialogs().message(this, QStringLiteral("File not found!"));
     else if (!dialogs().openWithShell(path))

@@ -3,13 +3,14 @@
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libftdi1-dev libzip-dev
   fonts-dejavu-core fonts-liberation
   poppler-utils xvfb xauth
   srecord lpc21isp binutils-arm-none-eabi
   enscript ghostscript libbenchmark-dev
   python3 openssl ccache
+  dpkg-dev desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
