@@ -1,12 +1,18 @@
 # The two commands every newcomer uses: `make run` and `make test`.
 BUILD ?= build
+SANITIZE_BUILD ?= $(BUILD)-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Rebuilds of other work trees reuse objects through ccache when it is there.
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR ?= $(abspath ..)
+# What `make run` starts: the program, the tester simulator, the manual (the templates are copied at configure).
+RUN_TARGETS := veko5000 veko5000-sim manual
+# Every sanitizer finding ends the test that met it.
+SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps configure build run test fuzz bench clean
+.PHONY: deps configure build run test test-main test-sanitize package fuzz bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -17,11 +23,24 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	@scripts/run-with-simulator.sh $(BUILD)/bin
 
-test: build
+# The whole suite in the normal build (the package check among it), then again under the sanitizers.
+test: test-main
+
+test-main: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVEKO_SANITIZE=ON $(LAUNCHER) > /dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target installed_files
+	@cmake --build $(BUILD) --target package
 
 fuzz: deps
 	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVEKO_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
@@ -32,4 +51,4 @@ bench: build
 	@scripts/run-benchmarks.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BUILD)-fuzz

@@ -6,7 +6,10 @@
 
 VekoApplication::VekoApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("VEKO-5000 Test Manager"));
+    // The short name names the user's data folder of an installed copy (~/.local/share/veko5000) and answers
+    // --version; people see the display name.
+    setApplicationName(QStringLiteral("veko5000"));
+    setApplicationDisplayName(QStringLiteral("VEKO-5000 Test Manager"));
     setApplicationVersion(QStringLiteral("1.4"));
     setDesktopFileName(QStringLiteral("com.nilo.veko5000"));
 }

@@ -1,28 +1,40 @@
 #include "programfolder.h"
 
+#include "programfolderlayout.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QString overrideFolder;
 
-QString withSeparator(const QString &folder)
+ProgramFolderLayout currentLayout()
 {
-    QString native = QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath());
-    if (native.isEmpty())
-        native = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    if (!native.endsWith(QDir::separator()))
-        native += QDir::separator();
-    return native;
+    if (!overrideFolder.isEmpty()) {
+        const QString folder = folderWithSeparator(overrideFolder);
+        return {folder, folder, false};
+    }
+    return programFolderLayout(QCoreApplication::applicationDirPath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
 }
 } // namespace
 
 QString programFolder()
 {
-    if (!overrideFolder.isEmpty())
-        return withSeparator(overrideFolder);
-    return withSeparator(QCoreApplication::applicationDirPath());
+    return currentLayout().programFolder;
 }
 
-void setProgramFolderOverride(const QString &folder) { overrideFolder = folder; }
+QString manualFile()
+{
+    return currentLayout().shippedFolder + QStringLiteral("veko5000_users_manual.pdf");
+}
+
+bool prepareProgramFolder(QString *error)
+{
+    return prepareProgramFolder(currentLayout(), error);
+}
+
+void setProgramFolderOverride(const QString &folder)
+{
+    overrideFolder = folder;
+}

@@ -70,7 +70,7 @@ void TFormMain::StaticTextWebsiteClick()
 
 void TFormMain::SpeedButtonManualClick()
 {
-    const QString path = programFolder() + QStringLiteral("veko5000_users_manual.pdf");
+    const QString path = manualFile();
     // The full path lets the operator open the manual by hand where the desktop cannot.
     const QString where = QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
     if (!QFileInfo::exists(path))

@@ -1,8 +1,10 @@
 // veko5000-report TEMPLATE LINES.txt OUT.pdf: prints a report through a template without the main window.
+#include "commandline.h"
 #include "linesfile.h"
 #include "reportrenderer.h"
 #include "templatereader.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -22,23 +24,29 @@ int main(int argc, char *argv[])
     if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 4) {
-        QTextStream(stderr) << "Usage: veko5000-report TEMPLATE LINES.txt OUT.pdf\n";
-        return 2;
-    }
-    const TemplateReadResult read = TemplateReader::readFile(arguments.at(1));
+    QCoreApplication::setApplicationName(QStringLiteral("veko5000-report"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Prints report lines through a report template to a PDF file."));
+    parser.addPositionalArgument(QStringLiteral("TEMPLATE"), QStringLiteral("Report template (.fr3)."));
+    parser.addPositionalArgument(QStringLiteral("LINES.txt"), QStringLiteral("Report lines, one a line."));
+    parser.addPositionalArgument(QStringLiteral("OUT.pdf"), QStringLiteral("PDF file to write."));
+    if (const std::optional<int> answered = answerCommandLine(parser, QCoreApplication::arguments()))
+        return *answered;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 3)
+        return commandLineUsageError(parser, QStringLiteral("Three file arguments are needed."));
+    const TemplateReadResult read = TemplateReader::readFile(files.at(0));
     if (!read.ok())
         return fail(read.error);
     QString error;
-    const std::optional<QStringList> lines = readLinesFile(arguments.at(2), &error);
+    const std::optional<QStringList> lines = readLinesFile(files.at(1), &error);
     if (!lines)
         return fail(error);
     RenderOptions options;
     options.title = QStringLiteral("Test Report");
-    const RenderResult result = renderReport(read.layout, *lines, arguments.at(3), options);
+    const RenderResult result = renderReport(read.layout, *lines, files.at(2), options);
     if (!result.ok)
         return fail(result.error);
-    QTextStream(stdout) << arguments.at(3) << ": " << lines->size() << " lines, " << result.pageCount << " pages\n";
+    QTextStream(stdout) << files.at(2) << ": " << lines->size() << " lines, " << result.pageCount << " pages\n";
     return 0;
 }

@@ -1,5 +1,6 @@
 // veko5000-sim: a simulated VEKO-5000 on a pseudo-terminal, announced as a virtual device.
 
+#include "commandline.h"
 #include "devicefile.h"
 #include "isppeer.h"
 #include "ptyserver.h"
@@ -54,7 +55,6 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("veko5000-sim"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated VEKO-5000 tester on a pseudo-terminal."));
-    parser.addHelpOption();
     const QCommandLineOption scenarioOption(QStringLiteral("scenario"), QStringLiteral("Scenario JSON file."),
                                             QStringLiteral("file"));
     const QCommandLineOption serialOption(QStringLiteral("serial"), QStringLiteral("USB serial number."),
@@ -66,10 +66,9 @@ int main(int argc, char *argv[])
                                       QStringLiteral("hex"), QStringLiteral("04036001"));
     const QCommandLineOption locIdOption(QStringLiteral("locid"), QStringLiteral("Location ID (0: none)."),
                                          QStringLiteral("number"));
-    const QCommandLineOption lineRateOption(
-        QStringLiteral("line-rate"),
-        QStringLiteral("Carry the host's bytes at this serial speed, 10 bits a byte (0: as fast as they come)."),
-        QStringLiteral("baud"), QStringLiteral("0"));
+    const QCommandLineOption lineRateOption(QStringLiteral("line-rate"),
+                                            QStringLiteral("Pace the host's bytes at this baud rate (0: unpaced)."),
+                                            QStringLiteral("baud"), QStringLiteral("0"));
     const QCommandLineOption flashOutOption(QStringLiteral("flash-out"),
                                             QStringLiteral("On exit, write the bootloader's 512 KiB flash here."),
                                             QStringLiteral("file"));
@@ -77,7 +76,10 @@ int main(int argc, char *argv[])
                                          QStringLiteral("On exit, print how many bytes the host sent."));
     parser.addOptions({scenarioOption, serialOption, descriptionOption, idOption, locIdOption, lineRateOption,
                        flashOutOption, statsOption});
-    parser.process(app);
+    if (const std::optional<int> answered = answerCommandLine(parser, QCoreApplication::arguments()))
+        return *answered;
+    if (!parser.positionalArguments().isEmpty())
+        return commandLineUsageError(parser, QStringLiteral("The simulator takes no file arguments."));
 
     bool ok = true;
     Scenario scenario;

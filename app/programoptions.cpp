@@ -1,0 +1,31 @@
+#include "programoptions.h"
+
+#include "commandline.h"
+#include "programfolder.h"
+
+#include <QCommandLineParser>
+
+std::optional<int> readProgramOptions(const QStringList &arguments, ProgramOptions *options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("VEKO-5000 Test Manager: drives the VEKO-5000 bench tester and keeps its test reports.\n\n"
+                       "Program folder (settings, log, last reports, templates): %1\nUser manual: %2")
+            .arg(programFolder(), manualFile()));
+    const QCommandLineOption quitAfter(QStringLiteral("quit-after"),
+                                       QStringLiteral("Close the window after this many milliseconds."),
+                                       QStringLiteral("ms"));
+    parser.addOption(quitAfter);
+    if (const std::optional<int> answered = answerCommandLine(parser, arguments))
+        return answered;
+    if (!parser.positionalArguments().isEmpty())
+        return commandLineUsageError(parser, QStringLiteral("The program takes no file arguments."));
+    if (!parser.isSet(quitAfter))
+        return std::nullopt;
+    bool ok = false;
+    const int ms = parser.value(quitAfter).toInt(&ok);
+    if (!ok || ms < 0)
+        return commandLineUsageError(parser, QStringLiteral("--quit-after needs a number of milliseconds."));
+    options->quitAfterMs = ms;
+    return std::nullopt;
+}

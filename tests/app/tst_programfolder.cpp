@@ -1,0 +1,176 @@
+#include "programfolderlayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool writeFile(const QString &fileName, const QByteArray &content)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString withSlash(const QString &folder)
+{
+    return QDir(folder).canonicalPath() + QLatin1Char('/');
+}
+
+} // namespace
+
+class TestProgramFolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        m_user = m_root->filePath(QStringLiteral("home/.local/share/veko5000"));
+    }
+
+    void decision_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("executableFolder");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("installed");
+
+        QTest::newRow("development build")
+            << QStringList{"build/bin"} << QStringList{} << "build/bin" << false << false;
+        QTest::newRow("copy in a folder of the operator's")
+            << QStringList{"tools/veko"} << QStringList{"tools/veko/settings.txt"} << "tools/veko" << false << false;
+        QTest::newRow("read-only copy of the operator's")
+            << QStringList{"tools/veko"} << QStringList{} << "tools/veko" << true << false;
+        QTest::newRow("installed under /usr")
+            << QStringList{"usr/bin", "usr/share/veko5000"} << QStringList{} << "usr/bin" << true << true;
+        QTest::newRow("installed under a prefix of the operator's, writable")
+            << QStringList{"opt/v/bin", "opt/v/share/veko5000"} << QStringList{} << "opt/v/bin" << false << true;
+        QTest::newRow("share holds other programs only")
+            << QStringList{"usr/bin", "usr/share/other"} << QStringList{} << "usr/bin" << false << false;
+        QTest::newRow("share/veko5000 is a file, not a folder")
+            << QStringList{"usr/bin", "usr/share"} << QStringList{"usr/share/veko5000"} << "usr/bin" << false << false;
+        QTest::newRow("data folder inside the executable's folder")
+            << QStringList{"usr/bin/share/veko5000"} << QStringList{} << "usr/bin" << false << false;
+    }
+
+    // The data folder beside the executable's folder decides, never write permission: a read-only folder of the
+    // operator's stays the program folder, and a writable installation still uses the user's folder.
+    void decision()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, files);
+        QFETCH(QString, executableFolder);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, installed);
+        for (const QString &folder : folders)
+            QVERIFY(QDir(m_root->path()).mkpath(folder));
+        for (const QString &file : files)
+            QVERIFY(writeFile(m_root->filePath(file), "x"));
+        const QString executable = m_root->filePath(executableFolder);
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(executable, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+        const ProgramFolderLayout layout = programFolderLayout(executable, m_user);
+
+        QCOMPARE(layout.installed, installed);
+        const QString separator = QDir::separator();
+        QVERIFY(layout.programFolder.endsWith(separator));
+        QVERIFY(layout.shippedFolder.endsWith(separator));
+        if (!installed) {
+            QCOMPARE(layout.programFolder, QDir::toNativeSeparators(withSlash(executable)));
+            QCOMPARE(layout.shippedFolder, layout.programFolder);
+            return;
+        }
+        QCOMPARE(layout.programFolder, QDir::toNativeSeparators(QDir::cleanPath(m_user)) + separator);
+        QCOMPARE(layout.shippedFolder,
+                 QDir::toNativeSeparators(withSlash(executable + QStringLiteral("/../share/veko5000"))));
+    }
+
+    void firstStartMakesTheFolderWithTheTemplates()
+    {
+        const ProgramFolderLayout layout = installedLayout();
+        QVERIFY(layout.installed);
+        QVERIFY(!QFileInfo::exists(m_user));
+
+        QString error;
+        QVERIFY2(prepareProgramFolder(layout, &error), qPrintable(error));
+
+        QVERIFY(QFileInfo(m_user).isDir());
+        QCOMPARE(readFile(layout.programFolder + "verbose_report_template.fr3"), QByteArray("shipped verbose"));
+        QCOMPARE(readFile(layout.programFolder + "terse_report_template.fr3"), QByteArray("shipped terse"));
+        QVERIFY(!QFileInfo::exists(layout.programFolder + "veko5000_users_manual.pdf"));
+        // Installed files are read-only for the user; the copies are the operator's to edit.
+        QVERIFY(QFile::permissions(layout.programFolder + "terse_report_template.fr3") & QFileDevice::WriteOwner);
+    }
+
+    void anEditedTemplateIsNeverOverwritten()
+    {
+        const ProgramFolderLayout layout = installedLayout();
+        QVERIFY(QDir().mkpath(m_user));
+        QVERIFY(writeFile(layout.programFolder + "verbose_report_template.fr3", "edited by the operator"));
+
+        QString error;
+        QVERIFY2(prepareProgramFolder(layout, &error), qPrintable(error));
+        QVERIFY2(prepareProgramFolder(layout, &error), qPrintable(error));
+
+        QCOMPARE(readFile(layout.programFolder + "verbose_report_template.fr3"), QByteArray("edited by the operator"));
+        QCOMPARE(readFile(layout.programFolder + "terse_report_template.fr3"), QByteArray("shipped terse"));
+    }
+
+    void aCopyThatIsNotInstalledIsLeftAsItIs()
+    {
+        QVERIFY(QDir(m_root->path()).mkpath("build/bin"));
+        QVERIFY(writeFile(m_root->filePath("build/bin/terse_report_template.fr3"), "beside the executable"));
+        const ProgramFolderLayout layout = programFolderLayout(m_root->filePath("build/bin"), m_user);
+
+        QString error;
+        QVERIFY(prepareProgramFolder(layout, &error));
+
+        QVERIFY(!QFileInfo::exists(m_user));
+        QCOMPARE(readFile(layout.programFolder + "terse_report_template.fr3"), QByteArray("beside the executable"));
+    }
+
+    void aFolderThatCannotBeMadeIsReported()
+    {
+        QVERIFY(writeFile(m_root->filePath("home"), "a file where the home folder should be"));
+        const ProgramFolderLayout layout = installedLayout();
+
+        QString error;
+        QVERIFY(!prepareProgramFolder(layout, &error));
+        QVERIFY2(error.contains(layout.programFolder), qPrintable(error));
+    }
+
+private:
+    ProgramFolderLayout installedLayout()
+    {
+        const QDir root(m_root->path());
+        if (!root.mkpath("usr/bin") || !root.mkpath("usr/share/veko5000"))
+            return {};
+        const QString shipped = m_root->filePath("usr/share/veko5000/");
+        writeFile(shipped + "verbose_report_template.fr3", "shipped verbose");
+        writeFile(shipped + "terse_report_template.fr3", "shipped terse");
+        writeFile(shipped + "veko5000_users_manual.pdf", "%PDF manual");
+        for (const QString name : {"verbose_report_template.fr3", "terse_report_template.fr3"})
+            QFile::setPermissions(shipped + name,
+                                  QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        const ProgramFolderLayout layout = programFolderLayout(m_root->filePath("usr/bin"), m_user);
+        return layout;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_user;
+};
+
+QTEST_GUILESS_MAIN(TestProgramFolder)
+#include "tst_programfolder.moc"
