@@ -7,7 +7,8 @@
 void ReportLines::append(const QString &line, QRgb colour)
 {
     m_starts.append(m_lines.isEmpty() ? 0 : m_starts.constLast() + int(m_lines.constLast().size()) + 1);
-    m_lines.append(line);
+    // An exact copy: a line built up by its writer may hold spare room, kept for the whole report.
+    m_lines.append(line.capacity() > line.size() ? QString(line.constData(), line.size()) : line);
     if (m_colours.isEmpty() || m_colours.constLast().second != colour)
         m_colours.append({count() - 1, colour});
 }
