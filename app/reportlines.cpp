@@ -7,9 +7,12 @@
 void ReportLines::append(const QString &line, QRgb colour)
 {
     m_starts.append(m_lines.isEmpty() ? 0 : m_starts.constLast() + int(m_lines.constLast().size()) + 1);
-    m_lines.append(line);
+    // An exact copy: a line built up by its writer may hold spare room, kept for the whole report.
+    m_lines.append(line.capacity() > line.size() ? QString(line.constData(), line.size()) : line);
     if (m_colours.isEmpty() || m_colours.constLast().second != colour)
         m_colours.append({count() - 1, colour});
+    if (!m_word.isEmpty())
+        indexFrom(count() - 1);
 }
 
 void ReportLines::clear()
@@ -17,7 +20,6 @@ void ReportLines::clear()
     m_lines.clear();
     m_starts.clear();
     m_colours.clear();
-    m_word.clear();
     m_hits.clear();
     m_indexedLines = 0;
 }
@@ -50,6 +52,17 @@ QList<std::pair<QString, QRgb>> ReportLines::runsFrom(int first) const
         line = end;
     }
     return runs;
+}
+
+void ReportLines::indexWord(const QString &word)
+{
+    if (word.contains(QLatin1Char('\n')))
+        return;
+    m_word = word;
+    m_hits.clear();
+    m_indexedLines = 0;
+    if (count() > 0)
+        indexFrom(0);
 }
 
 int ReportLines::findWord(const QString &word, int from) const
@@ -86,29 +99,32 @@ qsizetype uncasedCharacter(const QString &word)
 void ReportLines::indexFrom(int line) const
 {
     const qsizetype length = m_word.size();
+    const auto keep = [&](int index, QStringView text, qsizetype at) {
+        if (at < 0 || at + length > text.size())
+            return;
+        if (text.mid(at, length).compare(m_word, Qt::CaseInsensitive) != 0)
+            return;
+        if (at > 0 && text.at(at - 1).isLetterOrNumber())
+            return;
+        if (at + length < text.size() && text.at(at + length).isLetterOrNumber())
+            return;
+        m_hits.append(m_starts.at(index) + int(at));
+    };
     const qsizetype anchor = uncasedCharacter(m_word);
-    const QStringMatcher matcher(m_word, Qt::CaseInsensitive);
-    for (int i = line; i < count(); ++i) {
-        const QStringView text(m_lines.at(i));
-        const auto keep = [&](qsizetype at) {
-            if (at < 0 || at + length > text.size())
-                return;
-            if (text.mid(at, length).compare(m_word, Qt::CaseInsensitive) != 0)
-                return;
-            if (at > 0 && text.at(at - 1).isLetterOrNumber())
-                return;
-            if (at + length < text.size() && text.at(at + length).isLetterOrNumber())
-                return;
-            m_hits.append(m_starts.at(i) + int(at));
-        };
-        if (anchor >= 0) {
-            const QChar c = m_word.at(anchor);
+    if (anchor >= 0) {
+        const QChar c = m_word.at(anchor);
+        for (int i = line; i < count(); ++i) {
+            const QStringView text(m_lines.at(i));
             for (qsizetype at = text.indexOf(c, anchor); at >= 0; at = text.indexOf(c, at + 1))
-                keep(at - anchor);
-            continue;
+                keep(i, text, at - anchor);
         }
-        for (qsizetype at = matcher.indexIn(text, 0); at >= 0; at = matcher.indexIn(text, at + 1))
-            keep(at);
+    } else {
+        const QStringMatcher matcher(m_word, Qt::CaseInsensitive);
+        for (int i = line; i < count(); ++i) {
+            const QStringView text(m_lines.at(i));
+            for (qsizetype at = matcher.indexIn(text, 0); at >= 0; at = matcher.indexIn(text, at + 1))
+                keep(i, text, at);
+        }
     }
     m_indexedLines = count();
 }

@@ -14,6 +14,7 @@ class ReportLines
 {
 public:
     void append(const QString &line, QRgb colour);
+    // Forgets every line; a word being indexed stays so.
     void clear();
 
     int count() const { return int(m_starts.size()); }
@@ -25,6 +26,9 @@ public:
     // first run starts with the line feed that ends line `first - 1`, when there is one.
     QList<std::pair<QString, QRgb>> runsFrom(int first) const;
 
+    // Keeps the places of `word` up to date as lines are added (and across clear()), so that no search for
+    // it reads the report.
+    void indexWord(const QString &word);
     // Where `word` next occurs, case-insensitively and as a whole word (no letter or digit on either side),
     // at or after `from`; -1 when it does not. Occurrences are indexed on the first search for a word and
     // kept up to date as lines are added, so each later search is a lookup.

@@ -35,6 +35,8 @@ public:
     QColor lineColour(int index) const { return QColor(m_lines.colour(index)); }
     QStringList lines() const { return m_lines.all(); }
 
+    // Indexes `word` as lines arrive, so that finding it never reads the report.
+    void indexWord(const QString &word) { m_lines.indexWord(word); }
     // The position of the next whole-word, case-insensitive `word` at or after `from`, -1 when none.
     int findWord(const QString &word, int from) const { return m_lines.findWord(word, from); }
 

@@ -147,6 +147,11 @@ int main()
     print("cpu", "srec_cat", figures(theirCpu));
     std::printf("  speed-up (median) wall %.1fx, cpu %.1fx\n", figures(theirWall).median / figures(ourWall).median,
                 figures(theirCpu).median / figures(ourCpu).median);
+    std::printf("TABLE|HEX read of a 512 KiB image, CPU (median)|%.2f ms|srec_cat|%.2f ms|%.2f\n",
+                figures(ourCpu).median, figures(theirCpu).median, figures(ourCpu).median / figures(theirCpu).median);
+    std::printf("TABLE|HEX read of a 512 KiB image, wall (median)|%.2f ms|srec_cat|%.2f ms|%.2f\n",
+                figures(ourWall).median, figures(theirWall).median,
+                figures(ourWall).median / figures(theirWall).median);
 
     for (const std::string &name : {binFile, hexFile, ourOutput, srecOutput})
         std::remove(name.c_str());

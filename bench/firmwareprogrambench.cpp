@@ -180,6 +180,8 @@ int main(int argc, char *argv[])
         report("veko programmer", mine, FixedWaitsS);
         report("lpc21isp -donotstart", theirs, 0);
         std::printf("veko programmer / lpc21isp: %.3f\n", mine.seconds / theirs.seconds);
+        std::printf("TABLE|64 KiB programmed at 19200 baud, round %d|%.2f s|lpc21isp -donotstart|%.2f s|%.3f\n", round,
+                    mine.seconds, theirs.seconds, mine.seconds / theirs.seconds);
         std::fflush(stdout);
     }
     return 0;

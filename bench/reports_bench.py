@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Times veko5000-report on a 66,000-line verbose report against enscript | ps2pdf on the same lines.
+"""Times veko5000-report on a 66,000-line verbose report against enscript and ps2pdf on the same lines.
 
-Each tool runs as a child process; wall time, CPU time (user + system) and peak resident memory come from
-wait4(). Exits non-zero when ours is not faster or needs 200 MB or more.
+The peer runs in its fair form: enscript writes a PostScript file, then ps2pdf reads that file (ps2pdf
+reading a pipe does one read() per byte, which would handicap it). Each tool runs as a child process;
+wall time, CPU time (user + system) and peak resident memory come from wait4(). Exits non-zero when ours
+takes more than 0.35 of the peer's CPU time or peaks at 60 MB or more.
 """
 import os
 import random
@@ -14,7 +16,8 @@ import time
 PROGRAM_FOLDER = "@VEKO_PROGRAM_FOLDER@"
 LINES = 66000
 RUNS = int(os.environ.get("VEKO_BENCH_RUNS", "3"))
-MEMORY_LIMIT_MB = 200
+MEMORY_LIMIT_MB = 60
+CPU_RATIO_LIMIT = 0.35
 
 
 def report_lines(count):
@@ -36,6 +39,12 @@ def report_lines(count):
     return lines
 
 
+def run_all(commands, env=None):
+    """Runs commands one after another: total wall and CPU time, the largest peak."""
+    results = [run(command, env) for command in commands]
+    return sum(r[0] for r in results), sum(r[1] for r in results), max(r[2] for r in results)
+
+
 def run(command, env=None):
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -54,8 +63,8 @@ def pages(pdf):
     return next(int(line.split()[1]) for line in info.splitlines() if line.startswith("Pages:"))
 
 
-def measure(name, command, pdf, env=None):
-    results = [run(command, env) for _ in range(RUNS)]
+def measure(name, commands, pdf, env=None):
+    results = [run_all(commands, env) for _ in range(RUNS)]
     wall = sorted(r[0] for r in results)[len(results) // 2]
     cpu = sorted(r[1] for r in results)[len(results) // 2]
     peak = max(r[2] for r in results)
@@ -73,16 +82,22 @@ def main():
         theirs_pdf = os.path.join(folder, "enscript.pdf")
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         print("%d lines, %d runs each" % (LINES, RUNS))
-        ours = measure("veko5000-report", [os.path.join(PROGRAM_FOLDER, "veko5000-report"),
-                                           os.path.join(PROGRAM_FOLDER, "verbose_report_template.fr3"),
-                                           lines_path, ours_pdf], ours_pdf, env)
-        theirs = measure("enscript | ps2pdf", ["sh", "-c", 'enscript -q -B -f Courier9.75 -o - "$1" | ps2pdf - "$2"',
-                                               "sh", lines_path, theirs_pdf], theirs_pdf)
-    faster = ours[0] < theirs[0] and ours[1] < theirs[1]
-    small = ours[2] < MEMORY_LIMIT_MB
-    print("ours is %.1fx faster (wall), %.1fx (cpu); peak %s %d MB"
-          % (theirs[0] / ours[0], theirs[1] / ours[1], "under" if small else "NOT under", MEMORY_LIMIT_MB))
-    return 0 if faster and small else 1
+        ours = measure("veko5000-report", [[os.path.join(PROGRAM_FOLDER, "veko5000-report"),
+                                            os.path.join(PROGRAM_FOLDER, "verbose_report_template.fr3"),
+                                            lines_path, ours_pdf]], ours_pdf, env)
+        ps_path = os.path.join(folder, "enscript.ps")
+        theirs = measure("enscript -p, ps2pdf", [["enscript", "-q", "-B", "-f", "Courier9.75", "-p", ps_path, lines_path],
+                                                 ["ps2pdf", ps_path, theirs_pdf]], theirs_pdf)
+    cpu_ratio = ours[1] / theirs[1]
+    peer = "enscript -p f.ps + ps2pdf f.ps"
+    print("TABLE|PDF of %d report lines, CPU|%.2f s|%s|%.2f s|%.2f" % (LINES, ours[1], peer, theirs[1], cpu_ratio))
+    print("TABLE|PDF of %d report lines, wall|%.2f s|%s|%.2f s|%.2f" % (LINES, ours[0], peer, theirs[0], ours[0] / theirs[0]))
+    print("TABLE|PDF of %d report lines, peak memory|%.1f MB|%s (largest process)|%.1f MB|%.2f"
+          % (LINES, ours[2], peer, theirs[2], ours[2] / theirs[2]))
+    ok = cpu_ratio <= CPU_RATIO_LIMIT and ours[2] < MEMORY_LIMIT_MB
+    print("ours takes %.2f of the peer's CPU time (limit %.2f), %.2f of its wall time; peak %.1f MB (limit %d MB)"
+          % (cpu_ratio, CPU_RATIO_LIMIT, ours[0] / theirs[0], ours[2], MEMORY_LIMIT_MB))
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

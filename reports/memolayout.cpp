@@ -27,8 +27,12 @@ MemoLayout::MemoLayout(const PreparedMemo &memo, const QString &text, QPaintDevi
         return;
     const bool stretches = stretch && memo.view->stretchMode != MemoView::StretchMode::None;
     const std::optional<qreal> oneRow = heightOnly && memo.oneRow ? memo.oneRow->rowHeight(text) : std::nullopt;
+    if (!heightOnly && memo.oneRow)
+        m_row = memo.oneRow->drawableRow(text);
     if (oneRow)
         m_textHeight = *oneRow;
+    else if (m_row)
+        m_textHeight = m_row->height;
     else
         layOut(text, device, stretches);
     if (stretches)
@@ -75,7 +79,7 @@ void MemoLayout::fitBand(qreal bandHeight)
     if (m_memo->view->stretchMode != MemoView::StretchMode::MaxHeight || bandHeight <= m_box.bottom())
         return;
     m_box.setBottom(bandHeight);
-    if (m_layout)
+    if (m_layout || m_row)
         placeText();
 }
 
@@ -97,35 +101,67 @@ void MemoLayout::placeText()
     m_textOrigin = QPointF(area.left(), area.top() + offset);
 }
 
-std::pair<qreal, qreal> MemoLayout::visibleExtent(const QTextLine &line) const
+std::pair<qreal, qreal> MemoLayout::visibleExtent(qreal lineTop, qreal lineHeight) const
 {
-    const qreal top = m_textOrigin.y() + line.y();
-    return {std::max(top, m_box.top()), std::min(top + line.height(), m_box.bottom())};
+    const qreal top = m_textOrigin.y() + lineTop;
+    return {std::max(top, m_box.top()), std::min(top + lineHeight, m_box.bottom())};
 }
 
 void MemoLayout::appendLineExtents(QList<std::pair<qreal, qreal>> &extents) const
 {
+    if (m_row) {
+        const auto extent = visibleExtent(0, m_row->height);
+        if (extent.second > extent.first)
+            extents.append(extent);
+        return;
+    }
     if (!m_layout)
         return;
     for (int i = 0; i < m_layout->lineCount(); ++i) {
-        const auto extent = visibleExtent(m_layout->lineAt(i));
+        const QTextLine line = m_layout->lineAt(i);
+        const auto extent = visibleExtent(line.y(), line.height());
         if (extent.second > extent.first)
             extents.append(extent);
     }
 }
 
+// Text (in text coordinates) that lies within the box is drawn without a clip.
+bool MemoLayout::drawsWhole(const QRectF &naturalTextRect) const
+{
+    const QRectF allowed = m_box.adjusted(-Tolerance, -Tolerance, Tolerance, Tolerance);
+    return allowed.contains(naturalTextRect.translated(m_textOrigin));
+}
+
+void MemoLayout::drawRow(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const
+{
+    const auto [top, bottom] = visibleExtent(0, m_row->height);
+    if (bottom <= top || bottom <= from + Tolerance || top >= to - Tolerance)
+        return;
+    painter.setPen(m_memo->colour);
+    const QPointF baseline = bandOrigin + m_textOrigin + QPointF(0, m_row->ascent);
+    if (drawsWhole(QRectF(0, 0, m_row->width, m_row->height))) {
+        painter.drawGlyphRun(baseline, m_row->glyphs);
+        return;
+    }
+    painter.save();
+    painter.setClipRect(m_box.translated(bandOrigin), Qt::IntersectClip);
+    painter.drawGlyphRun(baseline, m_row->glyphs);
+    painter.restore();
+}
+
 void MemoLayout::draw(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const
 {
+    if (m_row)
+        drawRow(painter, bandOrigin, from, to);
     if (m_layout) {
         painter.setPen(m_memo->colour);
         const QPointF position = bandOrigin + m_textOrigin;
-        const QRectF allowed = m_box.adjusted(-Tolerance, -Tolerance, Tolerance, Tolerance);
         for (int i = 0; i < m_layout->lineCount(); ++i) {
             const QTextLine line = m_layout->lineAt(i);
-            const auto [top, bottom] = visibleExtent(line);
+            const auto [top, bottom] = visibleExtent(line.y(), line.height());
             if (bottom <= top || bottom <= from + Tolerance || top >= to - Tolerance)
                 continue;
-            if (allowed.contains(line.naturalTextRect().translated(m_textOrigin))) {
+            if (drawsWhole(line.naturalTextRect())) {
                 line.draw(&painter, position);
                 continue;
             }

@@ -37,11 +37,15 @@ private:
     void growTo(qreal boxHeight);
     QRectF inner() const;
     void placeText();
-    std::pair<qreal, qreal> visibleExtent(const QTextLine &line) const;
+    std::pair<qreal, qreal> visibleExtent(qreal lineTop, qreal lineHeight) const;
+    bool drawsWhole(const QRectF &naturalTextRect) const;
+    void drawRow(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const;
     void drawFrame(QPainter &painter, const QPointF &bandOrigin) const;
 
     const PreparedMemo *m_memo;
     std::unique_ptr<QTextLayout> m_layout;
+    // Instead of the layout: plain text in one row, drawn from its glyphs.
+    std::optional<OneRowCheck::Row> m_row;
     // The memo's box for this record: the template's, or grown to the text.
     QRectF m_box;
     bool m_grown = false;

@@ -1,5 +1,6 @@
 #include "paginator.h"
 
+#include <QElapsedTimer>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -9,6 +10,8 @@ namespace {
 // Device units; far below anything visible, above the rounding of sums of millimetre values.
 constexpr qreal Tolerance = 1e-3;
 constexpr qsizetype ProgressStep = 256;
+// Records that take long to place (many memos, long wrapped text) are still reported this often.
+constexpr qint64 ProgressIntervalMs = 20;
 
 // The lowest position at or above `limit` that cuts through no text line.
 qreal cutAbove(const QList<std::pair<qreal, qreal>> &lines, qreal limit)
@@ -46,10 +49,17 @@ int Paginator::run(const QStringList &lines)
         m_progress(0, total);
     m_page = 1;
     beginPage();
+    QElapsedTimer sinceReport;
+    sinceReport.start();
     for (qsizetype i = 0; i < total; ++i) {
         placeFlowing(m_report.masterData, lines.at(i));
-        if (m_progress && ((i + 1) % ProgressStep == 0 || i + 1 == total))
+        if (m_page > m_pageLimit)
+            return m_page;
+        if (m_progress &&
+            ((i + 1) % ProgressStep == 0 || i + 1 == total || sinceReport.hasExpired(ProgressIntervalMs))) {
             m_progress(i + 1, total);
+            sinceReport.restart();
+        }
     }
     if (m_report.reportSummary)
         placeFlowing(*m_report.reportSummary, QString());
@@ -153,6 +163,8 @@ void Paginator::placeSplit(const PreparedBand &band, const BandContent &content)
         if (cut <= from + Tolerance || !anyLineWithin(lines, from, cut)) {
             if (m_y > m_dataTop + Tolerance) {
                 nextPage();
+                if (m_page > m_pageLimit)
+                    return;
                 continue;
             }
             // Even a fresh page cannot hold the next line whole: cut it.
@@ -160,6 +172,8 @@ void Paginator::placeSplit(const PreparedBand &band, const BandContent &content)
         }
         drawPart(band, content, from, cut, false);
         nextPage();
+        if (m_page > m_pageLimit)
+            return;
         from = cut;
     }
 }

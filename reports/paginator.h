@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 class QPagedPaintDevice;
 class QPainter;
 
@@ -21,7 +23,9 @@ public:
     // Date, time and total page count for the expressions; the page and the line are filled in here.
     void setValues(const MemoText::Values &values) { m_values = values; }
     void setProgress(const RenderProgress &progress) { m_progress = progress; }
-    // Returns the number of pages.
+    // Stops placing records once the report passes this many pages.
+    void setPageLimit(int pages) { m_pageLimit = pages; }
+    // Returns the number of pages, or more than the page limit when the run stopped there.
     int run(const QStringList &lines);
 
 private:
@@ -42,6 +46,7 @@ private:
     MemoText::Values m_values;
     RenderProgress m_progress;
     int m_page = 0;
+    int m_pageLimit = std::numeric_limits<int>::max();
     qreal m_y = 0;
     qreal m_dataTop = 0;
     qreal m_dataBottom = 0;

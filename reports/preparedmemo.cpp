@@ -44,7 +44,7 @@ PreparedMemo PreparedMemo::prepare(const MemoView &view, qreal deviceUnitsPerPx,
                                    -view.gapX * deviceUnitsPerPx, -view.gapY * deviceUnitsPerPx);
     memo.lineSpacing = view.lineSpacing * deviceUnitsPerPx;
     memo.frameWidth = deviceUnitsPerPx;
-    if (view.stretchMode != MemoView::StretchMode::None && memo.inner.width() > 0)
+    if (memo.inner.width() > 0)
         memo.oneRow = std::make_shared<const OneRowCheck>(memo.font, memo.option, memo.inner.width(), device);
     return memo;
 }

@@ -21,7 +21,7 @@ struct PreparedMemo
     QRectF inner;
     qreal lineSpacing = 0;
     qreal frameWidth = 0;
-    // For memos with a stretch mode: their height without a layout, when that is certain.
+    // The height of one-row text without a layout, and its glyphs to draw, when that is certain.
     std::shared_ptr<const OneRowCheck> oneRow;
 
     // deviceUnitsPerPx: device units per template pixel (96 per inch).

@@ -13,17 +13,32 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 const QString ProgramName = QStringLiteral("VEKO-5000 Test Manager");
 constexpr int Resolution = 1200;
 // Counting passes when the page count itself changes how text wraps; it settles after one or two.
 constexpr int MaxCountingPasses = 4;
+// Past this a layout prints mostly empty pages (huge spacing, rows too tall for the page): refused rather
+// than leave the window drawing for minutes.
+constexpr int MaxPagesPerRecord = 4;
+constexpr int MaxPagesBase = 100;
 
 RenderResult failed(const QString &pdfPath, const QString &reason)
 {
     RenderResult result;
     result.error = QStringLiteral("Cannot write the report %1: %2").arg(QDir::toNativeSeparators(pdfPath), reason);
+    return result;
+}
+
+RenderResult tooManyPages(const ReportLayout &layout, qsizetype pageLimit, qsizetype records)
+{
+    RenderResult result;
+    result.error = QStringLiteral("Report template %1 refused: it needs more than %2 pages for %3 lines")
+                       .arg(QDir::toNativeSeparators(layout.source))
+                       .arg(pageLimit)
+                       .arg(records);
     return result;
 }
 
@@ -83,16 +98,22 @@ RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, 
         const PreparedReport report = PreparedReport::prepare(layout, Resolution / 96.0, &writer);
         MemoText::Values values = printValues(options.printTime);
 
+        const qsizetype pageLimit = MaxPagesBase + MaxPagesPerRecord * lines.size();
         Paginator counter(report, writer, nullptr);
         counter.setValues(values);
+        counter.setProgress(options.counting);
+        counter.setPageLimit(int(std::min<qsizetype>(pageLimit, std::numeric_limits<int>::max() - 1)));
         values.totalPages = counter.run(lines);
-        for (int pass = 1; pass < MaxCountingPasses && heightsDependOnPageCount(layout); ++pass) {
+        for (int pass = 1;
+             pass < MaxCountingPasses && heightsDependOnPageCount(layout) && values.totalPages <= pageLimit; ++pass) {
             counter.setValues(values);
             const int total = counter.run(lines);
             if (total == values.totalPages)
                 break;
             values.totalPages = total;
         }
+        if (values.totalPages > pageLimit)
+            return tooManyPages(layout, pageLimit, lines.size());
 
         QPainter painter;
         if (!painter.begin(&writer))

@@ -74,6 +74,9 @@ void TFormMain::ButtonSaveReportClick()
         progress.setValue(int(done));
         eventPump().processEvents();
     };
+    // Counting the pages comes first and shows no figures; the dialog still appears if it takes long.
+    progress.setValue(0);
+    options.counting = [](qsizetype, qsizetype) { eventPump().processEvents(); };
     const RenderResult result =
         renderReport(layout.ok() ? layout.layout : ReportLayout::reference(), PrintLines, path, options);
     progress.reset();

@@ -109,6 +109,8 @@ void TFormMain::ReportSavedQuestionNo_Click()
 
 void TFormMain::connectReportViewing()
 {
+    for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport})
+        view->indexWord(FailureMarker);
     connect(SpeedButtonReportView, &QToolButton::clicked, this, &TFormMain::SpeedButtonReportViewClick);
     connect(SpeedButtonSaveReport, &QToolButton::clicked, this, &TFormMain::ButtonSaveReportClick);
     connect(SpeedButtonFailures, &QToolButton::clicked, this, &TFormMain::SpeedButtonFailuresClick);

@@ -15,6 +15,13 @@ constexpr qreal MinPaperMm = 10;
 constexpr qreal MaxPaperMm = 5000;
 // Below this the data band could need thousands of pages per record.
 constexpr qreal MinDataRoomMm = 1;
+// Real templates hold a few dozen; every memo of the data band is laid out for every record.
+constexpr int MaxMemoViews = 1000;
+// A text row (character height and line spacing) must fit this many times in the room for data; beyond
+// that, each record could take pages of its own.
+constexpr int MinRowsPerPage = 2;
+// The character cell is a little taller than the character.
+constexpr qreal RowPerCharacterHeight = 1.25;
 
 struct Failure
 {
@@ -156,7 +163,8 @@ MemoView readMemo(const QXmlStreamAttributes &attributes, const FontSpec &bandFo
 }
 
 // Bands at fixed places (title, headers, footers) keep their height, so only flowing bands may stretch.
-ReportBand readBand(QXmlStreamReader &xml, const FontSpec &pageFont, qreal pageHeightPx, bool flows)
+// memoViews counts the memos read so far in the page; past the limit the rest are only counted.
+ReportBand readBand(QXmlStreamReader &xml, const FontSpec &pageFont, qreal pageHeightPx, bool flows, int &memoViews)
 {
     const QXmlStreamAttributes attributes = xml.attributes();
     ReportBand band;
@@ -170,7 +178,7 @@ ReportBand readBand(QXmlStreamReader &xml, const FontSpec &pageFont, qreal pageH
     band.printOnLastPage = boolean(attributes, QLatin1String("PrintOnLastPage"), true);
     const FontSpec bandFont = font(attributes, pageFont, true);
     while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("TfrxMemoView"))
+        if (xml.name() == QLatin1String("TfrxMemoView") && ++memoViews <= MaxMemoViews)
             band.memos.append(readMemo(xml.attributes(), bandFont));
         xml.skipCurrentElement();
     }
@@ -206,6 +214,23 @@ std::optional<Failure> readPaper(const QXmlStreamAttributes &attributes, PageSet
     return std::nullopt;
 }
 
+// The tallest text row of the flowing bands, with its memo's name.
+std::pair<qreal, QString> tallestRow(const ReportLayout &layout)
+{
+    std::pair<qreal, QString> tallest{0, QString()};
+    const auto measure = [&tallest](const ReportBand &band) {
+        for (const MemoView &memo : band.memos) {
+            const qreal row = memo.font.heightPx * RowPerCharacterHeight + memo.lineSpacing;
+            if (row > tallest.first)
+                tallest = {row, memo.name};
+        }
+    };
+    measure(layout.masterData);
+    if (layout.reportSummary)
+        measure(*layout.reportSummary);
+    return tallest;
+}
+
 std::optional<Failure> checkDataRoom(const ReportLayout &layout)
 {
     const qreal contentPx = (layout.page.heightMm - layout.page.topMm - layout.page.bottomMm) * ReportLayout::PixelsPerMm;
@@ -213,8 +238,16 @@ std::optional<Failure> checkDataRoom(const ReportLayout &layout)
     const bool headerOnFirst = layout.pageHeader && layout.pageHeader->printOnFirstPage;
     const qreal firstPageTop = height(layout.reportTitle) + (headerOnFirst ? height(layout.pageHeader) : 0.0);
     const qreal top = std::max(firstPageTop, height(layout.pageHeader));
-    if (contentPx - top - height(layout.pageFooter) < MinDataRoomMm * ReportLayout::PixelsPerMm)
+    const qreal room = contentPx - top - height(layout.pageFooter);
+    if (room < MinDataRoomMm * ReportLayout::PixelsPerMm)
         return Failure{QStringLiteral("the title, page header and page footer leave no room for the data")};
+    const auto [row, memo] = tallestRow(layout);
+    if (row * MinRowsPerPage > room)
+        return Failure{QStringLiteral("the text rows of memo view \"%1\" (font height and line spacing, %2 px) "
+                                      "leave room for fewer than %3 on a page")
+                           .arg(memo)
+                           .arg(row, 0, 'f', 1)
+                           .arg(MinRowsPerPage)};
     return std::nullopt;
 }
 
@@ -228,6 +261,7 @@ std::optional<Failure> readPage(QXmlStreamReader &xml, ReportLayout &layout)
     const qreal pageHeightPx = layout.page.heightMm * ReportLayout::PixelsPerMm;
     const FontSpec pageFont = font(attributes, FontSpec{}, false);
     bool haveMaster = false;
+    int memoViews = 0;
     QString firstMasterBinding;
     bool sawMaster = false;
     while (xml.readNextStartElement()) {
@@ -239,7 +273,7 @@ std::optional<Failure> readPage(QXmlStreamReader &xml, ReportLayout &layout)
             sawMaster = true;
             const bool ours = bound.compare(TemplateReader::DataSetName, Qt::CaseInsensitive) == 0;
             if (ours && !haveMaster) {
-                layout.masterData = readBand(xml, pageFont, pageHeightPx, true);
+                layout.masterData = readBand(xml, pageFont, pageHeightPx, true, memoViews);
                 haveMaster = true;
                 continue;
             }
@@ -254,7 +288,7 @@ std::optional<Failure> readPage(QXmlStreamReader &xml, ReportLayout &layout)
         else if (name == QLatin1String("TfrxReportSummary"))
             slot = &layout.reportSummary;
         if (slot && !*slot)
-            *slot = readBand(xml, pageFont, pageHeightPx, slot == &layout.reportSummary);
+            *slot = readBand(xml, pageFont, pageHeightPx, slot == &layout.reportSummary, memoViews);
         else
             xml.skipCurrentElement();
     }
@@ -265,6 +299,9 @@ std::optional<Failure> readPage(QXmlStreamReader &xml, ReportLayout &layout)
     if (!haveMaster)
         return Failure{QStringLiteral("its master data band is bound to the data set \"%1\", not to \"%2\"")
                            .arg(firstMasterBinding, TemplateReader::DataSetName)};
+    if (memoViews > MaxMemoViews)
+        return Failure{
+            QStringLiteral("it has %1 memo views in its bands, more than %2").arg(memoViews).arg(MaxMemoViews)};
     return checkDataRoom(layout);
 }
 

@@ -54,6 +54,7 @@ private slots:
     void splitAtPageEnd();
     void titleHeaderFooterSummary();
     void progressCountsRecords();
+    void pagesPerRecordAreBounded();
     void failedWriteLeavesNoFile_data();
     void failedWriteLeavesNoFile();
     void fullDiskKeepsTheOldPdf_data();
@@ -235,6 +236,37 @@ void TestReportRenderer::progressCountsRecords()
     QCOMPARE(calls.last(), std::make_pair(qsizetype(600), qsizetype(600)));
     for (int i = 1; i < calls.size(); ++i)
         QVERIFY(calls.at(i).first > calls.at(i - 1).first);
+}
+
+// One character per row, two rows per page: every record of 40 characters would take 20 pages.
+void TestReportRenderer::pagesPerRecordAreBounded()
+{
+    const QByteArray xml = templateWith(
+        "PaperWidth=\"100\" PaperHeight=\"60\" LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" "
+        "BottomMargin=\"10\"",
+        "<TfrxMasterData Height=\"15\" DataSetName=\"StringDS\" Stretched=\"True\" AllowSplit=\"True\">"
+        "<TfrxMemoView Width=\"12\" Height=\"15\" ParentFont=\"False\" Font.Name=\"Courier New\" LineSpacing=\"40\" "
+        "StretchMode=\"smActualHeight\" Text=\"[SingleLine]\"/></TfrxMasterData>");
+    const TemplateReadResult read = TemplateReader::readBytes(xml, QStringLiteral("narrow.fr3"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const QString pdf = pdfPath(QStringLiteral("narrow.pdf"));
+    qsizetype counted = 0;
+    RenderOptions options;
+    options.counting = [&counted](qsizetype done, qsizetype) { counted = done; };
+    const RenderResult refused =
+        renderReport(read.layout, QStringList(10, QString(40, QLatin1Char('W'))), pdf, options);
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.error.contains("narrow.fr3 refused: it needs more than 140 pages for 10 lines"),
+             qPrintable(refused.error));
+    QVERIFY(!QFile::exists(pdf));
+    // Counting stopped at the limit.
+    QVERIFY(counted < 10);
+
+    // Short records of the same layout print.
+    const RenderResult printed = renderReport(read.layout, QStringList(10, QStringLiteral("WW")), pdf, options);
+    QVERIFY2(printed.ok, qPrintable(printed.error));
+    QVERIFY(printed.pageCount <= 10);
+    QCOMPARE(counted, 10);
 }
 
 void TestReportRenderer::failedWriteLeavesNoFile_data()

@@ -75,6 +75,14 @@ void TestTemplateReader::refused_data()
     QTest::newRow("margins fill the paper") << report("PaperWidth=\"50\" LeftMargin=\"30\" RightMargin=\"30\"", MasterBand)
                                             << "margins leave no room";
     QTest::newRow("paper out of range") << report("PaperWidth=\"1e300\"", MasterBand) << "paper size";
+    QTest::newRow("line spacing taller than half the room")
+        << report("PaperSize=\"1\"",
+                  QByteArray(MasterBand).replace("Height=\"18.89765\"", "Height=\"18.89765\" LineSpacing=\"500\""))
+        << "memo view \"SingleLine\"";
+    QByteArray manyMemos = MasterBand;
+    const QByteArray memo = "<TfrxMemoView Name=\"M\" Width=\"10\" Height=\"10\" Text=\"x\"/>";
+    manyMemos.replace("</TfrxMasterData>", memo.repeated(1000) + "</TfrxMasterData>");
+    QTest::newRow("too many memo views") << report("PaperSize=\"1\"", manyMemos) << "1001 memo views";
 }
 
 void TestTemplateReader::refused()

@@ -92,6 +92,21 @@ private slots:
         QCOMPARE(lines.findWord("", 0), -1);
     }
 
+    // The watched word is indexed line by line and stays watched when the lines are cleared for a new run.
+    void watchedWordIsIndexedAsLinesArrive()
+    {
+        ReportLines lines;
+        lines.append("Fail** before", Black);
+        lines.indexWord("Fail**");
+        QCOMPARE(lines.findWord("Fail**", 0), 0);
+        lines.append("then FAIL** after", Red);
+        QCOMPARE(lines.findWord("Fail**", 1), 14 + 5);
+        lines.clear();
+        lines.append("x", Black);
+        lines.append("Fail**", Black);
+        QCOMPARE(lines.findWord("Fail**", 0), 2);
+    }
+
     void searchSeesLinesAddedAfterTheFirstSearch()
     {
         ReportLines lines = sample();

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 // The report views as a finished run leaves them: both filled, the named one shown, the report buttons on.
@@ -97,6 +99,35 @@ private slots:
         QTest::mouseClick(w.SpeedButtonFailures, Qt::LeftButton);
         QCOMPARE(w.RichEditCondensedReport->textCursor().position(), before.position());
         QVERIFY(!w.RichEditCondensedReport->textCursor().hasSelection());
+    }
+
+    // Lines reach the document in batches; read through the view, it holds every line in its colour.
+    void documentHoldsEveryLineInItsColour()
+    {
+        ReportView view;
+        view.addLine("black");
+        view.setWritingColour(Qt::red);
+        view.addLine(QStringLiteral("red 1\r\nred 2\rred 3") + QChar(0x2029) + "red 4");
+        view.addLine("");
+        view.setWritingColour(Qt::black);
+        view.addLine("black again\n");
+        QCOMPARE(view.lineCount(), 8);
+        QCOMPARE(view.lines(), (QStringList{"black", "red 1", "red 2", "red 3", "red 4", "", "black again", ""}));
+        QTextDocument *document = view.document();
+        QCOMPARE(document->blockCount(), view.lineCount());
+        for (int i = 0; i < view.lineCount(); ++i) {
+            const QTextBlock block = document->findBlockByNumber(i);
+            QCOMPARE(block.text(), view.lineText(i));
+            if (!block.text().isEmpty())
+                QCOMPARE(block.begin().fragment().charFormat().foreground().color(), view.lineColour(i));
+        }
+        QCOMPARE(view.lineColour(5), QColor(Qt::red));
+        view.addLine("after a read");
+        QCOMPARE(view.toPlainText().split('\n').constLast(), QStringLiteral("after a read"));
+        view.clearLines();
+        QCOMPARE(view.lineCount(), 0);
+        QVERIFY(view.toPlainText().isEmpty());
+        QCOMPARE(view.writingColour(), QColor(Qt::black));
     }
 
     void closeWithASavedReportClosesAtOnce_data()
