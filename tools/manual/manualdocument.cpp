@@ -64,6 +64,7 @@ bool ManualDocument::load(const QString &markdown, const QString &imageFolder, q
     applyProgramFonts();
     loadImages(imageFolder, contentWidth);
     styleHeadings();
+    markTitles();
     insertContents();
     return m_missingImages.isEmpty();
 }
@@ -123,6 +124,25 @@ void ManualDocument::styleHeadings()
         QTextCharFormat colour;
         colour.setForeground(Navy);
         cursor.mergeCharFormat(colour);
+    }
+}
+
+// Headings and the bold lines that name messages belong on the page of the text they introduce.
+void ManualDocument::markTitles()
+{
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        // A message line: bold quoted texts, perhaps several, joined by commas.
+        qsizetype bold = 0;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                bold += it.fragment().length();
+        }
+        const bool messageLine = block.text().startsWith(QLatin1Char('"')) && bold * 10 >= block.length() * 8;
+        if (block.blockFormat().headingLevel() == 0 && !messageLine)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setProperty(KeepWithNext, true);
+        QTextCursor(block).setBlockFormat(format);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextBlock>
+#include <QTextFormat>
 
 #include <memory>
 
@@ -28,6 +29,8 @@ public:
     ~ManualDocument();
 
     static constexpr const char *ContentsMarker = "[[CONTENTS]]";
+    // Block property of titles that must share a page with the block after them.
+    static constexpr int KeepWithNext = QTextFormat::UserProperty + 1;
 
     // contentWidth: the width of the text area in 96-per-inch units, the unit of picture sizes.
     bool load(const QString &markdown, const QString &imageFolder, qreal contentWidth);
@@ -43,6 +46,7 @@ private:
     void applyProgramFonts();
     void loadImages(const QString &imageFolder, qreal contentWidth);
     void styleHeadings();
+    void markTitles();
     void insertContents();
 
     std::unique_ptr<QTextDocument> m_document;

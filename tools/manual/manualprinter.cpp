@@ -15,6 +15,8 @@ namespace {
 constexpr qreal ScreenDpi = 96;
 constexpr qreal FooterMm = 10;
 constexpr qreal FooterPointSize = 8;
+// Device pixels (1/1200 inch): far below anything visible, far above the layout's rounding.
+constexpr qreal LinePrecision = 1;
 
 qreal millimetres(const QPdfWriter &writer, qreal mm)
 {
@@ -30,11 +32,10 @@ qreal firstLineTop(const QTextBlock &block)
 // A line moved to the top of a page sits there to the layout's fixed-point precision, a hair above.
 int pageOf(const QTextBlock &block, qreal pageHeight)
 {
-    constexpr qreal Precision = 1;
-    return int((firstLineTop(block) + Precision) / pageHeight);
+    return int((firstLineTop(block) + LinePrecision) / pageHeight);
 }
 
-// A heading left at the foot of a page goes over to the page its text starts on. Positions are only
+// A title left at the foot of a page goes over to the page its text starts on. Positions are only
 // final once the whole document is laid out (measuring a half-laid-out document leaves the rest of it
 // unlaid), so each round lays it all out, then moves every such heading at once.
 void keepHeadingsWithText(QTextDocument &document, qreal pageHeight)
@@ -45,7 +46,7 @@ void keepHeadingsWithText(QTextDocument &document, qreal pageHeight)
         QList<QTextBlock> stranded;
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             const QTextBlockFormat format = block.blockFormat();
-            if (format.headingLevel() == 0 || !block.next().isValid() ||
+            if (!format.boolProperty(ManualDocument::KeepWithNext) || !block.next().isValid() ||
                 format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
                 continue;
             if (pageOf(block, pageHeight) != pageOf(block.next(), pageHeight))
@@ -99,7 +100,8 @@ bool ManualPrinter::print(ManualDocument &manual, const QString &footerTitle)
         painter.translate(0, -view.top());
         painter.setClipRect(view);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
+        // Lines that sit a hair above a page's top belong to that page, not to the foot of the one before.
+        context.clip = view.adjusted(0, LinePrecision, 0, -LinePrecision);
         context.palette.setColor(QPalette::Text, Qt::black);
         layout->draw(&painter, context);
         painter.restore();

@@ -260,6 +260,7 @@ void testerInformation()
 }
 
 constexpr int LinePumpMs = 6;
+constexpr int SubmitLimitMs = 5000;
 
 // A three-block image: enough to catch the panel between two blocks.
 bool writeFirmwareFile(const QString &path)
@@ -322,7 +323,10 @@ void submission()
     Bench bench{Scenario()};
     setEventPump(nullptr);
     TFormMain &w = *bench.window;
-    w.setHttpUploader(std::make_unique<HttpUploader>(UploadEndpoint{QStringLiteral("127.0.0.1"), port}));
+    auto uploader = std::make_unique<HttpUploader>(UploadEndpoint{QStringLiteral("127.0.0.1"), port});
+    // Bounds the build's wait should the refusal not come at once.
+    uploader->setTimeLimitMs(SubmitLimitMs);
+    w.setHttpUploader(std::move(uploader));
     bench.open(w.SpeedButtonSubmitLogFiles);
     QTest::keyClicks(w.EditLogFileMessage, QStringLiteral("Bench 3, run ends early"));
     click(w.SpeedButtonSubmit);
