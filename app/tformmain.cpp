@@ -204,8 +204,10 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() != QEvent::FocusOut)
         return QWidget::eventFilter(watched, event);
-    // Opening a box's own drop-down is not leaving the box.
-    if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+    // Opening a box's own drop-down, or the window losing the focus to another application, is not leaving
+    // the box: the focus comes back to it.
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
         return QWidget::eventFilter(watched, event);
     const auto belongsTo = [watched](QComboBox *box) { return watched == box || watched == box->lineEdit(); };
     // The rule runs after the box has finished its own handling of the focus change, so the box's
