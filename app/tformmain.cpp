@@ -170,7 +170,7 @@ void TFormMain::FormClose()
 {
     endRunOnClose();
     // A run in progress keeps the log and the settings as they are.
-    if (TimerTesting->isActive())
+    if (TimerTesting->isActive() || m_runEnding)
         return;
     EventLog(LogFileName).appendClosed();
     if (!SettingsFile().save(WindowSettings(*this).snapshot()))

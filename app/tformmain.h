@@ -311,4 +311,7 @@ private:
     // While the run's handler is on the stack; a close meanwhile asks the run to end.
     bool m_runInProgress = false;
     bool m_runCloseRequested = false;
+    // From the end of the progress timer to the run's hand-back (the completion panel's OK, or the end of a
+    // cancelled run's handler): the run is still going for the close rule.
+    bool m_runEnding = false;
 };

@@ -225,6 +225,7 @@ void FormRunWindow::hideKeyPrompt()
 void FormRunWindow::stopProgress(const QString &stateText)
 {
     TFormMain &f = m_form;
+    f.m_runEnding = true;
     f.TimerTesting->stop();
     f.EditTerseSavedStatus->setText(QStringLiteral("Terse report not saved"));
     f.EditVerboseSavedStatus->setText(QStringLiteral("Verbose report not saved"));

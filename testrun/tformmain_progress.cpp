@@ -62,6 +62,7 @@ void TFormMain::AbortTestYesClick()
 
 void TFormMain::SpeedButtonTestCompletedClick()
 {
+    m_runEnding = false;
     closePanel(PanelTestComplete);
     namedReportView()->show();
     PanelTop->setEnabled(true);

@@ -80,7 +80,12 @@ void TFormMain::TestSettingsNo_Click()
 
 void TFormMain::TestSettingsYes_Click()
 {
-    const RunInProgress running(m_runInProgress, m_runCloseRequested);
-    FormRunWindow window(*this);
-    TestRun(window).run();
+    {
+        const RunInProgress running(m_runInProgress, m_runCloseRequested);
+        FormRunWindow window(*this);
+        TestRun(window).run();
+    }
+    // A completed run goes on until the operator acknowledges its completion panel.
+    if (PanelTestComplete->isHidden())
+        m_runEnding = false;
 }

@@ -282,6 +282,42 @@ private slots:
                                 QByteArray(failures == 0 ? "No failures" : "Failure count = 1") + "\r\n"));
         QVERIFY(f.fileBytes("lastreport_terse.txt").contains("Testing not completed: "));
     }
+
+    void closingAtTheEndOfARun_data()
+    {
+        QTest::addColumn<QString>("closeAt");
+        QTest::addColumn<bool>("closeEntry");
+        QTest::newRow("power-down dialog") << "dialog" << false;
+        QTest::newRow("completion panel") << "panel" << false;
+        QTest::newRow("after the completion panel's OK") << "report" << true;
+    }
+    void closingAtTheEndOfARun()
+    {
+        QFETCH(QString, closeAt);
+        QFETCH(bool, closeEntry);
+        RunFixture f;
+        TFormMain &w = f.window();
+        const auto answer = f.dialogs().execAnswer;
+        f.dialogs().execAnswer = [&w, answer, closeAt](QDialog *dialog) {
+            if (closeAt == "dialog")
+                w.close();
+            return answer(dialog);
+        };
+        f.enterUnit(0);
+        f.runTest();
+        if (closeAt == "report")
+            f.click(w.SpeedButtonTestCompleted);
+        if (closeAt != "dialog")
+            w.close();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.commandsAfterIdentification().mid(22), PowerDown);
+        QCOMPARE(f.driver().openDevices(), 0);
+        QVERIFY(f.fileBytes("lastreport_verbose.txt").contains("Testing Completed: "));
+        QCOMPARE(f.runLog().contains("Software closed"), closeEntry);
+        QCOMPARE(QFile::exists(f.folder() + "settings.txt"), closeEntry);
+    }
 };
 
 QTEST_MAIN(TestRunCancel)
