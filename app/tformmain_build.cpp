@@ -109,6 +109,9 @@ void TFormMain::buildStatusStrip()
     EditTerseSavedStatus->setReadOnly(true);
     EditVerboseSavedStatus = makeEdit(PanelStatus, "EditVerboseSavedStatus", 480, 4, 170);
     EditVerboseSavedStatus->setReadOnly(true);
+    // Status fields only show; taking the focus when the views hide would show their text selected.
+    EditTerseSavedStatus->setFocusPolicy(Qt::NoFocus);
+    EditVerboseSavedStatus->setFocusPolicy(Qt::NoFocus);
     StaticTextTerseFailureStatus = makeLabel(PanelStatus, "StaticTextTerseFailureStatus", QString(), 82, 7, 118, 18);
     StaticTextTerseFailureStatus->hide();
     PanelStatus->hide();

@@ -4,6 +4,7 @@
 #include "runfixture.h"
 #include "tformmain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -281,6 +282,43 @@ private slots:
         QVERIFY(stored.endsWith("Testing not completed: Mar 05 2021 02:07 pm\r\n" +
                                 QByteArray(failures == 0 ? "No failures" : "Failure count = 1") + "\r\n"));
         QVERIFY(f.fileBytes("lastreport_terse.txt").contains("Testing not completed: "));
+    }
+
+    void focusStaysOffTheStatusFields_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("focusAtTheEnd");
+        QTest::newRow("cancel question answered No, completion panel") << false << "";
+        QTest::newRow("cancel question answered Yes") << true << "RichEditVerboseReport";
+    }
+    void focusStaysOffTheStatusFields()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, focusAtTheEnd);
+        RunFixture f;
+        TFormMain &w = f.window();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto focused = [] {
+            QWidget *widget = QApplication::focusWidget();
+            return widget ? widget->objectName() : QString();
+        };
+        const QStringList statusFields = {"EditTerseSavedStatus", "EditVerboseSavedStatus"};
+        QString focusDuringQuestion = "not asked";
+        f.operatorAction = once(f, ">1007", [&] {
+            f.click(w.SpeedButtonCancelTest);
+            QCoreApplication::processEvents();
+            focusDuringQuestion = focused();
+            f.click(cancel ? w.SpeedButtonAbortTestYes : w.SpeedButtonAbortTestNo);
+        });
+        f.enterUnit(0);
+        f.runTest();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QVERIFY2(!statusFields.contains(focusDuringQuestion), qPrintable(focusDuringQuestion));
+        QCOMPARE(w.PanelTestComplete->isVisible(), !cancel);
+        QVERIFY2(!statusFields.contains(focused()), qPrintable(focused()));
+        if (!focusAtTheEnd.isEmpty())
+            QCOMPARE(focused(), focusAtTheEnd);
     }
 
     void closingAtTheEndOfARun_data()
