@@ -299,6 +299,7 @@ private:
     void connectReportViewing();
     void connectTestRun();
     void endRunOnClose();
+    void hideReportViews();
     QFrame *makeScreen(const char *name, int width);
     void closeEveryScreen();
     void hideServiceCommandRow();

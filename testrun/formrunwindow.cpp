@@ -204,8 +204,7 @@ void FormRunWindow::showKeyPrompt()
     TFormMain &f = m_form;
     setTag(f.SpeedButtonCabinetMemoryKeyInserted, 0);
     f.PanelAbortTestQuestion->hide();
-    f.RichEditVerboseReport->hide();
-    f.RichEditCondensedReport->hide();
+    f.hideReportViews();
     placeCentred(f.PanelCabinetMemoryKeyPrompt, f.width(), f.RichEditVerboseReport->y());
     f.PanelTop->setEnabled(false);
 }
@@ -242,8 +241,7 @@ void FormRunWindow::setFailuresAvailable(bool available)
 void FormRunWindow::showCompletion(bool passed)
 {
     TFormMain &f = m_form;
-    f.RichEditVerboseReport->hide();
-    f.RichEditCondensedReport->hide();
+    f.hideReportViews();
     f.StaticTextPass->setVisible(passed);
     f.StaticTextFail->setVisible(!passed);
     f.PanelAbortTestQuestion->hide();
