@@ -23,8 +23,8 @@
 
 namespace {
 constexpr int DesignedWidth = 670;
+// The window's area inside its frame: the frame is the window manager's, drawn around it.
 constexpr int DesignedHeight = 612;
-constexpr int StatusStripTop = 544;
 constexpr int StatusStripHeight = 32;
 
 int half(int x)
@@ -90,7 +90,8 @@ void TFormMain::FormCreate()
     setMinimumSize(DesignedWidth, DesignedHeight);
     resize(DesignedWidth, DesignedHeight);
 
-    PanelStatus->setGeometry(0, StatusStripTop, width(), StatusStripHeight);
+    // The status strip ends at the window's bottom edge.
+    PanelStatus->setGeometry(0, height() - StatusStripHeight, width(), StatusStripHeight);
 
     PanelMainMenu->resize(177, PanelMainMenu->height());
     PanelAbout->resize(243, PanelAbout->height());
@@ -131,7 +132,7 @@ void TFormMain::FormResize()
     const int w = width();
     const int h = height();
     PanelTop->resize(w, PanelTop->height());
-    PanelStatus->setGeometry(0, h - (DesignedHeight - StatusStripTop), w, StatusStripHeight);
+    PanelStatus->setGeometry(0, h - StatusStripHeight, w, StatusStripHeight);
     placeStretchedControls();
     placeLogo();
 
@@ -158,7 +159,7 @@ void TFormMain::placeStretchedControls()
                            static_cast<QWidget *>(PanelSubmitLogFiles), static_cast<QWidget *>(PanelFirmwareUpdate)})
         panel->resize(panel->width(), panelHeight);
     for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport})
-        view->setGeometry(view->x(), view->y(), width() - 15, PanelStatus->y() - view->y());
+        view->setGeometry(view->x(), view->y(), width(), PanelStatus->y() - view->y());
 }
 
 void TFormMain::placeLogo()

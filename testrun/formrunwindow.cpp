@@ -142,7 +142,7 @@ void FormRunWindow::showRunScreen()
     f.hideServiceCommandRow();
 
     for (ReportView *report : {f.RichEditVerboseReport, f.RichEditCondensedReport}) {
-        report->setGeometry(0, 40, f.width() - 15, f.PanelStatus->y() - 40);
+        report->setGeometry(0, 40, f.width(), f.PanelStatus->y() - 40);
         report->setEnabled(true);
     }
     const bool verbose = f.SpeedButtonReportView->text() == QLatin1String("Verbose");

@@ -125,7 +125,9 @@ private slots:
         QVERIFY2((dialogCentre - w.frameGeometry().center()).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1,%2").arg(dialogCentre.x()).arg(dialogCentre.y())));
         QVERIFY(w.SpeedButtonCancelTest->isEnabledTo(w.PanelTop));
-        QCOMPARE(w.RichEditVerboseReport->geometry(), QRect(0, 40, w.width() - 15, w.PanelStatus->y() - 40));
+        // The views reach the window's right edge and the status strip, which ends at the window's bottom.
+        QCOMPARE(w.RichEditVerboseReport->geometry(), QRect(0, 40, w.width(), w.PanelStatus->y() - 40));
+        QCOMPARE(w.PanelStatus->geometry(), QRect(0, w.height() - 32, w.width(), 32));
         QCOMPARE(w.RichEditCondensedReport->geometry(), w.RichEditVerboseReport->geometry());
 
         f.click(w.SpeedButtonTestCompleted);
@@ -449,8 +451,8 @@ private slots:
             QVERIFY2(lines.contains(r.name), qPrintable(lines + " / " + r.name));
             QVERIFY(!verbose.value(r.firstVerboseLine - 1).contains("Test"));
         }
-        QCOMPARE(verdicts, QStringList({"0 2 1002 1", "0 7 1007 0", "0 22 1022 0", "1 2 1002 1", "1 7 1007 0",
-                                        "1 22 1022 0"}));
+        QCOMPARE(verdicts,
+                 QStringList({"0 2 1002 1", "0 7 1007 0", "0 22 1022 0", "1 2 1002 1", "1 7 1007 0", "1 22 1022 0"}));
         compareWithGolden(f, "diagnostics-fail-two-laps.txt");
         if (QTest::currentTestFailed())
             return;
