@@ -451,8 +451,8 @@ private slots:
             QVERIFY2(lines.contains(r.name), qPrintable(lines + " / " + r.name));
             QVERIFY(!verbose.value(r.firstVerboseLine - 1).contains("Test"));
         }
-        QCOMPARE(verdicts,
-                 QStringList({"0 2 1002 1", "0 7 1007 0", "0 22 1022 0", "1 2 1002 1", "1 7 1007 0", "1 22 1022 0"}));
+        QCOMPARE(verdicts, QStringList({"0 2 1002 1", "0 7 1007 0", "0 22 1022 0", "1 2 1002 1", "1 7 1007 0",
+                                        "1 22 1022 0"}));
         compareWithGolden(f, "diagnostics-fail-two-laps.txt");
         if (QTest::currentTestFailed())
             return;
