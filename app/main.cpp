@@ -1,12 +1,11 @@
+#include "programentry.h"
 #include "programfolder.h"
 #include "programoptions.h"
 #include "tformmain.h"
-#include "vekoapplication.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 #include <QTimer>
-
-#include <exception>
 
 namespace {
 // Answering --help or --version needs no display, but Qt ends the program when it finds none: a command line
@@ -18,28 +17,26 @@ void useOffscreenWithoutDisplay(int argc)
     if (argc > 1 && noDisplay)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+
+std::unique_ptr<QWidget> createWindow(int *exitCode)
+{
+    ProgramOptions options;
+    if (const std::optional<int> answered = readProgramOptions(QCoreApplication::arguments(), &options)) {
+        *exitCode = *answered;
+        return nullptr;
+    }
+    QString error;
+    if (!prepareProgramFolder(&error))
+        QTextStream(stderr) << QCoreApplication::applicationName() << ": " << error << '\n';
+    auto window = std::make_unique<TFormMain>();
+    if (options.quitAfterMs >= 0)
+        QTimer::singleShot(options.quitAfterMs, window.get(), &QWidget::close);
+    return window;
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
     useOffscreenWithoutDisplay(argc);
-    try {
-        VekoApplication application(argc, argv);
-        ProgramOptions options;
-        if (const std::optional<int> answered = readProgramOptions(QCoreApplication::arguments(), &options))
-            return *answered;
-        QString error;
-        if (!prepareProgramFolder(&error))
-            QTextStream(stderr) << QCoreApplication::applicationName() << ": " << error << '\n';
-        TFormMain window;
-        window.show();
-        if (options.quitAfterMs >= 0)
-            QTimer::singleShot(options.quitAfterMs, &window, &QWidget::close);
-        application.exec();
-    } catch (const std::exception &error) {
-        showExceptionBox(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        showExceptionBox(QString());
-    }
-    return 0;
+    return runProgram(argc, argv, createWindow);
 }

@@ -15,9 +15,9 @@ const QColor Navy(0, 0, 128);
 void TFormMain::buildMainMenu()
 {
     PanelMainMenu = makeScreen("PanelMainMenu", 177);
-    SpeedButtonMainMenuClose = makeSpeedButton(PanelMainMenu, "SpeedButtonMainMenuClose", "Close", 6, 8, 57, 24, Navy,
+    SpeedButtonMainMenuClose = makeSpeedButton(PanelMainMenu, "SpeedButtonMainMenuClose", "Close", 6, 8, 72, 24, Navy,
                                                QStyle::SP_DialogCloseButton);
-    makeLabel(PanelMainMenu, "StaticTextMainMenu", QStringLiteral("Main Menu"), 72, 10, 100, 20);
+    makeLabel(PanelMainMenu, "StaticTextMainMenu", QStringLiteral("Main Menu"), 86, 10, 87, 20);
     auto *bevel = new QFrame(PanelMainMenu);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setGeometry(4, 38, 169, 2);

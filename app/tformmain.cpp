@@ -23,8 +23,8 @@
 
 namespace {
 constexpr int DesignedWidth = 670;
+// The window's area inside its frame: the frame is the window manager's, drawn around it.
 constexpr int DesignedHeight = 612;
-constexpr int StatusStripTop = 544;
 constexpr int StatusStripHeight = 32;
 
 int half(int x)
@@ -92,7 +92,8 @@ void TFormMain::FormCreate()
     setMinimumSize(DesignedWidth, DesignedHeight);
     resize(DesignedWidth, DesignedHeight);
 
-    PanelStatus->setGeometry(0, StatusStripTop, width(), StatusStripHeight);
+    // The status strip ends at the window's bottom edge.
+    PanelStatus->setGeometry(0, height() - StatusStripHeight, width(), StatusStripHeight);
 
     PanelMainMenu->resize(177, PanelMainMenu->height());
     PanelAbout->resize(243, PanelAbout->height());
@@ -133,7 +134,7 @@ void TFormMain::FormResize()
     const int w = width();
     const int h = height();
     PanelTop->resize(w, PanelTop->height());
-    PanelStatus->setGeometry(0, h - (DesignedHeight - StatusStripTop), w, StatusStripHeight);
+    PanelStatus->setGeometry(0, h - StatusStripHeight, w, StatusStripHeight);
     placeStretchedControls();
     placeLogo();
 
@@ -160,7 +161,7 @@ void TFormMain::placeStretchedControls()
                            static_cast<QWidget *>(PanelSubmitLogFiles), static_cast<QWidget *>(PanelFirmwareUpdate)})
         panel->resize(panel->width(), panelHeight);
     for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport})
-        view->setGeometry(view->x(), view->y(), width() - 15, PanelStatus->y() - view->y());
+        view->setGeometry(view->x(), view->y(), width(), PanelStatus->y() - view->y());
 }
 
 void TFormMain::placeLogo()
@@ -172,7 +173,7 @@ void TFormMain::FormClose()
 {
     endRunOnClose();
     // A run in progress keeps the log and the settings as they are.
-    if (TimerTesting->isActive())
+    if (TimerTesting->isActive() || m_runEnding)
         return;
     EventLog(LogFileName).appendClosed();
     if (!SettingsFile().save(WindowSettings(*this).snapshot()))
@@ -206,8 +207,10 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() != QEvent::FocusOut)
         return QWidget::eventFilter(watched, event);
-    // Opening a box's own drop-down is not leaving the box.
-    if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+    // Opening a box's own drop-down, or the window losing the focus to another application, is not leaving
+    // the box: the focus comes back to it.
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
         return QWidget::eventFilter(watched, event);
     const auto belongsTo = [watched](QComboBox *box) { return watched == box || watched == box->lineEdit(); };
     // The rule runs after the box has finished its own handling of the focus change, so the box's

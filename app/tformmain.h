@@ -334,6 +334,7 @@ private:
     void buildOverview();
     void placeOverview();
     void endRunOnClose();
+    void hideReportViews();
     QFrame *makeScreen(const char *name, int width);
     void closeEveryScreen();
     void hideServiceCommandRow();
@@ -347,4 +348,7 @@ private:
     // While the run's handler is on the stack; a close meanwhile asks the run to end.
     bool m_runInProgress = false;
     bool m_runCloseRequested = false;
+    // From the end of the progress timer to the run's hand-back (the completion panel's OK, or the end of a
+    // cancelled run's handler): the run is still going for the close rule.
+    bool m_runEnding = false;
 };

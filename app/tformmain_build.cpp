@@ -82,7 +82,7 @@ void TFormMain::buildReportViews()
     RichEditCondensedReport = new ReportView(this);
     RichEditCondensedReport->setObjectName(QStringLiteral("RichEditCondensedReport"));
     for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport}) {
-        view->setGeometry(0, 40, 655, 504);
+        view->setGeometry(0, 40, 670, 540);
         view->hide();
         setTag(view, 0);
     }
@@ -93,7 +93,7 @@ void TFormMain::buildStatusStrip()
     PanelStatus = new QFrame(this);
     PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
     PanelStatus->setFrameShape(QFrame::StyledPanel);
-    PanelStatus->setGeometry(0, 544, 670, 32);
+    PanelStatus->setGeometry(0, 580, 670, 32);
     setTextColour(PanelStatus, Qt::black);
     QFont font;
     font.setFamilies(tahomaFamilies());
@@ -109,6 +109,9 @@ void TFormMain::buildStatusStrip()
     EditTerseSavedStatus->setReadOnly(true);
     EditVerboseSavedStatus = makeEdit(PanelStatus, "EditVerboseSavedStatus", 480, 4, 170);
     EditVerboseSavedStatus->setReadOnly(true);
+    // Status fields only show; taking the focus when the views hide would show their text selected.
+    EditTerseSavedStatus->setFocusPolicy(Qt::NoFocus);
+    EditVerboseSavedStatus->setFocusPolicy(Qt::NoFocus);
     StaticTextTerseFailureStatus = makeLabel(PanelStatus, "StaticTextTerseFailureStatus", QString(), 82, 7, 118, 18);
     StaticTextTerseFailureStatus->hide();
     PanelStatus->hide();

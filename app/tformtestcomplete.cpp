@@ -21,7 +21,7 @@ TFormTestComplete::TFormTestComplete(QWidget *parent) : QDialog(parent)
                                QStringLiteral("Click OK to remove power from CMU.")};
     const char *names[] = {"StaticTextComplete", "StaticTextClearLog", "StaticTextRemovePower"};
     for (int i = 0; i < texts.size(); ++i)
-        makeLabel(this, names[i], texts.at(i), 12, 8 + i * 22, 264, 20);
+        makeLabel(this, names[i], texts.at(i), 8, 8 + i * 22, 272, 20);
 
     BitBtnKillPower = new QPushButton(QStringLiteral("OK"), this);
     BitBtnKillPower->setObjectName(QStringLiteral("BitBtnKillPower"));

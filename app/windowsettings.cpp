@@ -3,6 +3,7 @@
 #include "historybox.h"
 #include "historyrule.h"
 #include "tformmain.h"
+#include "typinglimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,8 +89,8 @@ void WindowSettings::selectHistory(HistoryBox box, int position)
 
 void WindowSettings::setNotes(const QString &first, const QString &second)
 {
-    m_window.EditNotes1->setText(first);
-    m_window.EditNotes2->setText(second);
+    setTextWhole(m_window.EditNotes1, first);
+    setTextWhole(m_window.EditNotes2, second);
 }
 
 void WindowSettings::selectTestType(int position)

@@ -36,6 +36,10 @@ void TFormMain::buildAbout()
     StaticTextWebsite = makeLabel(PanelAbout, "StaticTextWebsite", QStringLiteral(VEKO_WEBSITE_URL), 12, 172, 225, 20);
     QFont link = StaticTextWebsite->font();
     link.setUnderline(true);
+    // The address is configured at build time; a long one is written smaller rather than cut.
+    while (link.pixelSize() > 10 &&
+           QFontMetrics(link).horizontalAdvance(StaticTextWebsite->text()) > StaticTextWebsite->width())
+        link.setPixelSize(link.pixelSize() - 1);
     StaticTextWebsite->setFont(link);
     setTextColour(StaticTextWebsite, Qt::blue);
     StaticTextWebsite->setCursor(Qt::PointingHandCursor);

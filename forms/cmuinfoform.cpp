@@ -3,6 +3,7 @@
 
 #include "controls.h"
 #include "historybox.h"
+#include "typinglimit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -75,11 +76,13 @@ void TFormMain::buildCMUInfo()
     ComboBoxTestedBy = makeCombo(PanelCMUInfo, "ComboBoxTestedBy", 16, top, 232, true);
     top += 32;
     caption("StaticTextNotes", "Notes:");
-    EditNotes1 = makeEdit(PanelCMUInfo, "EditNotes1", 16, top, 232, 59);
-    EditNotes2 = makeEdit(PanelCMUInfo, "EditNotes2", 16, top + 28, 232, 50);
+    EditNotes1 = makeEdit(PanelCMUInfo, "EditNotes1", 16, top, 232);
+    EditNotes2 = makeEdit(PanelCMUInfo, "EditNotes2", 16, top + 28, 232);
 
+    setTypingLimit(EditNotes1, 59);
+    setTypingLimit(EditNotes2, 50);
     for (QComboBox *box : {ComboBoxAgency, ComboBoxLocation, ComboBoxTestedBy})
-        box->lineEdit()->setMaxLength(32);
+        setTypingLimit(box, 32);
     for (QComboBox *box : {ComboBoxManufacturer, ComboBoxAgency, ComboBoxLocation, ComboBoxTestedBy}) {
         // Entries differing only in letter case are different entries.
         box->completer()->setCaseSensitivity(Qt::CaseSensitive);

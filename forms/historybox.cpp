@@ -70,6 +70,10 @@ int selectedHistoryEntry(const QComboBox *box)
 void deleteSelectedHistoryEntry(QComboBox *box)
 {
     const int index = selectedHistoryEntry(box);
-    if (index >= 0)
-        box->removeItem(index);
+    if (index < 0)
+        return;
+    box->removeItem(index);
+    // The box would otherwise select and show its next entry, which a run would then take as typed.
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
 }

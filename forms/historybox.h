@@ -14,4 +14,5 @@ void appendHistoryEntries(QComboBox *box, const QStringList &texts, bool sorted)
 void applyHistoryExitRule(QComboBox *box, int limit, bool sorted);
 // The entry the box shows as selected, or -1 when its text is not the selected entry's text.
 int selectedHistoryEntry(const QComboBox *box);
+// Afterwards nothing is selected and the box is empty.
 void deleteSelectedHistoryEntry(QComboBox *box);

@@ -57,15 +57,20 @@ void TFormMain::buildTestSettings()
     StaticTextTests = makeLabel(PanelTestSettings, "StaticTextTests", QStringLiteral("Tests"), 16, 182, 80, 18);
     CheckListBoxDiagnosticTests = new QListWidget(PanelTestSettings);
     CheckListBoxDiagnosticTests->setObjectName(QStringLiteral("CheckListBoxDiagnosticTests"));
-    CheckListBoxDiagnosticTests->setGeometry(16, 202, 232, 280);
+    // The longer check names take two lines: the screen is too narrow for them, and the list reaches
+    // down to the two buttons at the screen's foot instead of scrolling sideways.
+    CheckListBoxDiagnosticTests->setGeometry(16, 202, 232, 334);
+    CheckListBoxDiagnosticTests->setWordWrap(true);
+    CheckListBoxDiagnosticTests->setTextElideMode(Qt::ElideNone);
+    CheckListBoxDiagnosticTests->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const QString &name : diagnosticCheckNames()) {
         auto *item = new QListWidgetItem(name, CheckListBoxDiagnosticTests);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
-    SpeedButtonCheck = makeSpeedButton(PanelTestSettings, "SpeedButtonCheck", QString(), 16, 488, 28, 24, QColor(),
+    SpeedButtonCheck = makeSpeedButton(PanelTestSettings, "SpeedButtonCheck", QString(), 16, 542, 28, 24, QColor(),
                                        QStyle::SP_DialogApplyButton);
-    SpeedButtonUncheck = makeSpeedButton(PanelTestSettings, "SpeedButtonUncheck", QString(), 50, 488, 28, 24, QColor(),
+    SpeedButtonUncheck = makeSpeedButton(PanelTestSettings, "SpeedButtonUncheck", QString(), 50, 542, 28, 24, QColor(),
                                          QStyle::SP_DialogResetButton);
 
     setTestTypeIndex(0);

@@ -142,7 +142,7 @@ void FormRunWindow::showRunScreen()
     f.hideServiceCommandRow();
 
     for (ReportView *report : {f.RichEditVerboseReport, f.RichEditCondensedReport}) {
-        report->setGeometry(0, 40, f.width() - 15, f.PanelStatus->y() - 40);
+        report->setGeometry(0, 40, f.width(), f.PanelStatus->y() - 40);
         report->setEnabled(true);
     }
     const bool verbose = f.SpeedButtonReportView->text() == QLatin1String("Verbose");
@@ -204,8 +204,7 @@ void FormRunWindow::showKeyPrompt()
     TFormMain &f = m_form;
     setTag(f.SpeedButtonCabinetMemoryKeyInserted, 0);
     f.PanelAbortTestQuestion->hide();
-    f.RichEditVerboseReport->hide();
-    f.RichEditCondensedReport->hide();
+    f.hideReportViews();
     placeCentred(f.PanelCabinetMemoryKeyPrompt, f.width(), f.RichEditVerboseReport->y());
     f.PanelTop->setEnabled(false);
 }
@@ -225,6 +224,7 @@ void FormRunWindow::hideKeyPrompt()
 void FormRunWindow::stopProgress(const QString &stateText)
 {
     TFormMain &f = m_form;
+    f.m_runEnding = true;
     f.TimerTesting->stop();
     f.EditTerseSavedStatus->setText(QStringLiteral("Terse report not saved"));
     f.EditVerboseSavedStatus->setText(QStringLiteral("Verbose report not saved"));
@@ -241,8 +241,7 @@ void FormRunWindow::setFailuresAvailable(bool available)
 void FormRunWindow::showCompletion(bool passed)
 {
     TFormMain &f = m_form;
-    f.RichEditVerboseReport->hide();
-    f.RichEditCondensedReport->hide();
+    f.hideReportViews();
     f.StaticTextPass->setVisible(passed);
     f.StaticTextFail->setVisible(!passed);
     f.PanelAbortTestQuestion->hide();

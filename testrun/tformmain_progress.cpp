@@ -30,11 +30,20 @@ void TFormMain::SpeedButtonCabinetMemoryKeyInsertedClick()
     setTag(SpeedButtonCabinetMemoryKeyInserted, 1);
 }
 
+void TFormMain::hideReportViews()
+{
+    // A view that holds its repaints while lines arrive leaves its area unpainted when hidden; the window
+    // repaints that area now, so no stale report stays under the panel or dialog that comes next.
+    const QRect area = RichEditVerboseReport->geometry().united(RichEditCondensedReport->geometry());
+    RichEditVerboseReport->hide();
+    RichEditCondensedReport->hide();
+    repaint(area);
+}
+
 void TFormMain::AbortTest_Click()
 {
     PanelTop->setEnabled(false);
-    RichEditVerboseReport->hide();
-    RichEditCondensedReport->hide();
+    hideReportViews();
     PanelAbortTestQuestion->move(width() / 2 - PanelAbortTestQuestion->width() / 2, RichEditVerboseReport->y() + 10);
     showPanel(PanelAbortTestQuestion);
     PanelAbortTestQuestion->raise();
@@ -62,6 +71,7 @@ void TFormMain::AbortTestYesClick()
 
 void TFormMain::SpeedButtonTestCompletedClick()
 {
+    m_runEnding = false;
     closePanel(PanelTestComplete);
     namedReportView()->show();
     PanelTop->setEnabled(true);

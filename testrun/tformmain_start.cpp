@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace {
@@ -46,6 +47,9 @@ void TFormMain::StartTest_Click()
     closePanel(PanelMainMenu);
     PanelCMUInfo->show();
     placeQuestion(PanelCMUInfoQuestion, width(), PanelCMUInfo->width(), PanelTop->height() + 10);
+    // Entries longer than their fields are shown from their beginning while the operator checks them.
+    for (QLineEdit *edit : PanelCMUInfo->findChildren<QLineEdit *>())
+        edit->setCursorPosition(0);
     const int model = ComboBoxModel->currentIndex();
     const bool verifyModel = model == 1 || model == 2;
     ImageHVWarning->setVisible(verifyModel);
@@ -80,7 +84,12 @@ void TFormMain::TestSettingsNo_Click()
 
 void TFormMain::TestSettingsYes_Click()
 {
-    const RunInProgress running(m_runInProgress, m_runCloseRequested);
-    FormRunWindow window(*this);
-    TestRun(window).run();
+    {
+        const RunInProgress running(m_runInProgress, m_runCloseRequested);
+        FormRunWindow window(*this);
+        TestRun(window).run();
+    }
+    // A completed run goes on until the operator acknowledges its completion panel.
+    if (PanelTestComplete->isHidden())
+        m_runEnding = false;
 }

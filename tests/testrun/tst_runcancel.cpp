@@ -4,6 +4,7 @@
 #include "runfixture.h"
 #include "tformmain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -281,6 +282,79 @@ private slots:
         QVERIFY(stored.endsWith("Testing not completed: Mar 05 2021 02:07 pm\r\n" +
                                 QByteArray(failures == 0 ? "No failures" : "Failure count = 1") + "\r\n"));
         QVERIFY(f.fileBytes("lastreport_terse.txt").contains("Testing not completed: "));
+    }
+
+    void focusStaysOffTheStatusFields_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("focusAtTheEnd");
+        QTest::newRow("cancel question answered No, completion panel") << false << "";
+        QTest::newRow("cancel question answered Yes") << true << "RichEditVerboseReport";
+    }
+    void focusStaysOffTheStatusFields()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, focusAtTheEnd);
+        RunFixture f;
+        TFormMain &w = f.window();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto focused = [] {
+            QWidget *widget = QApplication::focusWidget();
+            return widget ? widget->objectName() : QString();
+        };
+        const QStringList statusFields = {"EditTerseSavedStatus", "EditVerboseSavedStatus"};
+        QString focusDuringQuestion = "not asked";
+        f.operatorAction = once(f, ">1007", [&] {
+            f.click(w.SpeedButtonCancelTest);
+            QCoreApplication::processEvents();
+            focusDuringQuestion = focused();
+            f.click(cancel ? w.SpeedButtonAbortTestYes : w.SpeedButtonAbortTestNo);
+        });
+        f.enterUnit(0);
+        f.runTest();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QVERIFY2(!statusFields.contains(focusDuringQuestion), qPrintable(focusDuringQuestion));
+        QCOMPARE(w.PanelTestComplete->isVisible(), !cancel);
+        QVERIFY2(!statusFields.contains(focused()), qPrintable(focused()));
+        if (!focusAtTheEnd.isEmpty())
+            QCOMPARE(focused(), focusAtTheEnd);
+    }
+
+    void closingAtTheEndOfARun_data()
+    {
+        QTest::addColumn<QString>("closeAt");
+        QTest::addColumn<bool>("closeEntry");
+        QTest::newRow("power-down dialog") << "dialog" << false;
+        QTest::newRow("completion panel") << "panel" << false;
+        QTest::newRow("after the completion panel's OK") << "report" << true;
+    }
+    void closingAtTheEndOfARun()
+    {
+        QFETCH(QString, closeAt);
+        QFETCH(bool, closeEntry);
+        RunFixture f;
+        TFormMain &w = f.window();
+        const auto answer = f.dialogs().execAnswer;
+        f.dialogs().execAnswer = [&w, answer, closeAt](QDialog *dialog) {
+            if (closeAt == "dialog")
+                w.close();
+            return answer(dialog);
+        };
+        f.enterUnit(0);
+        f.runTest();
+        if (closeAt == "report")
+            f.click(w.SpeedButtonTestCompleted);
+        if (closeAt != "dialog")
+            w.close();
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.commandsAfterIdentification().mid(22), PowerDown);
+        QCOMPARE(f.driver().openDevices(), 0);
+        QVERIFY(f.fileBytes("lastreport_verbose.txt").contains("Testing Completed: "));
+        QCOMPARE(f.runLog().contains("Software closed"), closeEntry);
+        QCOMPARE(QFile::exists(f.folder() + "settings.txt"), closeEntry);
     }
 };
 

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegion>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -43,6 +45,25 @@ void tickDiagnostics(TFormMain &w, const QList<int> &items)
     w.setTestTypeIndex(1);
     for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
         w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
+}
+
+// Where the window's pixels on screen differ from a fresh rendering of its widgets, in the area of the report
+// views that no visible panel covers: the first such pixel, or an empty text.
+QString stalePixel(TFormMain &w)
+{
+    QCoreApplication::processEvents();
+    QRegion uncovered(w.RichEditVerboseReport->geometry());
+    for (QWidget *child : w.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            uncovered -= child->geometry();
+    const QImage onScreen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QRect &rect : uncovered)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (onScreen.pixel(x, y) != fresh.pixel(x, y))
+                    return QStringLiteral("%1,%2").arg(x).arg(y);
+    return uncovered.isEmpty() ? QStringLiteral("nothing uncovered") : QString();
 }
 
 // Both reports without their headers.
@@ -104,7 +125,9 @@ private slots:
         QVERIFY2((dialogCentre - w.frameGeometry().center()).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1,%2").arg(dialogCentre.x()).arg(dialogCentre.y())));
         QVERIFY(w.SpeedButtonCancelTest->isEnabledTo(w.PanelTop));
-        QCOMPARE(w.RichEditVerboseReport->geometry(), QRect(0, 40, w.width() - 15, w.PanelStatus->y() - 40));
+        // The views reach the window's right edge and the status strip, which ends at the window's bottom.
+        QCOMPARE(w.RichEditVerboseReport->geometry(), QRect(0, 40, w.width(), w.PanelStatus->y() - 40));
+        QCOMPARE(w.PanelStatus->geometry(), QRect(0, w.height() - 32, w.width(), 32));
         QCOMPARE(w.RichEditCondensedReport->geometry(), w.RichEditVerboseReport->geometry());
 
         f.click(w.SpeedButtonTestCompleted);
@@ -121,6 +144,37 @@ private slots:
              {w.SpeedButtonMainMenu, w.SpeedButtonStartTest, w.SpeedButtonCancelTest, w.SpeedButtonFailures})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
         QVERIFY(!w.TimerBeeper->isActive());
+    }
+
+    void nothingStaleWhereTheViewsWere_data()
+    {
+        QTest::addColumn<bool>("cancelQuestion");
+        QTest::newRow("completion panel") << false;
+        QTest::newRow("cancel question") << true;
+    }
+    void nothingStaleWhereTheViewsWere()
+    {
+        QFETCH(bool, cancelQuestion);
+        RunFixture f(unit("HV"));
+        TFormMain &w = f.window();
+        w.EditLaps->setText("2");
+        QString stale = "not looked at";
+        f.operatorAction = [&] {
+            if (!cancelQuestion || !f.commands().contains(">2019") || w.PanelAbortTestQuestion->isVisible() ||
+                stale != "not looked at")
+                return;
+            f.click(w.SpeedButtonCancelTest);
+            stale = stalePixel(w);
+            f.click(w.SpeedButtonAbortTestNo);
+        };
+        f.enterUnit(1);
+        f.runTest();
+        if (!cancelQuestion)
+            stale = stalePixel(w);
+
+        QCOMPARE(f.mistakes.join(", "), QString());
+        QVERIFY(w.PanelTestComplete->isVisible());
+        QCOMPARE(stale, QString());
     }
 
     void families_data()

@@ -48,8 +48,12 @@ private slots:
         TFormMain &w = f.window();
         w.ComboBoxModel->addItem("CMU-212");
         f.enterUnit(modelIndex);
+        const QString longNote = "Cabinet 12, door hinge replaced; unit returned after repair in May";
+        w.EditNotes1->setText(longNote.left(59));
 
         f.click(w.SpeedButtonStartTest);
+        // A note longer than its field is shown from its beginning while the operator checks it.
+        QCOMPARE(w.EditNotes1->cursorPosition(), 0);
         QVERIFY(!w.PanelTop->isEnabled());
         QVERIFY(!w.ImageNILOLogo->isVisible());
         QVERIFY(!w.PanelMainMenu->isVisible() && !w.PanelMainMenu->isEnabled());

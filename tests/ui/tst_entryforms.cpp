@@ -107,17 +107,66 @@ private slots:
         QCOMPARE(combo->count(), after.size());
     }
 
-    void deleteRemovesOnlyTheSelectedEntry()
+    void exitRuleOnlyWhenTheFocusMovesWithinTheWindow_data()
     {
+        QTest::addColumn<bool>("toAnotherApplication");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("another control of the window") << false << QStringList{"half typ"};
+        QTest::newRow("another application's window") << true << QStringList{};
+    }
+    void exitRuleOnlyWhenTheFocusMovesWithinTheWindow()
+    {
+        QFETCH(bool, toAnotherApplication);
+        QFETCH(QStringList, after);
         TFormMain &w = *m_window;
-        w.ComboBoxAgency->addItems({"one", "two"});
-        w.ComboBoxAgency->setEditText("typed");
+        w.SidePanelOpen();
+        w.CMUInfoClick();
+        w.ComboBoxAgency->setFocus();
+        QTest::keyClicks(w.ComboBoxAgency, "half typ");
+        QWidget other;
+        if (toAnotherApplication) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else {
+            w.EditSerialNumber->setFocus();
+        }
+        QCoreApplication::processEvents();
+        QStringList entries;
+        for (int i = 0; i < w.ComboBoxAgency->count(); ++i)
+            entries << w.ComboBoxAgency->itemText(i);
+        QCOMPARE(entries, after);
+        QCOMPARE(w.ComboBoxAgency->currentText(), QStringLiteral("half typ"));
+    }
+
+    void deleteRule_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("typed text that is no entry") << -1 << "typed" << QStringList{"Acme", "Zeta"} << "typed";
+        QTest::newRow("selected first entry") << 0 << "" << QStringList{"Zeta"} << "";
+        QTest::newRow("selected last entry") << 1 << "" << QStringList{"Acme"} << "";
+    }
+    void deleteRule()
+    {
+        QFETCH(int, selected);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, after);
+        QFETCH(QString, shown);
+        TFormMain &w = *m_window;
+        w.ComboBoxAgency->addItems({"Acme", "Zeta"});
+        w.ComboBoxAgency->setCurrentIndex(selected);
+        if (selected < 0)
+            w.ComboBoxAgency->setEditText(typed);
         w.Delete2Click();
-        QCOMPARE(w.ComboBoxAgency->count(), 2);
-        w.ComboBoxAgency->setCurrentIndex(1);
-        w.Delete2Click();
-        QCOMPARE(w.ComboBoxAgency->count(), 1);
-        QCOMPARE(w.ComboBoxAgency->itemText(0), QStringLiteral("one"));
+        QStringList entries;
+        for (int i = 0; i < w.ComboBoxAgency->count(); ++i)
+            entries << w.ComboBoxAgency->itemText(i);
+        QCOMPARE(entries, after);
+        QCOMPARE(w.ComboBoxAgency->currentIndex(), -1);
+        QCOMPARE(w.ComboBoxAgency->currentText(), shown);
     }
 
     void startFollowsTheSerialNumber()

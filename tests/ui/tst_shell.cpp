@@ -92,30 +92,34 @@ private slots:
     void resizeRule_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
         QTest::addColumn<int>("savedWidth");
         QTest::addColumn<int>("verboseLeft");
-        QTest::newRow("designed width") << 670 << 170 << 480;
-        QTest::newRow("wider") << 1001 << 335 << 645;
+        QTest::newRow("designed size") << 670 << 612 << 170 << 480;
+        QTest::newRow("wider and taller") << 1001 << 700 << 335 << 645;
     }
     void resizeRule()
     {
         QFETCH(int, width);
+        QFETCH(int, height);
         QFETCH(int, savedWidth);
         QFETCH(int, verboseLeft);
         TFormMain &w = *m_window;
-        w.resize(width, 700);
+        w.resize(width, height);
         QCOMPARE(w.EditTerseSavedStatus->x(), 306);
         QCOMPARE(w.EditTerseSavedStatus->width(), savedWidth);
         QCOMPARE(w.EditVerboseSavedStatus->width(), savedWidth);
         QCOMPARE(w.EditVerboseSavedStatus->x(), verboseLeft);
         QCOMPARE(w.PanelTop->width(), width);
-        QCOMPARE(w.PanelStatus->width(), width);
-        QCOMPARE(w.PanelStatus->y(), 700 - 68);
+        // The status strip ends at the window's bottom; the report views reach its right edge.
+        QCOMPARE(w.PanelStatus->geometry(), QRect(0, height - 32, width, 32));
+        QCOMPARE(w.RichEditVerboseReport->geometry(), QRect(0, 40, width, height - 32 - 40));
+        QCOMPARE(w.RichEditCondensedReport->geometry(), QRect(0, 40, width, height - 32 - 40));
         QCOMPARE(w.PanelCMUInfoQuestion->x(), (width - 264) / 2 + 264 - w.PanelCMUInfoQuestion->width() / 2);
         QCOMPARE(w.PanelTestSettingsQuestion->x(), (width - 264) / 2 + 264 - w.PanelTestSettingsQuestion->width() / 2);
         QCOMPARE(w.ImageNILOLogo->x(), (width - 201) / 2);
-        QCOMPARE(w.ImageNILOLogo->y(), (700 - 73) / 2);
-        QCOMPARE(w.PanelCMUInfo->height(), 700 - 40);
+        QCOMPARE(w.ImageNILOLogo->y(), (height - 73) / 2);
+        QCOMPARE(w.PanelCMUInfo->height(), height - 40);
     }
 
     void windowCannotShrinkBelowItsDesignedSize()

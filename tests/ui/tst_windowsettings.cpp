@@ -84,6 +84,49 @@ private slots:
         QVERIFY(w.EditSerialNumber->text().isEmpty());
     }
 
+    void loadedValuesAreKeptWholeThroughTheSave()
+    {
+        const QByteArray notes(70, 'n');
+        const QByteArray agency = "Department of Transportation, District 12";
+        writeFile("settings.txt", "NOTES START\r\n" + notes + "\r\n" + notes.left(60) + "\r\nNOTES END\r\n" +
+                                      "AGENCY START\r\n1\r\nCounty\r\n" + agency + "\r\nAGENCY END\r\n");
+        {
+            TFormMain w(m_folder->path());
+            QVERIFY(m_dialogs->messages.isEmpty());
+            QCOMPARE(w.EditNotes1->text(), QString::fromLatin1(notes));
+            QCOMPARE(w.EditNotes2->text(), QString::fromLatin1(notes.left(60)));
+            QCOMPARE(w.ComboBoxAgency->currentText(), QString::fromLatin1(agency));
+            w.close();
+        }
+        const QByteArray saved = readFile("settings.txt");
+        QVERIFY(saved.contains("NOTES START\r\n" + notes + "\r\n" + notes.left(60) + "\r\nNOTES END\r\n"));
+        QVERIFY(saved.contains("AGENCY START\r\n1\r\nCounty\r\n" + agency + "\r\nAGENCY END\r\n"));
+    }
+
+    void typingStaysLimited()
+    {
+        writeFile("settings.txt", "NOTES START\r\n" + QByteArray(70, 'n') + "\r\n\r\nNOTES END\r\n");
+        TFormMain w(m_folder->path());
+        w.show();
+        w.SidePanelOpen();
+        w.CMUInfoClick();
+        // A loaded text longer than the limit can be shortened but not lengthened.
+        w.EditNotes1->setFocus();
+        w.EditNotes1->end(false);
+        QTest::keyClicks(w.EditNotes1, "xyz");
+        QCOMPARE(w.EditNotes1->text().size(), 70);
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(w.EditNotes1, Qt::Key_Backspace);
+        QTest::keyClicks(w.EditNotes1, QString(20, 'x'));
+        QCOMPARE(w.EditNotes1->text(), QString(50, 'n') + QString(9, 'x'));
+        w.EditNotes2->setFocus();
+        QTest::keyClicks(w.EditNotes2, QString(60, 'y'));
+        QCOMPARE(w.EditNotes2->text().size(), 50);
+        w.ComboBoxAgency->setFocus();
+        QTest::keyClicks(w.ComboBoxAgency, QString(40, 'a'));
+        QCOMPARE(w.ComboBoxAgency->currentText().size(), 32);
+    }
+
     void firstCloseWritesSixtyFourLinesAndTheLogEntries()
     {
         {

@@ -1,0 +1,301 @@
+#include "recordingdialogs.h"
+#include "tformmain.h"
+#include "tformtestcomplete.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace {
+// A text that does not fit its control: "name: text (needs W x H, has W x H)".
+QString cutText(const QWidget *widget, const QString &text, QSize needed, QSize room)
+{
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return QString();
+    return QStringLiteral("%1: \"%2\" (needs %3 x %4, has %5 x %6)")
+        .arg(widget->objectName(), text)
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+// The room a button leaves its caption: a tool button draws it inside its frame beside the glyph and
+// shortens a longer caption in the middle ("C…e"); check and radio buttons draw it beside their indicator.
+QSize captionRoom(const QAbstractButton *button)
+{
+    const QStyle *style = button->style();
+    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    if (auto *tool = qobject_cast<const QToolButton *>(button)) {
+        QSize room = tool->size() - QSize(2 * frame, 2 * frame);
+        if (!tool->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+            room.rwidth() -= tool->iconSize().width() + 4;
+        return room;
+    }
+    if (qobject_cast<const QCheckBox *>(button))
+        return button->size() - QSize(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
+                                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button),
+                                      0);
+    if (qobject_cast<const QRadioButton *>(button))
+        return button->size() - QSize(style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
+                                          style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button),
+                                      0);
+    const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    return button->size() - QSize(2 * frame + margin, 2 * frame);
+}
+
+// A check list's names may take several lines; each must fit its row beside the check box, no word cut.
+QStringList cutListItems(const QListWidget *list)
+{
+    QStringList cut;
+    const QStyle *style = list->style();
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem *item = list->item(i);
+        const QRect row = list->visualItemRect(item);
+        const QSize room(std::min(row.width(), list->viewport()->width()) - indicator - 4 * textMargin, row.height());
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, item->text());
+        // The list stacks its lines without the font's leading between them.
+        const int lines = (wrapped.height() - metrics.height()) / metrics.lineSpacing() + 1;
+        const QString problem = cutText(list, item->text(), QSize(wrapped.width(), lines * metrics.height()), room);
+        if (!problem.isEmpty())
+            cut << problem;
+    }
+    return cut;
+}
+
+// Every visible label, button, read-only field and check list under root whose text does not fit whole.
+QStringList cutTexts(QWidget *root)
+{
+    QStringList cut;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisible())
+            continue;
+        QString problem;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            const QString text = label->text();
+            if (text.trimmed().isEmpty() || label->wordWrap())
+                continue;
+            const QFontMetrics metrics(label->font());
+            problem = cutText(label, text, QSize(metrics.horizontalAdvance(text), metrics.height()),
+                              label->contentsRect().size());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            if (button->text().isEmpty())
+                continue;
+            const QFontMetrics metrics(button->font());
+            problem = cutText(button, button->text(),
+                              QSize(metrics.horizontalAdvance(button->text()), metrics.height()), captionRoom(button));
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            if (!edit->isReadOnly() || edit->text().trimmed().isEmpty())
+                continue;
+            const QFontMetrics metrics(edit->font());
+            const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+            // The edit's frame on both sides and its own margin of two pixels inside it.
+            problem = cutText(edit, edit->text(), QSize(metrics.horizontalAdvance(edit->text()), metrics.height()),
+                              edit->size() - QSize(2 * frame + 4, 2 * frame));
+        } else if (auto *list = qobject_cast<QListWidget *>(widget)) {
+            cut << cutListItems(list);
+        }
+        if (!problem.isEmpty())
+            cut << problem;
+    }
+    return cut;
+}
+
+void show(QWidget *panel)
+{
+    panel->setVisible(true);
+    panel->setEnabled(true);
+    panel->raise();
+}
+} // namespace
+
+// Every text of every screen and dialog is readable whole at the window's designed size with the fonts the
+// program uses.
+class TestTextFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+        m_window = std::make_unique<TFormMain>(m_folder->path());
+        m_window->show();
+        QCOMPARE(m_window->size(), QSize(670, 612));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_dialogs.reset();
+        m_folder.reset();
+    }
+
+    void everyTextFits_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const auto &entry : screens())
+            QTest::newRow(entry.first.toLatin1().constData()) << entry.first;
+    }
+    void everyTextFits()
+    {
+        QFETCH(QString, screen);
+        QWidget *root = screens().at(screen)(*m_window);
+        QCoreApplication::processEvents();
+        QVERIFY(root->isVisible());
+        const QStringList cut = cutTexts(root);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+private:
+    // Each screen put in the state that shows most of its texts; returns what to walk.
+    static std::map<QString, std::function<QWidget *(TFormMain &)>> screens()
+    {
+        return {
+            {"top bar", [](TFormMain &w) -> QWidget * { return w.PanelTop; }},
+            {"main menu",
+             [](TFormMain &w) -> QWidget * {
+                 w.SidePanelOpen();
+                 return w.PanelMainMenu;
+             }},
+            {"CMU information with its question",
+             [](TFormMain &w) -> QWidget * {
+                 w.SidePanelOpen();
+                 w.CMUInfoClick();
+                 w.ComboBoxModel->setCurrentIndex(1);
+                 w.EditSerialNumber->setText("SN-4711");
+                 w.StartTest_Click();
+                 return &w;
+             }},
+            {"test settings with its question",
+             [](TFormMain &w) -> QWidget * {
+                 w.SidePanelOpen();
+                 w.CMUInfoClick();
+                 w.EditSerialNumber->setText("SN-4711");
+                 w.setTestTypeIndex(1);
+                 w.StartTest_Click();
+                 w.CMUInfoYes_Click();
+                 return &w;
+             }},
+            {"report format",
+             [](TFormMain &w) -> QWidget * {
+                 w.SidePanelOpen();
+                 w.ReportFormatClick();
+                 return w.PanelReportFormat;
+             }},
+            {"VEKO information with the calibration warning",
+             [](TFormMain &w) -> QWidget * {
+                 w.SidePanelOpen();
+                 w.ImageVEKOInfoClick();
+                 w.ImageCalibrationWarning->show();
+                 w.StaticTextCalibrationWarning->show();
+                 return w.PanelVEKOInfo;
+             }},
+            {"about with the service command row",
+             [](TFormMain &w) -> QWidget * {
+                 w.SidePanelOpen();
+                 w.About_HLClick();
+                 w.StaticTextSpecialCommand->show();
+                 w.EditSpecialCommand->show();
+                 w.SpeedButtonRunSpecialCommand->show();
+                 return w.PanelAbout;
+             }},
+            {"log submission after a failure",
+             [](TFormMain &w) -> QWidget * {
+                 w.SidePanelOpen();
+                 w.SpeedButtonSubmitLogFilesClick();
+                 w.StaticTextSubmitResult->setText("Submit failed. Error: -12029");
+                 return w.PanelSubmitLogFiles;
+             }},
+            {"log submission after success",
+             [](TFormMain &w) -> QWidget * {
+                 w.SidePanelOpen();
+                 w.SpeedButtonSubmitLogFilesClick();
+                 w.StaticTextSubmitResult->setText("Log files were submitted.");
+                 return w.PanelSubmitLogFiles;
+             }},
+            {"firmware update",
+             [](TFormMain &w) -> QWidget * {
+                 w.SidePanelOpen();
+                 w.SpeedButton2Click();
+                 return w.PanelFirmwareUpdate;
+             }},
+            {"status strip after a run",
+             [](TFormMain &w) -> QWidget * {
+                 w.PanelStatus->show();
+                 w.StaticTextTestStatus->setText("Completed");
+                 w.StaticTextVerboseFailureStatus->setText("Failure count = 999");
+                 w.StaticTextLapStatus->setText("Lap 999 of 999");
+                 w.EditTerseSavedStatus->setText("Terse report not saved");
+                 w.EditVerboseSavedStatus->setText("Verbose report not saved");
+                 return w.PanelStatus;
+             }},
+            {"status strip, terse report",
+             [](TFormMain &w) -> QWidget * {
+                 w.PanelStatus->show();
+                 w.StaticTextTestStatus->setText("Canceled");
+                 w.StaticTextVerboseFailureStatus->hide();
+                 w.StaticTextTerseFailureStatus->show();
+                 w.StaticTextTerseFailureStatus->setText("Failures found");
+                 return w.PanelStatus;
+             }},
+            {"cancel question",
+             [](TFormMain &w) -> QWidget * {
+                 show(w.PanelAbortTestQuestion);
+                 return w.PanelAbortTestQuestion;
+             }},
+            {"unsaved-report question",
+             [](TFormMain &w) -> QWidget * {
+                 show(w.PanelSaveReportQuestion);
+                 return w.PanelSaveReportQuestion;
+             }},
+            {"completion panel, passed",
+             [](TFormMain &w) -> QWidget * {
+                 show(w.PanelTestComplete);
+                 w.StaticTextFail->hide();
+                 return w.PanelTestComplete;
+             }},
+            {"completion panel, failures",
+             [](TFormMain &w) -> QWidget * {
+                 show(w.PanelTestComplete);
+                 w.StaticTextPass->hide();
+                 return w.PanelTestComplete;
+             }},
+            {"key prompt",
+             [](TFormMain &w) -> QWidget * {
+                 show(w.PanelCabinetMemoryKeyPrompt);
+                 return w.PanelCabinetMemoryKeyPrompt;
+             }},
+            {"power-down dialog",
+             [](TFormMain &w) -> QWidget * {
+                 w.formTestComplete()->show();
+                 return w.formTestComplete();
+             }},
+        };
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<TFormMain> m_window;
+};
+
+QTEST_MAIN(TestTextFit)
+#include "tst_textfit.moc"
