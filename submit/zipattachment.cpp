@@ -125,7 +125,7 @@ bool zipFileAsSingleEntry(const QString &source, const QString &nameInZip, const
         zip_source_free(entry);
         return failed(zipErrorText(zip_get_error(archive.get())));
     }
-    // zlib's usual level: libzip's default zipped a 200 MiB log three times slower for little gain.
+    // zlib's usual level: libzip's default zipped a 200 MiB log three times slower.
     if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) < 0)
         return failed(zipErrorText(zip_get_error(archive.get())));
     // The file is opened and read only now, while the archive is written.
