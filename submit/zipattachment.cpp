@@ -12,6 +12,7 @@
 
 namespace {
 constexpr qint64 ChunkSize = 64 * 1024;
+constexpr zip_uint32_t DeflateLevel = 6;
 
 struct ArchiveDiscard
 {
@@ -119,10 +120,14 @@ bool zipFileAsSingleEntry(const QString &source, const QString &nameInZip, const
         return failed(reason);
     }
     zip_error_fini(&sourceError);
-    if (zip_file_add(archive.get(), nameInZip.toUtf8().constData(), entry, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index = zip_file_add(archive.get(), nameInZip.toUtf8().constData(), entry, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
         zip_source_free(entry);
         return failed(zipErrorText(zip_get_error(archive.get())));
     }
+    // zlib's usual level: libzip's default zipped a 200 MiB log three times slower.
+    if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) < 0)
+        return failed(zipErrorText(zip_get_error(archive.get())));
     // The file is opened and read only now, while the archive is written.
     if (zip_close(archive.get()) < 0) {
         const QString reason = state.reason.isEmpty() ? zipErrorText(zip_get_error(archive.get())) : state.reason;

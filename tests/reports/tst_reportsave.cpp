@@ -1,4 +1,5 @@
 #include "controls.h"
+#include "fulldisk.h"
 #include "pdftext.h"
 #include "recordingdialogs.h"
 #include "reportview.h"
@@ -179,6 +180,38 @@ private slots:
         QCOMPARE(m_dialogs->messages.size(), 1);
         QVERIFY(!QFileInfo(m_dialogs->saveAnswer).isFile());
         QCOMPARE(QDir(m_folder->filePath("testreports")).entryList(QDir::Files), QStringList());
+    }
+
+    // On a full disk the PDF is not saved, the old file of that name stays whole and Close still asks.
+    void fullDiskKeepsTheReportUnsaved_data()
+    {
+        QTest::addColumn<FullDisk::Kind>("kind");
+        QTest::newRow("full tmpfs") << FullDisk::Tmpfs;
+        QTest::newRow("write limit") << FullDisk::WriteLimit;
+    }
+    void fullDiskKeepsTheReportUnsaved()
+    {
+        QFETCH(FullDisk::Kind, kind);
+        FullDisk disk(kind);
+        if (!disk.ready())
+            QSKIP("no tmpfs can be mounted here");
+        TFormMain &w = *m_window;
+        const QString path = disk.path() + QStringLiteral("report.pdf");
+        const QByteArray old(9726, 'p');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+        file.close();
+        disk.fill(4096);
+
+        setTag(w.RichEditVerboseReport, 0);
+        m_dialogs->saveAnswer = path;
+        w.ButtonSaveReportClick();
+        QCOMPARE(tagOf(w.RichEditVerboseReport), 0);
+        QCOMPARE(w.EditVerboseSavedStatus->text(), QStringLiteral("Verbose report not saved"));
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
     }
 
 private:
