@@ -204,10 +204,25 @@ void measure(const char *engineName, const HistoryConnection &connection, int ru
         const bool stored = store.record(run) == HistoryStore::Write::Stored;
         const double recordMs = record.nsecsElapsed() / 1e6;
         const double peerMs = rowByRowMs(db, run);
-        std::printf("%s: recording a 999-lap run (%lld verdicts, %.1f MB of reports): %.0f ms%s; peer, the verdicts "
-                    "one INSERT each: %.0f ms (%.1fx)\n",
-                    engineName, qlonglong(run.checks.size()), (run.verboseReport.size() + run.terseReport.size()) / 1e6,
-                    recordMs, stored ? "" : " (FAILED)", peerMs, peerMs / recordMs);
+        RunRecord bare = longRun();
+        bare.verboseReport.clear();
+        bare.terseReport.clear();
+        QElapsedTimer bareTimer;
+        bareTimer.start();
+        store.record(bare);
+        const double bareMs = bareTimer.nsecsElapsed() / 1e6;
+        RunRecord textOnly = longRun();
+        textOnly.checks.clear();
+        QElapsedTimer textTimer;
+        textTimer.start();
+        store.record(textOnly);
+        const double textMs = textTimer.nsecsElapsed() / 1e6;
+        std::printf("%s: recording a 999-lap run (%lld verdicts, %.1f MB of reports): %.0f ms%s\n", engineName,
+                    qlonglong(run.checks.size()), (run.verboseReport.size() + run.terseReport.size()) / 1e6, recordMs,
+                    stored ? "" : " (FAILED)");
+        std::printf("%s:   its verdicts alone: %.0f ms; peer, the same verdicts one INSERT each in one transaction: "
+                    "%.0f ms (%.1fx); its reports alone: %.0f ms\n",
+                    engineName, bareMs, peerMs, peerMs / bareMs, textMs);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peer"));

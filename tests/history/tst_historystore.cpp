@@ -80,11 +80,10 @@ private slots:
         QTest::addColumn<HistoryEngine>("engine");
         QTest::addColumn<int>("laps");
         QTest::addColumn<int>("checksPerLap");
-        // Around the size of one multi-row insert, and a 999-lap certification.
+        // None, a few hundred, and a 999-lap certification.
         for (const auto &[engine, name] :
              {std::pair{HistoryEngine::SQLite, "sqlite"}, std::pair{HistoryEngine::PostgreSQL, "postgresql"}}) {
             QTest::addRow("%s no checks", name) << engine << 0 << 0;
-            QTest::addRow("%s 500 checks", name) << engine << 20 << 25;
             QTest::addRow("%s 501 checks", name) << engine << 1 << 501;
             QTest::addRow("%s 999 laps", name) << engine << 999 << 22;
         }
@@ -100,6 +99,9 @@ private slots:
         RunRecord record = sampleRecord(QStringLiteral("LV-2026-0117"), Monday, laps, checksPerLap, 1);
         record.notes2 = QStringLiteral("Prüfung, \"Kreuzung\" Süd — 東");
         record.verboseReport = QStringLiteral("line 1\r\nline 2 ünïcödé\r\n") + QString(70000, QLatin1Char('x'));
+        // Check names pass through array literals on their way into PostgreSQL.
+        if (!record.checks.isEmpty())
+            record.checks.first().name = QStringLiteral("A, \"b\" {c} \\d NULL ü");
         QCOMPARE(store.record(record), HistoryStore::Write::Stored);
 
         const auto loaded = store.load(record.runId);
@@ -155,6 +157,10 @@ private slots:
             QTest::addRow("%s percent is literal", name) << engine << "%"
                                                          << ""
                                                          << "" << QDate() << QDate() << -1 << QStringList{};
+            QTest::addRow("%s star is literal", name)
+                << engine << "*" << "" << "" << QDate() << QDate() << -1 << QStringList{};
+            QTest::addRow("%s bracket is literal", name)
+                << engine << "[H]" << "" << "" << QDate() << QDate() << -1 << QStringList{};
             QTest::addRow("%s non-ASCII prefix", name) << engine << "äb"
                                                        << ""
                                                        << "" << QDate() << QDate() << -1 << QStringList{"ÄB-3"};
