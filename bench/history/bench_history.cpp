@@ -62,7 +62,12 @@ bool fill(QSqlDatabase &db, HistoryEngine engine, int runs)
                             "'YYYY-MM-DD\"T\"HH24:MI:SS.000\"Z\"')")
            : QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000Z', '2024-01-01', '+' || (i * 10) || ' minutes')");
     const QString report = pg ? QStringLiteral("repeat('x', 1024)") : QStringLiteral("printf('%.1024c', 'x')");
-    const QString runId = pg ? QStringLiteral("'run-' || i") : QStringLiteral("'run-' || i");
+    // Ids in the order they are written, so the key index grows at its end as with real runs over time.
+    const QString runId =
+        pg ? QStringLiteral("'run-' || lpad(i::text, 6, '0')") : QStringLiteral("printf('run-%06d', i)");
+    // The fill is not what is measured: a large cache keeps it from spilling to disk halfway.
+    if (!pg && !exec(db, QStringLiteral("PRAGMA cache_size = -262144")))
+        return false;
     if (!exec(db, QStringLiteral("BEGIN")))
         return false;
     if (!exec(db, QStringLiteral(
