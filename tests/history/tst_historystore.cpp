@@ -8,6 +8,7 @@
 
 #include "historyexport.h"
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -157,10 +158,12 @@ private slots:
             QTest::addRow("%s percent is literal", name) << engine << "%"
                                                          << ""
                                                          << "" << QDate() << QDate() << -1 << QStringList{};
-            QTest::addRow("%s star is literal", name)
-                << engine << "*" << "" << "" << QDate() << QDate() << -1 << QStringList{};
-            QTest::addRow("%s bracket is literal", name)
-                << engine << "[H]" << "" << "" << QDate() << QDate() << -1 << QStringList{};
+            QTest::addRow("%s star is literal", name) << engine << "*"
+                                                      << ""
+                                                      << "" << QDate() << QDate() << -1 << QStringList{};
+            QTest::addRow("%s bracket is literal", name) << engine << "[H]"
+                                                         << ""
+                                                         << "" << QDate() << QDate() << -1 << QStringList{};
             QTest::addRow("%s non-ASCII prefix", name) << engine << "äb"
                                                        << ""
                                                        << "" << QDate() << QDate() << -1 << QStringList{"ÄB-3"};
@@ -328,6 +331,23 @@ private slots:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("order");
+    }
+
+    void unreadableSpoolDoesNotBlockRecording()
+    {
+        QTemporaryDir folder;
+        QFile spool(folder.filePath("history_spool.sqlite"));
+        QVERIFY(spool.open(QIODevice::WriteOnly));
+        spool.write(QByteArray(8192, 'x'));
+        spool.close();
+        HistoryConnection connection;
+        connection.sqliteFile = folder.filePath("history.sqlite");
+        HistoryRecorder recorder(connection, spool.fileName());
+        const HistoryRecorder::Result result = recorder.record(sampleRecord("SN-9", Monday));
+        QVERIFY(result.stored);
+        QVERIFY(!result.error.isEmpty());
+        HistoryStore store(connection);
+        QCOMPARE(store.search(HistoryFilter())->size(), 1);
     }
 
     void resendAfterInterruptedCleanUp_data() { engines(); }
