@@ -333,6 +333,53 @@ private slots:
         QSqlDatabase::removeDatabase("order");
     }
 
+    void historyConf_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("conninfo");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("connection string") << "connection=host=db port=5433 dbname=h user=bench\n"
+                                           << "host=db port=5433 dbname=h user=bench connect_timeout=3"
+                                           << "";
+        QTest::newRow("service, comments, CR LF") << "# shop server\r\n\r\nservice = veko_history\r\n"
+                                                  << "service=veko_history connect_timeout=3"
+                                                  << "";
+        QTest::newRow("own time-out kept") << "connection=host=db connect_timeout=10"
+                                           << "host=db connect_timeout=10"
+                                           << "";
+        QTest::newRow("unknown key") << "connection=host=db\nhost=db\n"
+                                     << ""
+                                     << "line 2: unknown key \"host\"";
+        QTest::newRow("no value") << "connection=\n"
+                                  << ""
+                                  << "line 1 is not key=value";
+        QTest::newRow("not key=value") << "host db\n"
+                                       << ""
+                                       << "line 1 is not key=value";
+        QTest::newRow("empty") << "# nothing yet\n"
+                               << ""
+                               << "neither connection= nor service= is given";
+    }
+
+    void historyConf()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, conninfo);
+        QFETCH(QString, error);
+        const HistoryConnection connection = parseHistoryConf(text);
+        QCOMPARE(connection.engine, HistoryEngine::PostgreSQL);
+        QCOMPARE(connection.error, error);
+        if (error.isEmpty())
+            QCOMPARE(connection.conninfo, conninfo);
+    }
+
+    void passwordNeverShown()
+    {
+        const HistoryConnection connection = parseHistoryConf("connection=host=db password='se cret' user=u\n");
+        QVERIFY(!connection.description().contains("se cret"));
+        QVERIFY(connection.description().contains("password=***"));
+    }
+
     void unreadableSpoolDoesNotBlockRecording()
     {
         QTemporaryDir folder;
