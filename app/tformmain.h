@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class HistoryRecording;
 class HttpUploader;
 class QDateTime;
 class QButtonGroup;
@@ -26,7 +27,6 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class ReportView;
-class HistoryRecording;
 class SideModifierTracker;
 class TestHistoryScreen;
 class TFormTestComplete;

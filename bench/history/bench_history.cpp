@@ -68,6 +68,9 @@ bool fill(QSqlDatabase &db, HistoryEngine engine, int runs)
     // The fill is not what is measured: a large cache keeps it from spilling to disk halfway.
     if (!pg && !exec(db, QStringLiteral("PRAGMA cache_size = -262144")))
         return false;
+    // Consistent by construction: the server need not look up each verdict's run, 22 million times.
+    if (pg && !exec(db, QStringLiteral("SET session_replication_role = replica")))
+        return false;
     if (!exec(db, QStringLiteral("BEGIN")))
         return false;
     if (!exec(db, QStringLiteral(
@@ -86,7 +89,7 @@ bool fill(QSqlDatabase &db, HistoryEngine engine, int runs)
                                     .arg(ChecksPerRun - 1);
     if (!exec(db, QStringLiteral("INSERT INTO run_checks (run_id, seq, lap, command, name, passed) "
                                  "SELECT %1, k, k / 22, 1002 + k % 22, 'Check', CASE WHEN k = 7 THEN 0 ELSE 1 END "
-                                 "FROM %2, %3")
+                                 "FROM %2, %3 ORDER BY 1, 2")
                       .arg(runId, numbers, checks)))
         return false;
     if (!exec(db, QStringLiteral("COMMIT")))
@@ -236,6 +239,8 @@ void measure(const char *engineName, const HistoryConnection &connection, int ru
 
 int main(int argc, char *argv[])
 {
+    // Each figure shows as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
