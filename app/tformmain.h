@@ -10,6 +10,7 @@
 #include <memory>
 
 class CheckGridView;
+class HistoryRecording;
 class HttpUploader;
 class QDateTime;
 class QButtonGroup;
@@ -28,7 +29,6 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class ReportView;
-class HistoryRecording;
 class SideModifierTracker;
 class TestHistoryScreen;
 class TFormTestComplete;

@@ -19,9 +19,11 @@ HistoryRecorder::HistoryRecorder(const HistoryConnection &connection, const QStr
 
 HistoryRecorder::Result HistoryRecorder::record(const RunRecord &record)
 {
-    // With older records waiting this one queues behind them.
-    if (m_spool.count() == 0 && m_store.record(record) != HistoryStore::Write::Failed)
-        return Result{true, true, 0, QString()};
+    // With older records waiting this one queues behind them. A spool that cannot be read keeps no order
+    // to honour, and must not keep the record from the database.
+    const int waiting = m_spool.count();
+    if (waiting <= 0 && m_store.record(record) != HistoryStore::Write::Failed)
+        return Result{true, true, 0, waiting < 0 ? m_spool.lastError() : QString()};
     const QString storeError = m_store.lastError();
     if (!m_spool.add(record))
         return Result{false, false, m_spool.count(), m_spool.lastError()};

@@ -8,10 +8,6 @@
 #include <QVariant>
 
 namespace {
-// Verdicts go in as multi-row inserts: a 999-lap run is 22,000 rows, too many for one round trip each.
-constexpr int ChecksPerInsert = 500;
-constexpr int CheckColumns = 6;
-
 QAtomicInt connectionCounter;
 
 QString timeText(const QDateTime &time)
@@ -48,13 +44,26 @@ QList<int> splitCommands(const QString &text)
     return commands;
 }
 
-QString checksInsert(int rows)
+// One element of a PostgreSQL array literal, quoted so commas, quotes and braces stay text.
+QString arrayElement(const QString &text)
 {
-    QStringList groups;
-    for (int i = 0; i < rows; ++i)
-        groups << QStringLiteral("(?,?,?,?,?,?)");
-    return QStringLiteral("INSERT INTO run_checks (run_id, seq, lap, command, name, passed) VALUES ") +
-           groups.join(QLatin1Char(','));
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// A prefix for GLOB with its own wildcards taken literally.
+QString globPrefix(const QString &prefix)
+{
+    QString escaped;
+    for (const QChar c : prefix) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            escaped += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            escaped += c;
+    }
+    return escaped + QLatin1Char('*');
 }
 
 // A prefix for LIKE with its own wildcards taken literally.
@@ -222,25 +231,39 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
 
 bool HistoryStore::insertChecks(const RunRecord &r)
 {
-    QSqlDatabase db = database();
-    QSqlQuery full(db);
-    full.prepare(checksInsert(ChecksPerInsert));
-    for (int first = 0; first < r.checks.size(); first += ChecksPerInsert) {
-        const int rows = std::min<int>(ChecksPerInsert, r.checks.size() - first);
-        QSqlQuery partial(db);
-        QSqlQuery &query = rows == ChecksPerInsert ? full : partial;
-        if (rows != ChecksPerInsert)
-            partial.prepare(checksInsert(rows));
-        for (int i = first; i < first + rows; ++i) {
-            const RecordedCheck &c = r.checks.at(i);
-            const int base = (i - first) * CheckColumns;
-            query.bindValue(base, r.runId);
-            query.bindValue(base + 1, i);
-            query.bindValue(base + 2, c.lap);
-            query.bindValue(base + 3, c.command);
-            query.bindValue(base + 4, notNull(c.name));
-            query.bindValue(base + 5, c.passed ? 1 : 0);
+    if (r.checks.isEmpty())
+        return true;
+    QSqlQuery query(database());
+    if (m_connection.engine == HistoryEngine::PostgreSQL) {
+        // One statement for the whole run: a 999-lap run is 22,000 rows, too many for a round trip each.
+        query.prepare(QStringLiteral(
+            "INSERT INTO run_checks (run_id, seq, lap, command, name, passed) "
+            "SELECT ?, t.seq - 1, t.lap, t.command, t.name, t.passed FROM unnest(CAST(? AS integer[]), "
+            "CAST(? AS integer[]), CAST(? AS text[]), CAST(? AS integer[])) WITH ORDINALITY "
+            "AS t(lap, command, name, passed, seq)"));
+        QStringList laps, commands, names, passed;
+        for (const RecordedCheck &c : r.checks) {
+            laps << QString::number(c.lap);
+            commands << QString::number(c.command);
+            names << arrayElement(c.name);
+            passed << QString::number(c.passed ? 1 : 0);
         }
+        query.addBindValue(r.runId);
+        for (const QStringList *column : {&laps, &commands, &names, &passed})
+            query.addBindValue(QLatin1Char('{') + column->join(QLatin1Char(',')) + QLatin1Char('}'));
+        return query.exec() || fail(query.lastError().text());
+    }
+    // In-process SQLite runs one prepared row at a time faster than it parses multi-row statements.
+    query.prepare(
+        QStringLiteral("INSERT INTO run_checks (run_id, seq, lap, command, name, passed) VALUES (?,?,?,?,?,?)"));
+    for (int i = 0; i < r.checks.size(); ++i) {
+        const RecordedCheck &c = r.checks.at(i);
+        query.bindValue(0, r.runId);
+        query.bindValue(1, i);
+        query.bindValue(2, c.lap);
+        query.bindValue(3, c.command);
+        query.bindValue(4, notNull(c.name));
+        query.bindValue(5, c.passed ? 1 : 0);
         if (!query.exec())
             return fail(query.lastError().text());
     }
@@ -254,8 +277,15 @@ std::optional<QList<RunSummary>> HistoryStore::search(const HistoryFilter &filte
     QStringList conditions;
     QVariantList values;
     if (!filter.serialPrefix.trimmed().isEmpty()) {
-        conditions << QStringLiteral("serial_key LIKE ? ESCAPE '\\'");
-        values << likePrefix(serialKey(filter.serialPrefix));
+        // Each engine's prefix match that its serial key index serves: SQLite's LIKE ignores case and so
+        // cannot use a binary index, its GLOB can.
+        if (m_connection.engine == HistoryEngine::SQLite) {
+            conditions << QStringLiteral("serial_key GLOB ?");
+            values << globPrefix(serialKey(filter.serialPrefix));
+        } else {
+            conditions << QStringLiteral("serial_key LIKE ? ESCAPE '\\'");
+            values << likePrefix(serialKey(filter.serialPrefix));
+        }
     }
     if (!filter.model.isEmpty()) {
         conditions << QStringLiteral("model = ?");

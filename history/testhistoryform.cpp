@@ -8,9 +8,14 @@
 #include <QFrame>
 #include <QToolButton>
 
+namespace {
+// The window's designed width; from there the screen follows the window's size.
+constexpr int ScreenWidth = 670;
+} // namespace
+
 void TFormMain::buildTestHistory()
 {
-    PanelTestHistory = makeScreen("PanelTestHistory", width());
+    PanelTestHistory = makeScreen("PanelTestHistory", ScreenWidth);
     SpeedButtonTestHistoryBack = makeScreenTitle(PanelTestHistory, "SpeedButtonTestHistoryBack",
                                                  "StaticTextTestHistory", QStringLiteral("Test History"));
     TestHistory = new TestHistoryScreen(*this, PanelTestHistory);

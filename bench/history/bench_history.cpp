@@ -62,7 +62,15 @@ bool fill(QSqlDatabase &db, HistoryEngine engine, int runs)
                             "'YYYY-MM-DD\"T\"HH24:MI:SS.000\"Z\"')")
            : QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000Z', '2024-01-01', '+' || (i * 10) || ' minutes')");
     const QString report = pg ? QStringLiteral("repeat('x', 1024)") : QStringLiteral("printf('%.1024c', 'x')");
-    const QString runId = pg ? QStringLiteral("'run-' || i") : QStringLiteral("'run-' || i");
+    // Ids in the order they are written, so the key index grows at its end as with real runs over time.
+    const QString runId =
+        pg ? QStringLiteral("'run-' || lpad(i::text, 6, '0')") : QStringLiteral("printf('run-%06d', i)");
+    // The fill is not what is measured: a large cache keeps it from spilling to disk halfway.
+    if (!pg && !exec(db, QStringLiteral("PRAGMA cache_size = -262144")))
+        return false;
+    // Consistent by construction: the server need not look up each verdict's run, 22 million times.
+    if (pg && !exec(db, QStringLiteral("SET session_replication_role = replica")))
+        return false;
     if (!exec(db, QStringLiteral("BEGIN")))
         return false;
     if (!exec(db, QStringLiteral(
@@ -81,7 +89,7 @@ bool fill(QSqlDatabase &db, HistoryEngine engine, int runs)
                                     .arg(ChecksPerRun - 1);
     if (!exec(db, QStringLiteral("INSERT INTO run_checks (run_id, seq, lap, command, name, passed) "
                                  "SELECT %1, k, k / 22, 1002 + k % 22, 'Check', CASE WHEN k = 7 THEN 0 ELSE 1 END "
-                                 "FROM %2, %3")
+                                 "FROM %2, %3 ORDER BY 1, 2")
                       .arg(runId, numbers, checks)))
         return false;
     if (!exec(db, QStringLiteral("COMMIT")))
@@ -204,10 +212,25 @@ void measure(const char *engineName, const HistoryConnection &connection, int ru
         const bool stored = store.record(run) == HistoryStore::Write::Stored;
         const double recordMs = record.nsecsElapsed() / 1e6;
         const double peerMs = rowByRowMs(db, run);
-        std::printf("%s: recording a 999-lap run (%lld verdicts, %.1f MB of reports): %.0f ms%s; peer, the verdicts "
-                    "one INSERT each: %.0f ms (%.1fx)\n",
-                    engineName, qlonglong(run.checks.size()), (run.verboseReport.size() + run.terseReport.size()) / 1e6,
-                    recordMs, stored ? "" : " (FAILED)", peerMs, peerMs / recordMs);
+        RunRecord bare = longRun();
+        bare.verboseReport.clear();
+        bare.terseReport.clear();
+        QElapsedTimer bareTimer;
+        bareTimer.start();
+        store.record(bare);
+        const double bareMs = bareTimer.nsecsElapsed() / 1e6;
+        RunRecord textOnly = longRun();
+        textOnly.checks.clear();
+        QElapsedTimer textTimer;
+        textTimer.start();
+        store.record(textOnly);
+        const double textMs = textTimer.nsecsElapsed() / 1e6;
+        std::printf("%s: recording a 999-lap run (%lld verdicts, %.1f MB of reports): %.0f ms%s\n", engineName,
+                    qlonglong(run.checks.size()), (run.verboseReport.size() + run.terseReport.size()) / 1e6, recordMs,
+                    stored ? "" : " (FAILED)");
+        std::printf("%s:   its verdicts alone: %.0f ms; peer, the same verdicts one INSERT each in one transaction: "
+                    "%.0f ms (%.1fx); its reports alone: %.0f ms\n",
+                    engineName, bareMs, peerMs, peerMs / bareMs, textMs);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peer"));
@@ -216,6 +239,8 @@ void measure(const char *engineName, const HistoryConnection &connection, int ru
 
 int main(int argc, char *argv[])
 {
+    // Each figure shows as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;

@@ -8,6 +8,7 @@
 
 #include "historyexport.h"
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -80,11 +81,10 @@ private slots:
         QTest::addColumn<HistoryEngine>("engine");
         QTest::addColumn<int>("laps");
         QTest::addColumn<int>("checksPerLap");
-        // Around the size of one multi-row insert, and a 999-lap certification.
+        // None, a few hundred, and a 999-lap certification.
         for (const auto &[engine, name] :
              {std::pair{HistoryEngine::SQLite, "sqlite"}, std::pair{HistoryEngine::PostgreSQL, "postgresql"}}) {
             QTest::addRow("%s no checks", name) << engine << 0 << 0;
-            QTest::addRow("%s 500 checks", name) << engine << 20 << 25;
             QTest::addRow("%s 501 checks", name) << engine << 1 << 501;
             QTest::addRow("%s 999 laps", name) << engine << 999 << 22;
         }
@@ -100,6 +100,9 @@ private slots:
         RunRecord record = sampleRecord(QStringLiteral("LV-2026-0117"), Monday, laps, checksPerLap, 1);
         record.notes2 = QStringLiteral("Prüfung, \"Kreuzung\" Süd — 東");
         record.verboseReport = QStringLiteral("line 1\r\nline 2 ünïcödé\r\n") + QString(70000, QLatin1Char('x'));
+        // Check names pass through array literals on their way into PostgreSQL.
+        if (!record.checks.isEmpty())
+            record.checks.first().name = QStringLiteral("A, \"b\" {c} \\d NULL ü");
         QCOMPARE(store.record(record), HistoryStore::Write::Stored);
 
         const auto loaded = store.load(record.runId);
@@ -153,6 +156,12 @@ private slots:
                                                             << ""
                                                             << "" << QDate() << QDate() << -1 << QStringList{"hv_9"};
             QTest::addRow("%s percent is literal", name) << engine << "%"
+                                                         << ""
+                                                         << "" << QDate() << QDate() << -1 << QStringList{};
+            QTest::addRow("%s star is literal", name) << engine << "*"
+                                                      << ""
+                                                      << "" << QDate() << QDate() << -1 << QStringList{};
+            QTest::addRow("%s bracket is literal", name) << engine << "[H]"
                                                          << ""
                                                          << "" << QDate() << QDate() << -1 << QStringList{};
             QTest::addRow("%s non-ASCII prefix", name) << engine << "äb"
@@ -322,6 +331,70 @@ private slots:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("order");
+    }
+
+    void historyConf_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("conninfo");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("connection string") << "connection=host=db port=5433 dbname=h user=bench\n"
+                                           << "host=db port=5433 dbname=h user=bench connect_timeout=3"
+                                           << "";
+        QTest::newRow("service, comments, CR LF") << "# shop server\r\n\r\nservice = veko_history\r\n"
+                                                  << "service=veko_history connect_timeout=3"
+                                                  << "";
+        QTest::newRow("own time-out kept") << "connection=host=db connect_timeout=10"
+                                           << "host=db connect_timeout=10"
+                                           << "";
+        QTest::newRow("unknown key") << "connection=host=db\nhost=db\n"
+                                     << ""
+                                     << "line 2: unknown key \"host\"";
+        QTest::newRow("no value") << "connection=\n"
+                                  << ""
+                                  << "line 1 is not key=value";
+        QTest::newRow("not key=value") << "host db\n"
+                                       << ""
+                                       << "line 1 is not key=value";
+        QTest::newRow("empty") << "# nothing yet\n"
+                               << ""
+                               << "neither connection= nor service= is given";
+    }
+
+    void historyConf()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, conninfo);
+        QFETCH(QString, error);
+        const HistoryConnection connection = parseHistoryConf(text);
+        QCOMPARE(connection.engine, HistoryEngine::PostgreSQL);
+        QCOMPARE(connection.error, error);
+        if (error.isEmpty())
+            QCOMPARE(connection.conninfo, conninfo);
+    }
+
+    void passwordNeverShown()
+    {
+        const HistoryConnection connection = parseHistoryConf("connection=host=db password='se cret' user=u\n");
+        QVERIFY(!connection.description().contains("se cret"));
+        QVERIFY(connection.description().contains("password=***"));
+    }
+
+    void unreadableSpoolDoesNotBlockRecording()
+    {
+        QTemporaryDir folder;
+        QFile spool(folder.filePath("history_spool.sqlite"));
+        QVERIFY(spool.open(QIODevice::WriteOnly));
+        spool.write(QByteArray(8192, 'x'));
+        spool.close();
+        HistoryConnection connection;
+        connection.sqliteFile = folder.filePath("history.sqlite");
+        HistoryRecorder recorder(connection, spool.fileName());
+        const HistoryRecorder::Result result = recorder.record(sampleRecord("SN-9", Monday));
+        QVERIFY(result.stored);
+        QVERIFY(!result.error.isEmpty());
+        HistoryStore store(connection);
+        QCOMPARE(store.search(HistoryFilter())->size(), 1);
     }
 
     void resendAfterInterruptedCleanUp_data() { engines(); }
