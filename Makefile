@@ -28,7 +28,7 @@ run: configure
 	@scripts/run-with-simulator.sh $(BUILD)/bin
 
 # The whole suite in the normal build (the package check among it), then again under the sanitizers.
-test: test-main
+test: test-main test-sanitize
 
 test-main: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
