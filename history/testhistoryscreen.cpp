@@ -1,9 +1,11 @@
 #include "testhistoryscreen.h"
 
+#include "checkgridview.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "historyconnection.h"
 #include "historyexport.h"
+#include "historyoverview.h"
 #include "historystore.h"
 #include "programfolder.h"
 #include "reportview.h"
@@ -249,6 +251,8 @@ void TestHistoryScreen::showRecord(const RunRecord &record)
     TFormMain &f = m_form;
     fillView(f.RichEditVerboseReport, record.verboseReport);
     fillView(f.RichEditCondensedReport, record.terseReport);
+    f.CheckGridRunOverview->setGrid(CheckGrid::fromResults(recordedResults(record), record.laps));
+    f.StaticTextPictureSaved->clear();
     // Already kept in the history, so closing it loses nothing and asks nothing; a saved PDF is named after its unit.
     setTag(f.RichEditVerboseReport, 1);
     setTag(f.RichEditCondensedReport, 1);

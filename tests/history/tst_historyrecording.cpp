@@ -1,5 +1,7 @@
 // Whole runs through the real window: each run is recorded when it ends, a server that goes away spools
 // the record, and the Test History screen finds, opens, exports and charts what was recorded.
+#include "checkgridview.h"
+#include "gridgeometry.h"
 #include "historyrecorder.h"
 #include "historyrecording.h"
 #include "historystore.h"
@@ -14,11 +16,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 
 namespace {
@@ -282,6 +287,73 @@ private slots:
         QVERIFY(w.RichEditCondensedReport->isVisible());
         f.click(w.SpeedButtonCloseReport);
         QVERIFY(!w.PanelSaveReportQuestion->isVisible());
+        QCOMPARE(f.mistakes.join(", "), QString());
+    }
+
+    // An opened run shows the overview its verdicts make, as the live run showed it: the same cells, a click
+    // selects the same lines of the verbose report, and the picture saves.
+    void openedRunShowsItsOverview()
+    {
+        Scenario scenario;
+        scenario.failures = {1007, 1022};
+        RunFixture f(scenario);
+        TFormMain &w = f.window();
+        tickDiagnostics(w, {0, 5, 20});
+        w.EditLaps->setText("3");
+        f.enterUnit(0, "LV-33");
+        QList<CheckResult> live;
+        QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) { live << r; });
+        f.runTest();
+        closeFinishedRun(f);
+        w.CheckGridRunOverview->setGrid(CheckGrid());
+
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        f.click(w.TestHistory->SpeedButtonHistoryOpen);
+        const CheckGrid &grid = w.CheckGridRunOverview->grid();
+        QCOMPARE(grid.lapCount(), 3);
+        QStringList cells;
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            QString text = QString::number(grid.row(row).command) + QLatin1Char(' ');
+            for (int lap = 0; lap < grid.lapCount(); ++lap) {
+                const CellState state = grid.state(row, lap);
+                text += state == CellState::Passed ? 'G' : state == CellState::Failed ? 'R' : '.';
+            }
+            cells << text;
+        }
+        QCOMPARE(cells, QStringList({"1002 GGG", "1007 RRR", "1022 RRR"}));
+        QCOMPARE(live.size(), 9);
+        for (const CheckResult &r : live) {
+            const int row = grid.rowOfCommand(r.command);
+            QCOMPARE(grid.row(row).name, r.name);
+            QCOMPARE(grid.lines(row, r.lap).first, r.firstVerboseLine);
+            QCOMPARE(grid.lines(row, r.lap).count, r.verboseLineCount);
+        }
+
+        QVERIFY(w.SpeedButtonOverview->isEnabled());
+        f.click(w.SpeedButtonOverview);
+        QVERIFY(w.PanelRunOverview->isVisible());
+        const GridGeometry geometry = w.CheckGridRunOverview->geometryNow();
+        const int row = grid.rowOfCommand(1022);
+        QTest::mouseClick(w.CheckGridRunOverview, Qt::LeftButton, Qt::NoModifier,
+                          geometry.cellRect(row, geometry.columns().columnOf(1)).center());
+        QVERIFY(!w.PanelRunOverview->isVisible());
+        QVERIFY(w.RichEditVerboseReport->isVisible());
+        const QString selected = w.RichEditVerboseReport->textCursor().selectedText().replace(QChar(0x2029), '\n');
+        QCOMPARE(selected,
+                 QStringLiteral("Short YEL Detect Test\n   Short YEL Detect: response out of limits   Fail**"));
+        const QStringList lines = w.RichEditVerboseReport->lines();
+        const int lap2 = int(lines.indexOf("Lap 2 of 3"));
+        const int lap3 = int(lines.indexOf("Lap 3 of 3"));
+        const int first = w.RichEditVerboseReport->textCursor().selectionStart();
+        const int at = w.RichEditVerboseReport->document()->findBlock(first).blockNumber();
+        QVERIFY2(at > lap2 && at < lap3, qPrintable(QStringLiteral("%1 %2 %3").arg(lap2).arg(at).arg(lap3)));
+
+        f.click(w.SpeedButtonOverview);
+        f.dialogs().saveAnswer = f.folder() + "past.png";
+        f.click(w.SpeedButtonSavePicture);
+        QVERIFY(!QImage(f.dialogs().saveAnswer).isNull());
+        QCOMPARE(w.StaticTextPictureSaved->text(), "Picture saved: " + f.dialogs().saveAnswer);
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 };
