@@ -196,7 +196,7 @@ void screens()
 }
 
 // A two-lap certification of a unit that fails two checks, with the key prompt, a Cancel answered No,
-// the completion panel, the power-down dialog and the finished reports.
+// the completion panel, the power-down dialog, the finished reports, their overview and the run in Test History.
 void failingRun()
 {
     Bench bench(scenario(QStringLiteral("fail-lv.json")));
@@ -245,9 +245,19 @@ void failingRun()
     save(&w, QStringLiteral("verbose-report"));
     click(w.SpeedButtonReportView);
     save(&w, QStringLiteral("terse-report"));
+    click(w.SpeedButtonOverview);
+    save(&w, QStringLiteral("run-overview"));
+    click(w.SpeedButtonOverview);
     click(w.SpeedButtonCloseReport);
     save(&w, QStringLiteral("close-unsaved-question"));
     click(w.SpeedButtonReportSavedNo);
+
+    // The finished run was recorded in the bench's own history; the screen lists it when opened.
+    click(w.SpeedButtonCloseReport);
+    click(w.SpeedButtonReportSavedYes);
+    bench.open(w.SpeedButtonTestHistory);
+    save(&w, QStringLiteral("test-history"));
+    click(w.SpeedButtonTestHistoryBack);
 }
 
 void testerInformation()
