@@ -97,7 +97,9 @@ QStringList cutTexts(QWidget *root)
             problem = cutText(label, text, QSize(metrics.horizontalAdvance(text), metrics.height()),
                               label->contentsRect().size());
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-            if (button->text().isEmpty())
+            // An icon-only button shows its caption nowhere but in its tooltip.
+            const auto *tool = qobject_cast<const QToolButton *>(button);
+            if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
                 continue;
             const QFontMetrics metrics(button->font());
             problem = cutText(button, button->text(),
