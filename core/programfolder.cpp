@@ -14,8 +14,10 @@ ProgramFolderLayout currentLayout()
         const QString folder = folderWithSeparator(overrideFolder);
         return {folder, folder, false};
     }
+    // Named for the program, not for the asking executable: the command-line tools read the program's files.
     return programFolderLayout(QCoreApplication::applicationDirPath(),
-                               QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+                               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                   QStringLiteral("/veko5000"));
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 // veko5000-history: the test history for shop systems, listed or exported by the Test History screen's filters.
+#include "commandline.h"
 #include "historyconnection.h"
 #include "historyexport.h"
 #include "historystore.h"
@@ -68,8 +69,6 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Lists or exports the runs recorded by VEKO-5000 Test Manager. The database is the one the program "
         "uses: history.conf in the program folder names a PostgreSQL server, otherwise history.sqlite there."));
-    parser.addHelpOption();
-    parser.addVersionOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder whose history to read (default: this program's)."),
                                     QStringLiteral("dir"));
@@ -93,7 +92,8 @@ int main(int argc, char *argv[])
                                  QStringLiteral("One run, whole (reports and verdicts included), as JSON."),
                                  QStringLiteral("run-id"));
     parser.addOptions({folder, serial, model, agency, from, to, outcome, limit, format, run});
-    parser.process(app);
+    if (const std::optional<int> answered = answerCommandLine(parser, QCoreApplication::arguments()))
+        return *answered;
     if (!parser.positionalArguments().isEmpty())
         return fail(UsageError, QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
 

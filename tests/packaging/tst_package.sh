@@ -122,6 +122,11 @@ cp "$folder/settings.txt" "$work/settings.txt"
 as_user "$usr/bin/veko5000" --quit-after 1000 > "$work/run.log" 2>&1 || fail "the third start exits $?"
 cmp -s "$folder/settings.txt" "$work/settings.txt" || fail "settings.txt changed across a start without changes"
 [ "$(grep -c "Software started" "$folder/log.txt")" = 3 ] || fail "log.txt does not hold the three starts"
+# The command-line tools read the program's folder, not one named after themselves.
+as_user "$usr/bin/veko5000-history" --format csv > "$work/history.csv" 2> "$work/err" ||
+    fail "veko5000-history exits $?: $(cat "$work/err")"
+[ ! -e "$home/.local/share/veko5000-history" ] || fail "veko5000-history made a folder of its own"
+[ -e "$folder/history.sqlite" ] || fail "no history.sqlite in $folder"
 [ "$failures" -eq 0 ] && pass "the unpacked program keeps its files in $folder"
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
