@@ -29,5 +29,7 @@ void TFormMain::SpeedButtonTestHistoryClick()
 {
     closePanel(PanelMainMenu);
     showPanel(PanelTestHistory);
+    // Opened over a finished run, the screen must lie above the run's status strip, which reaches the bottom.
+    PanelTestHistory->raise();
     TestHistory->opened();
 }

@@ -271,7 +271,7 @@ void TestHistoryScreen::showRecord(const RunRecord &record)
         button->setEnabled(true);
     f.SpeedButtonFailures->setEnabled(record.failures != 0);
     for (ReportView *view : {f.RichEditVerboseReport, f.RichEditCondensedReport}) {
-        view->setGeometry(0, 40, f.width() - 15, f.PanelStatus->y() - 40);
+        view->setGeometry(0, 40, f.width(), f.PanelStatus->y() - 40);
         view->setEnabled(true);
         view->hide();
     }

@@ -290,6 +290,31 @@ private slots:
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 
+    // Opened again over a report it showed, the screen is whole: the report's status strip lies under it.
+    void screenOverAnOpenedReport()
+    {
+        RunFixture f;
+        TFormMain &w = f.window();
+        f.enterUnit(0, "LV-34");
+        f.runTest();
+        closeFinishedRun(f);
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        f.click(w.TestHistory->SpeedButtonHistoryOpen);
+        QVERIFY(w.PanelStatus->isVisible());
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        QCOMPARE(f.mistakes.join(", "), QString());
+        const TestHistoryScreen &screen = *w.TestHistory;
+        for (QWidget *control : std::initializer_list<QWidget *>{
+                 screen.SpeedButtonHistoryOpen, screen.SpeedButtonHistoryExport, screen.SpeedButtonHistoryChart,
+                 screen.StaticTextHistoryStatus, screen.TableWidgetHistory}) {
+            const QWidget *top = w.childAt(control->mapTo(&w, control->rect().center()));
+            QVERIFY2(top == control || control->isAncestorOf(top),
+                     qPrintable(control->objectName() + " lies under " + (top ? top->objectName() : "nothing")));
+        }
+    }
+
     // An opened run shows the overview its verdicts make, as the live run showed it: the same cells, a click
     // selects the same lines of the verbose report, and the picture saves.
     void openedRunShowsItsOverview()
