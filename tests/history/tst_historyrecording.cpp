@@ -27,17 +27,6 @@
 #include <QToolButton>
 
 namespace {
-std::function<void()> once(RunFixture &f, const QString &command, std::function<void()> action)
-{
-    auto done = std::make_shared<bool>(false);
-    return [&f, command, action, done] {
-        if (*done || !f.commands().contains(command))
-            return;
-        *done = true;
-        action();
-    };
-}
-
 QList<RunSummary> everyRun(const HistoryConnection &connection)
 {
     HistoryStore store(connection);
@@ -77,12 +66,6 @@ QByteArray asLastReport(const QString &text)
     return bytes;
 }
 
-void tickDiagnostics(TFormMain &w, const QList<int> &items)
-{
-    w.setTestTypeIndex(1);
-    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
-        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
-}
 } // namespace
 
 class TestHistoryRecording : public QObject

@@ -19,13 +19,6 @@
 #include <QToolButton>
 
 namespace {
-void tickDiagnostics(TFormMain &w, const QList<int> &items)
-{
-    w.setTestTypeIndex(1);
-    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
-        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
-}
-
 // "command states" per row, a letter per lap: G passed, R failed, . not run.
 QStringList gridText(const CheckGrid &grid)
 {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -148,4 +149,22 @@ QByteArray RunFixture::runLog() const
     const QByteArray log = fileBytes(QStringLiteral("log.txt"));
     const int startEntryEnd = log.indexOf("\r\n\r\n");
     return startEntryEnd < 0 ? log : log.mid(startEntryEnd + 4);
+}
+
+void tickDiagnostics(TFormMain &w, const QList<int> &items)
+{
+    w.setTestTypeIndex(1);
+    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
+        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
+}
+
+std::function<void()> once(RunFixture &f, const QString &command, std::function<void()> action)
+{
+    auto done = std::make_shared<bool>(false);
+    return [&f, command, action, done] {
+        if (*done || !f.commands().contains(command))
+            return;
+        *done = true;
+        action();
+    };
 }

@@ -81,3 +81,9 @@ private:
     std::unique_ptr<TFormMain> m_window;
     int m_promptPumps = 0;
 };
+
+// Diagnostics with only the given items of the check list ticked.
+void tickDiagnostics(TFormMain &w, const QList<int> &items);
+
+// Acts once, on the first pump after the tester has received `command`.
+std::function<void()> once(RunFixture &f, const QString &command, std::function<void()> action);

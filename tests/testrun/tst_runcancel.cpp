@@ -29,24 +29,6 @@ QStringList checkCommands(int first, int last)
     return commands;
 }
 
-void tickDiagnostics(TFormMain &w, const QList<int> &items)
-{
-    w.setTestTypeIndex(1);
-    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
-        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
-}
-
-// Acts once, on the first pump after the tester has received `command`.
-std::function<void()> once(RunFixture &f, const QString &command, std::function<void()> action)
-{
-    auto done = std::make_shared<bool>(false);
-    return [&f, command, action, done] {
-        if (*done || !f.commands().contains(command))
-            return;
-        *done = true;
-        action();
-    };
-}
 } // namespace
 
 class TestRunCancel : public QObject

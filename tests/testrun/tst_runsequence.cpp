@@ -40,13 +40,6 @@ Scenario unit(const QByteArray &family, const QByteArray &testKey = "NILO-0042")
     return scenario;
 }
 
-void tickDiagnostics(TFormMain &w, const QList<int> &items)
-{
-    w.setTestTypeIndex(1);
-    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
-        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
-}
-
 // Where the window's pixels on screen differ from a fresh rendering of its widgets, in the area of the report
 // views that no visible panel covers: the first such pixel, or an empty text.
 QString stalePixel(TFormMain &w)
