@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 const QColor Navy(0, 0, 128);
 // The screen lists at most this many runs, the newest; a narrower search finds the rest.
@@ -324,6 +326,8 @@ void TestHistoryScreen::showChart(const QString &serial)
         StaticTextHistoryStatus->setText(QStringLiteral("Test history unavailable: ") + store().lastError());
         return;
     }
+    // The view lets go of the chart it showed without deleting it.
+    const std::unique_ptr<QChart> previous(ChartViewHistory->chart());
     ChartViewHistory->setChart(makeUnitChart(serial, *runs));
     TableWidgetHistory->hide();
     ChartViewHistory->show();
