@@ -1,7 +1,9 @@
 // Loading a settings file with a long manufacturer history into the real main window: the whole window
 // construction with 1,000 to 100,000 entries, against the same window without a history and against the
 // former one-entry-at-a-time loading at sizes it can still finish.
+#include "benchrecorder.h"
 #include "settingsreader.h"
+#include "tablerow.h"
 #include "tformmain.h"
 #include "windowsettings.h"
 
@@ -54,29 +56,45 @@ public:
     }
 };
 
-void OneByOneLoad(benchmark::State &state)
+// A fresh window, then the history loaded into it through the given target.
+template <typename Target> void Load(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QByteArray content = historyFile(int(state.range(0)));
     for (auto _ : state) {
         TFormMain window(dir.path());
-        OneByOne target(window);
+        Target target(window);
         applySettings(content, QString(), target);
     }
 }
-BENCHMARK(OneByOneLoad)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Load<OneByOne>)->Name("OneByOneLoad")->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Load<WindowSettings>)
+    ->Name("BatchLoad")
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
-void BatchLoad(benchmark::State &state)
+void printTable(const BenchTable::Recorder &recorder)
 {
-    QTemporaryDir dir;
-    const QByteArray content = historyFile(int(state.range(0)));
-    for (auto _ : state) {
-        TFormMain window(dir.path());
-        WindowSettings target(window);
-        applySettings(content, QString(), target);
+    using namespace BenchTable;
+    for (const char *entries : {"1000", "10000"}) {
+        const double ours = recorder.times(std::string("BatchLoad/") + entries).cpuMs;
+        const double peer = recorder.times(std::string("OneByOneLoad/") + entries).cpuMs;
+        row(std::string("history of ") + entries + " entries loaded into the window, CPU", figure(ours, "ms"),
+            "one entry at a time, same window", figure(peer, "ms"), ratio(ours, peer));
     }
+    // The peer of the largest load is the 10,000-entry load ten times: a ratio near 1 is a linear load.
+    const double ours = recorder.times("BatchLoad/100000").cpuMs;
+    const double tenth = recorder.times("BatchLoad/10000").cpuMs;
+    row("history of 100000 entries loaded into the window, CPU", figure(ours, "ms"), "10 x the 10000-entry load",
+        figure(10 * tenth, "ms"), ratio(ours, 10 * tenth));
+    const double start = recorder.times("WindowStart/100000").cpuMs;
+    const double bare = recorder.times("WindowStart/0").cpuMs;
+    row("window start with a 100000-entry history, CPU", figure(start, "ms"), "window start without a history",
+        figure(bare, "ms"), ratio(start, bare));
 }
-BENCHMARK(BatchLoad)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,7 +102,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchTable::Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
-    return 0;
+    printTable(recorder);
+    return recorder.failed() ? 1 : 0;
 }

@@ -1,8 +1,10 @@
 // Zipping a large log for a log submission: wall time, peak memory and the longest stretch without a
-// window pump, against `gzip -6` (the same deflate level, streaming) on the same file in the same run.
+// window pump, against `gzip -6` (the same deflate level, streaming) on the same file in the same run; CPU
+// time beside CPU time, since the wall time on a shared machine is mostly other work's.
 // Usage: bench_submitzip [MiB]   (default 200)
 #include "eventpump.h"
 #include "multipartbody.h"
+#include "tablerow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,13 +15,22 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
-long peakMemoryMiB()
+long peakMemoryKiB()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    return usage.ru_maxrss;
+}
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Real time, remembering the longest gap between two pumps.
@@ -60,7 +71,7 @@ int main(int argc, char **argv)
         for (qint64 i = 0; i < mib; ++i)
             file.write(chunk.left(1 << 20));
     }
-    const long memoryBefore = peakMemoryMiB();
+    const long memoryBefore = peakMemoryKiB();
 
     GapPump pump;
     ScopedEventPump scoped(&pump);
@@ -68,22 +79,38 @@ int main(int argc, char **argv)
     request.attachments.append({log, QStringLiteral("log.txt"), QStringLiteral("log.zip"), QStringLiteral("Log")});
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     MultipartBody body;
     if (!body.build(request, {}) || !body.leftOut().isEmpty())
         return 1;
+    const double zipCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     const qint64 zipMs = clock.elapsed();
 
+    // gzip is the only child, so the children's account after it ends is gzip's own.
     clock.restart();
     QProcess gzip;
     gzip.setStandardOutputFile(QProcess::nullDevice());
     gzip.start(QStringLiteral("gzip"), {QStringLiteral("-6"), QStringLiteral("-c"), log});
-    gzip.waitForFinished(-1);
+    if (!gzip.waitForFinished(-1) || gzip.exitStatus() != QProcess::NormalExit || gzip.exitCode() != 0)
+        return 1;
     const qint64 gzipMs = clock.elapsed();
+    const double gzipCpu = cpuSeconds(RUSAGE_CHILDREN);
+    const double peakMB = peakMemoryKiB() * 1024 / 1e6;
+    const double beforeMB = memoryBefore * 1024 / 1e6;
 
-    std::printf("log of %lld MiB: zipped in %lld ms (gzip -6: %lld ms, ratio %.2f); peak memory %ld MiB "
-                "(%ld MiB before zipping); longest gap between pumps %lld ms\n",
-                static_cast<long long>(mib), static_cast<long long>(zipMs), static_cast<long long>(gzipMs),
-                gzipMs > 0 ? double(zipMs) / double(gzipMs) : 0.0, peakMemoryMiB(), memoryBefore,
-                static_cast<long long>(pump.longestGap()));
+    std::printf("log of %lld MiB: zipped in %lld ms, %.2f s CPU (gzip -6: %lld ms, %.2f s CPU); peak memory %.1f MB "
+                "(%.1f MB before zipping); longest gap between pumps %lld ms\n",
+                static_cast<long long>(mib), static_cast<long long>(zipMs), zipCpu, static_cast<long long>(gzipMs),
+                gzipCpu, peakMB, beforeMB, static_cast<long long>(pump.longestGap()));
+    using namespace BenchTable;
+    const std::string measure = "log of " + std::to_string(mib) + " MiB zipped for a submission, ";
+    const std::string peer = "gzip -6 -c, own process";
+    row(measure + "CPU", figure(zipCpu, "s"), peer, figure(gzipCpu, "s"), ratio(zipCpu, gzipCpu));
+    row(measure + "wall", figure(zipMs / 1000.0, "s"), peer, figure(gzipMs / 1000.0, "s"),
+        ratio(double(zipMs), double(gzipMs)));
+    // gzip's own peak cannot be read: a child's peak includes this process's size at the fork.
+    row(measure + "peak memory", figure(peakMB, "MB", 1), "the same process before zipping", figure(beforeMB, "MB", 1),
+        ratio(peakMB, beforeMB));
+    row(measure + "longest gap between window pumps", figure(double(pump.longestGap()), "ms", 0));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "historyschema.h"
 #include "historystore.h"
 #include "postgresserver.h"
+#include "tablerow.h"
 #include "unitchart.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace {
 constexpr int Units = 20000; // five runs per unit on average
@@ -120,6 +122,31 @@ RunRecord longRun()
     return r;
 }
 
+struct Figures
+{
+    double searchMs;
+    double scanMs;
+    double chartMs;
+    double recordMs;
+    double verdictsMs;
+    double rowByRowMs;
+};
+
+void printTable(const char *engineName, int runs, const Figures &f)
+{
+    using namespace BenchTable;
+    const std::string engine = std::string(", ") + engineName;
+    row("history search by serial prefix, " + std::to_string(runs) + " runs" + engine, figure(f.searchMs, "ms"),
+        "full scan, serial compared in upper case", figure(f.scanMs, "ms"), ratio(f.searchMs, f.scanMs), "under 50 ms",
+        f.searchMs < 50);
+    row("history unit chart, runs of one unit read and charted" + engine, figure(f.chartMs, "ms"), "-", "-", "-",
+        "under 50 ms", f.chartMs < 50);
+    row("history recording of a 999-lap run" + engine, figure(f.recordMs, "ms", 0), "-", "-", "-", "under 1 s",
+        f.recordMs < 1000);
+    row("history recording, the 21978 verdicts of a 999-lap run" + engine, figure(f.verdictsMs, "ms", 0),
+        "one prepared INSERT each, one transaction", figure(f.rowByRowMs, "ms", 0), ratio(f.verdictsMs, f.rowByRowMs));
+}
+
 // The peer of recording: the same verdict rows, one INSERT each, as a plain prepared statement would.
 double rowByRowMs(QSqlDatabase &db, const RunRecord &r)
 {
@@ -142,14 +169,14 @@ double rowByRowMs(QSqlDatabase &db, const RunRecord &r)
     return timer.nsecsElapsed() / 1e6;
 }
 
-void measure(const char *engineName, const HistoryConnection &connection, int runs)
+bool measure(const char *engineName, const HistoryConnection &connection, int runs)
 {
     QElapsedTimer timer;
     timer.start();
     HistoryStore store(connection);
     if (!store.open()) {
         std::fprintf(stderr, "%s: %s\n", engineName, qPrintable(store.lastError()));
-        return;
+        return false;
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
@@ -159,7 +186,7 @@ void measure(const char *engineName, const HistoryConnection &connection, int ru
         if (connection.engine == HistoryEngine::PostgreSQL)
             db.setConnectOptions(connection.conninfo);
         if (!db.open() || !fill(db, connection.engine, runs))
-            return;
+            return false;
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
@@ -192,7 +219,8 @@ void measure(const char *engineName, const HistoryConnection &connection, int ru
         db.setDatabaseName(connection.sqliteFile);
         if (connection.engine == HistoryEngine::PostgreSQL)
             db.setConnectOptions(connection.conninfo);
-        db.open();
+        if (!db.open())
+            return false;
         const double scanMs = medianMs([&](int i) {
             QSqlQuery query(db);
             query.setForwardOnly(true);
@@ -209,7 +237,7 @@ void measure(const char *engineName, const HistoryConnection &connection, int ru
         const RunRecord run = longRun();
         QElapsedTimer record;
         record.start();
-        const bool stored = store.record(run) == HistoryStore::Write::Stored;
+        bool stored = store.record(run) == HistoryStore::Write::Stored;
         const double recordMs = record.nsecsElapsed() / 1e6;
         const double peerMs = rowByRowMs(db, run);
         RunRecord bare = longRun();
@@ -217,13 +245,13 @@ void measure(const char *engineName, const HistoryConnection &connection, int ru
         bare.terseReport.clear();
         QElapsedTimer bareTimer;
         bareTimer.start();
-        store.record(bare);
+        stored = store.record(bare) == HistoryStore::Write::Stored && stored;
         const double bareMs = bareTimer.nsecsElapsed() / 1e6;
         RunRecord textOnly = longRun();
         textOnly.checks.clear();
         QElapsedTimer textTimer;
         textTimer.start();
-        store.record(textOnly);
+        stored = store.record(textOnly) == HistoryStore::Write::Stored && stored;
         const double textMs = textTimer.nsecsElapsed() / 1e6;
         std::printf("%s: recording a 999-lap run (%lld verdicts, %.1f MB of reports): %.0f ms%s\n", engineName,
                     qlonglong(run.checks.size()), (run.verboseReport.size() + run.terseReport.size()) / 1e6, recordMs,
@@ -232,8 +260,12 @@ void measure(const char *engineName, const HistoryConnection &connection, int ru
                     "%.0f ms (%.1fx); its reports alone: %.0f ms\n",
                     engineName, bareMs, peerMs, peerMs / bareMs, textMs);
         db.close();
+        printTable(engineName, runs, Figures{searchMs, scanMs, chartMs, recordMs, bareMs, peerMs});
+        if (!stored)
+            return false;
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peer"));
+    return true;
 }
 } // namespace
 
@@ -249,7 +281,8 @@ int main(int argc, char *argv[])
     if (engines != QLatin1String("postgresql")) {
         HistoryConnection sqlite;
         sqlite.sqliteFile = folder.filePath(QStringLiteral("history.sqlite"));
-        measure("SQLite", sqlite, runs);
+        if (!measure("SQLite", sqlite, runs))
+            return 1;
     }
     if (engines != QLatin1String("sqlite")) {
         PostgresServer server;
@@ -260,7 +293,8 @@ int main(int argc, char *argv[])
         HistoryConnection pg;
         pg.engine = HistoryEngine::PostgreSQL;
         pg.conninfo = server.conninfo();
-        measure("PostgreSQL", pg, runs);
+        if (!measure("PostgreSQL", pg, runs))
+            return 1;
     }
     return 0;
 }

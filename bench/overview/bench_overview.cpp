@@ -2,11 +2,13 @@
 // reports them, painting it at the report area's size, and repainting the widget. The peer paints the same
 // cells with one fill per cell, as a straightforward grid would; the grid's own painter fills runs of one
 // colour as one rectangle. Aim: under 5 ms per paint.
+#include "benchrecorder.h"
 #include "checkgrid.h"
 #include "checkgridview.h"
 #include "gridgeometry.h"
 #include "gridpainter.h"
 #include "gridpicture.h"
+#include "tablerow.h"
 
 #include <QApplication>
 #include <QImage>
@@ -137,13 +139,34 @@ BENCHMARK(BM_Paint999Laps_Picture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint999Laps_Widget)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordAndRepaint_Widget)->Unit(benchmark::kMillisecond);
 
+namespace {
+constexpr double PaintAimMs = 5;
+
+void printTable(const BenchTable::Recorder &recorder)
+{
+    using namespace BenchTable;
+    const Times paint = recorder.times("BM_Paint999Laps");
+    const Times peer = recorder.times("BM_Paint999Laps_CellByCellPeer");
+    row("999-lap overview grid painted, CPU", figure(paint.cpuMs, "ms", 3), "one fill per cell",
+        figure(peer.cpuMs, "ms", 3), ratio(paint.cpuMs, peer.cpuMs));
+    row("999-lap overview grid painted, wall", figure(paint.wallMs, "ms", 3), "one fill per cell",
+        figure(peer.wallMs, "ms", 3), ratio(paint.wallMs, peer.wallMs), "under 5 ms", paint.wallMs < PaintAimMs);
+    const Times widget = recorder.times("BM_Repaint999Laps_Widget");
+    row("999-lap overview widget painted whole, wall", figure(widget.wallMs, "ms", 3), "-", "-", "-", "under 5 ms",
+        widget.wallMs < PaintAimMs);
+    row("999-lap overview filled, 21978 verdicts, CPU", figure(recorder.times("BM_Fill999Laps").cpuMs, "ms"));
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchTable::Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
-    return 0;
+    printTable(recorder);
+    return recorder.failed() ? 1 : 0;
 }

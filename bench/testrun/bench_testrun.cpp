@@ -104,6 +104,12 @@ struct LapMark
     qint64 ns;
     int verboseLines;
 };
+
+// The last field of a table row with an aim.
+const char *aimVerdict(bool met)
+{
+    return met ? "met" : "missed";
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -203,18 +209,20 @@ int main(int argc, char **argv)
                 double(firstPressUs) / double(std::max<qint64>(1, documentSearchUs)));
     const double early = perLineUs(1, 100);
     const double late = perLineUs(900, 999);
-    std::printf("TABLE|999-lap run, program time (aim: under 2 s)|%.2f s|-|-|-\n", double(totalMs) / 1000);
+    std::printf("TABLE|999-lap run, program time|%.2f s|-|-|-|under 2 s|%s\n", double(totalMs) / 1000,
+                aimVerdict(totalMs < 2000));
     std::printf("TABLE|999-lap run, CPU time|%.2f s|-|-|-\n", runCpu);
     std::printf(
         "TABLE|999-lap run, cost per verbose line, laps 900-999|%.1f us|laps 1-100 of the same run|%.1f us|%.2f\n",
         late, early, late / early);
-    std::printf("TABLE|999-lap run, longest UI gap (aim: under 100 ms)|%.1f ms|-|-|-\n", pump.longestGapMs());
-    std::printf("TABLE|999-lap run, peak memory (aim: under 60 MB)|%.1f MB|-|-|-\n",
-                double(peakMemoryKiB()) * 1024 / 1e6);
+    std::printf("TABLE|999-lap run, longest UI gap|%.1f ms|-|-|-|under 100 ms|%s\n", pump.longestGapMs(),
+                aimVerdict(pump.longestGapMs() < 100));
+    const double peakMB = double(peakMemoryKiB()) * 1024 / 1e6;
+    std::printf("TABLE|999-lap run, peak memory|%.1f MB|-|-|-|under 60 MB|%s\n", peakMB, aimVerdict(peakMB < 60));
     std::printf("TABLE|Failures press over the %d-line report, marker at its end|%.2f ms|QTextDocument::find, whole "
-                "words|%.2f ms|%.3f\n",
+                "words|%.2f ms|%.3f|under 5 ms|%s\n",
                 verboseLines, double(firstPressUs) / 1000, double(documentSearchUs) / 1000,
-                double(firstPressUs) / double(std::max<qint64>(1, documentSearchUs)));
+                double(firstPressUs) / double(std::max<qint64>(1, documentSearchUs)), aimVerdict(firstPressUs < 5000));
     setFtdiDriver(nullptr);
     return window.StaticTextTestStatus->text() == QLatin1String("Completed") ? 0 : 1;
 }
