@@ -14,7 +14,8 @@
 namespace {
 const QStringList ProgramFolders = {QStringLiteral("app"),      QStringLiteral("core"),    QStringLiteral("forms"),
                                     QStringLiteral("tester"),   QStringLiteral("testrun"), QStringLiteral("reports"),
-                                    QStringLiteral("firmware"), QStringLiteral("submit")};
+                                    QStringLiteral("firmware"), QStringLiteral("submit"),  QStringLiteral("history"),
+                                    QStringLiteral("overview")};
 const QString TroubleshootingHeading = QStringLiteral("# Troubleshooting");
 
 QString sourceDir()
