@@ -35,7 +35,10 @@ public:
             if (run.run_type != Run::RT_Iteration)
                 continue;
             const double toMs = 1000.0 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            m_times[run.benchmark_name()] = {run.GetAdjustedRealTime() * toMs, run.GetAdjustedCPUTime() * toMs};
+            // By function and arguments alone, as "BatchLoad/1000", whatever run options the name carries.
+            const std::string name =
+                run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            m_times[name] = {run.GetAdjustedRealTime() * toMs, run.GetAdjustedCPUTime() * toMs};
         }
     }
 

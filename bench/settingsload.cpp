@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -56,20 +58,36 @@ public:
     }
 };
 
-// A fresh window, then the history loaded into it through the given target.
+// The history loaded into a fresh window through the given target; the window's construction and
+// destruction are not timed, so the figure is the load alone. They still take their time, hence the short
+// minimum of timed time per benchmark.
 template <typename Target> void Load(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QByteArray content = historyFile(int(state.range(0)));
     for (auto _ : state) {
-        TFormMain window(dir.path());
-        Target target(window);
-        applySettings(content, QString(), target);
+        state.PauseTiming();
+        auto window = std::make_unique<TFormMain>(dir.path());
+        state.ResumeTiming();
+        {
+            Target target(*window);
+            applySettings(content, QString(), target);
+        }
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(Load<OneByOne>)->Name("OneByOneLoad")->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Load<OneByOne>)
+    ->Name("OneByOneLoad")
+    ->MinTime(0.05)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Load<WindowSettings>)
     ->Name("BatchLoad")
+    ->MinTime(0.05)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(10000)
