@@ -260,9 +260,10 @@ bool measure(const char *engineName, const HistoryConnection &connection, int ru
                     "%.0f ms (%.1fx); its reports alone: %.0f ms\n",
                     engineName, bareMs, peerMs, peerMs / bareMs, textMs);
         db.close();
-        printTable(engineName, runs, Figures{searchMs, scanMs, chartMs, recordMs, bareMs, peerMs});
+        // A run the store refused has no figures worth a row.
         if (!stored)
             return false;
+        printTable(engineName, runs, Figures{searchMs, scanMs, chartMs, recordMs, bareMs, peerMs});
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peer"));
     return true;
