@@ -45,16 +45,19 @@ HistoryRecorder::Result HistoryRecorder::flush()
             if (m_store.record(entry.record) == HistoryStore::Write::Failed) {
                 result.error = m_store.lastError();
                 result.waiting = m_spool.count();
+                result.setAside = m_spool.takeSetAside();
                 return result;
             }
             if (!m_spool.remove(entry.seq)) {
                 result.error = m_spool.lastError();
                 result.waiting = m_spool.count();
+                result.setAside = m_spool.takeSetAside();
                 return result;
             }
         }
     }
     result.waiting = m_spool.count();
     result.stored = result.waiting == 0;
+    result.setAside = m_spool.takeSetAside();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "historystore.h"
 
 #include <QString>
+#include <QStringList>
 
 // Keeps every run: straight into the history database when it answers, otherwise into the spool, from
 // where flush() sends the waiting records in their order. The run id makes a resend harmless, so a record
@@ -17,6 +18,7 @@ public:
         bool kept = false;   // in the database or waiting in the spool
         int waiting = 0;     // records in the spool
         QString error;       // why the database or the spool refused, when one did
+        QStringList setAside; // damaged spooled records moved out of the queue, one message each
     };
 
     explicit HistoryRecorder(const QString &programFolder);

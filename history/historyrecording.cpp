@@ -44,6 +44,7 @@ void HistoryRecording::flushSpool()
         return;
     }
     const HistoryRecorder::Result result = recorder().flush();
+    logSetAside(result.setAside);
     showWaiting(result.waiting, result.error);
 }
 
@@ -59,7 +60,14 @@ void HistoryRecording::record(const RunEnd &end)
             .append("Test history: run of SN %s not recorded: %s\r\n", {record.serialNumber, result.error});
         dialogs().message(&m_form, QStringLiteral("Can't record the run in the test history"));
     }
+    logSetAside(result.setAside);
     showWaiting(result.waiting, result.error);
+}
+
+void HistoryRecording::logSetAside(const QStringList &messages)
+{
+    for (const QString &message : messages)
+        EventLog(m_form.LogFileName).append("Test history: %s\r\n", {message});
 }
 
 void HistoryRecording::showWaiting(int waiting, const QString &error)

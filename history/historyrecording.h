@@ -26,6 +26,7 @@ protected:
 private:
     void record(const RunEnd &end);
     void showWaiting(int waiting, const QString &error);
+    void logSetAside(const QStringList &messages);
     void place();
 
     TFormMain &m_form;

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <utility>
+
 namespace {
 QAtomicInt spoolCounter;
 }
@@ -40,7 +42,9 @@ bool HistorySpool::open()
     }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS spool (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                   "run_id TEXT NOT NULL UNIQUE, record TEXT NOT NULL)"))) {
+                                   "run_id TEXT NOT NULL UNIQUE, record TEXT NOT NULL)")) ||
+        !query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS spool_damaged (seq INTEGER PRIMARY KEY, "
+                                   "run_id TEXT, record TEXT)"))) {
         m_error = query.lastError().text();
         db.close();
         return false;
@@ -67,22 +71,64 @@ QList<HistorySpool::Entry> HistorySpool::oldest(int limit)
     QList<Entry> entries;
     if (!QFile::exists(m_fileName) || !open())
         return entries;
-    QSqlQuery query(QSqlDatabase::database(m_name, false));
-    query.prepare(QStringLiteral("SELECT seq, record FROM spool ORDER BY seq LIMIT ?"));
-    query.addBindValue(limit);
-    if (!query.exec()) {
-        m_error = query.lastError().text();
-        return entries;
-    }
-    while (query.next()) {
-        const auto record = recordFromJson(QJsonDocument::fromJson(query.value(1).toString().toUtf8()).object());
-        if (!record) {
-            m_error = QStringLiteral("Spooled record %1 cannot be read").arg(query.value(0).toLongLong());
-            continue;
+    for (;;) {
+        QList<qint64> damaged;
+        {
+            QSqlQuery query(QSqlDatabase::database(m_name, false));
+            query.prepare(QStringLiteral("SELECT seq, record FROM spool ORDER BY seq LIMIT ?"));
+            query.addBindValue(limit);
+            if (!query.exec()) {
+                m_error = query.lastError().text();
+                return entries;
+            }
+            while (query.next()) {
+                const qint64 seq = query.value(0).toLongLong();
+                const auto record =
+                    recordFromJson(QJsonDocument::fromJson(query.value(1).toString().toUtf8()).object());
+                if (record)
+                    entries << Entry{seq, *record};
+                else
+                    damaged << seq;
+            }
         }
-        entries << Entry{query.value(0).toLongLong(), *record};
+        for (const qint64 seq : damaged) {
+            if (!setAside(seq))
+                return entries;
+        }
+        // A batch of nothing but damaged records says nothing about what follows them.
+        if (!entries.isEmpty() || damaged.isEmpty())
+            return entries;
     }
-    return entries;
+}
+
+bool HistorySpool::setAside(qint64 seq)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QSqlQuery query(db);
+    db.transaction();
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO spool_damaged (seq, run_id, record) "
+                                 "SELECT seq, run_id, record FROM spool WHERE seq = ?"));
+    query.addBindValue(seq);
+    bool done = query.exec();
+    if (done) {
+        query.prepare(QStringLiteral("DELETE FROM spool WHERE seq = ?"));
+        query.addBindValue(seq);
+        done = query.exec();
+    }
+    if (!done || !db.commit()) {
+        m_error = query.lastError().text();
+        db.rollback();
+        return false;
+    }
+    m_setAside << QStringLiteral("Spooled record %1 cannot be read; it was set aside in the spool's table "
+                                 "spool_damaged")
+                      .arg(seq);
+    return true;
+}
+
+QStringList HistorySpool::takeSetAside()
+{
+    return std::exchange(m_setAside, {});
 }
 
 bool HistorySpool::remove(qint64 seq)

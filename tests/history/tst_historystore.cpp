@@ -420,6 +420,56 @@ private slots:
         QCOMPARE(rowCount(recorder.store(), connection, "run_checks"), record.checks.size());
     }
 
+    void damagedSpooledRecordsAreSetAsideNotBlocking()
+    {
+        // More damaged records at the front than one flush batch reads, then two good ones behind them.
+        QTemporaryDir folder;
+        const QString spoolFile = folder.filePath("history_spool.sqlite");
+        constexpr int Damaged = 60;
+        {
+            HistorySpool spool(spoolFile);
+            for (int i = 0; i < Damaged; ++i)
+                QVERIFY(spool.add(sampleRecord(QStringLiteral("SN-D%1").arg(i), Monday)));
+            QVERIFY(spool.add(sampleRecord(QStringLiteral("SN-G1"), Monday)));
+            QVERIFY(spool.add(sampleRecord(QStringLiteral("SN-G2"), Monday)));
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+            db.setDatabaseName(spoolFile);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(
+                QStringLiteral("UPDATE spool SET record = 'not json ' || seq WHERE seq <= %1").arg(Damaged)));
+            QCOMPARE(query.numRowsAffected(), Damaged);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+
+        HistoryConnection connection;
+        connection.sqliteFile = folder.filePath("history.sqlite");
+        HistoryRecorder recorder(connection, spoolFile);
+        const HistoryRecorder::Result result = recorder.flush();
+        QVERIFY2(result.stored, qPrintable(result.error));
+        QCOMPARE(recorder.waiting(), 0);
+        QCOMPARE(result.setAside.size(), Damaged);
+        QVERIFY(result.setAside.first().startsWith(QStringLiteral("Spooled record 1 cannot be read")));
+        const auto runs = recorder.store().search(HistoryFilter());
+        QVERIFY(runs);
+        QCOMPARE(runs->size(), 2);
+
+        // What was set aside is still in the file, as it was, for recovery by hand.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(spoolFile);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*), MIN(record) FROM spool_damaged")));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), Damaged);
+            QCOMPARE(query.value(1).toString(), QStringLiteral("not json 1"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    }
+
     void twoBenchesRecordConcurrently_data() { engines(); }
     void twoBenchesRecordConcurrently()
     {
