@@ -77,7 +77,7 @@ std::optional<OneRowCheck::Row> OneRowCheck::row(const QString &text, bool withG
     // Spaces alone may give a row of another height.
     if (!m_rowHeight || !hasInk(text))
         return std::nullopt;
-    Row result{*m_rowHeight, m_ascent, 0, {}};
+    Row result{*m_rowHeight, m_ascent, 0, {}, {}};
     QList<quint32> glyphs;
     QList<QPointF> positions;
     if (withGlyphs) {
@@ -100,6 +100,7 @@ std::optional<OneRowCheck::Row> OneRowCheck::row(const QString &text, bool withG
         result.glyphs.setRawFont(m_font);
         result.glyphs.setGlyphIndexes(glyphs);
         result.glyphs.setPositions(positions);
+        result.text = text;
     }
     return result;
 }
