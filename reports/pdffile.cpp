@@ -53,12 +53,14 @@ void PdfFile::writeObject(int object, const QByteArray &body)
     write("\nendobj\n", 8);
 }
 
+// The fastest level: page text still shrinks to about an eighth, and deflating at the default level would
+// take more time than laying the pages out.
 void PdfFile::writeStream(int object, const char *data, size_t size, const QByteArray &extra)
 {
     m_deflated.resize(compressBound(uLong(size)));
     uLongf length = uLongf(m_deflated.size());
     if (compress2(reinterpret_cast<Bytef *>(m_deflated.data()), &length, reinterpret_cast<const Bytef *>(data),
-                  uLong(size), Z_DEFAULT_COMPRESSION) != Z_OK) {
+                  uLong(size), Z_BEST_SPEED) != Z_OK) {
         m_failed = true;
         return;
     }
