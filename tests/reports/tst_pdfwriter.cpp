@@ -9,17 +9,18 @@
 
 namespace {
 // One stretching memo per record, 185 mm wide, on A4.
-ReportLayout layoutWith(const QString &fontName, int memoWidthPx = 700)
+ReportLayout layoutWith(const QString &fontName, int fontStyle = 0)
 {
     const QString xml =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage PaperWidth=\"210\" "
                        "PaperHeight=\"297\" LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">"
                        "<TfrxMasterData Height=\"18\" DataSetName=\"StringDS\" Stretched=\"True\" AllowSplit=\"True\">"
-                       "<TfrxMemoView Width=\"%1\" Height=\"18\" ParentFont=\"False\" Font.Name=\"%2\" "
-                       "Font.Height=\"-13\" StretchMode=\"smActualHeight\" Text=\"[SingleLine]\"/></TfrxMasterData>"
+                       "<TfrxMemoView Width=\"700\" Height=\"18\" ParentFont=\"False\" Font.Name=\"%1\" "
+                       "Font.Height=\"-13\" Font.Style=\"%2\" StretchMode=\"smActualHeight\" Text=\"[SingleLine]\"/>"
+                       "</TfrxMasterData>"
                        "</TfrxReportPage></TfrxReport>")
-            .arg(memoWidthPx)
-            .arg(fontName);
+            .arg(fontName)
+            .arg(fontStyle);
     const TemplateReadResult read = TemplateReader::readBytes(xml.toUtf8(), QStringLiteral("writer.fr3"));
     return read.layout;
 }
@@ -58,6 +59,8 @@ private slots:
     void textReadsBack_data();
     void textReadsBack();
     void accentedGlyphsKeepTheirParts();
+    void linesThroughTextAreDrawn_data();
+    void linesThroughTextAreDrawn();
 
 private:
     QString pdfPath(const QString &name) const { return m_dir.filePath(name); }
@@ -120,6 +123,29 @@ void TestPdfWriter::accentedGlyphsKeepTheirParts()
     const int plainInk = inkOf(plain);
     QVERIFY(plainInk > 0);
     QVERIFY2(inkOf(accented) > plainInk, qPrintable(QStringLiteral("%1 %2").arg(inkOf(accented)).arg(plainInk)));
+}
+
+void TestPdfWriter::linesThroughTextAreDrawn_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("underline") << 4;
+    QTest::newRow("strike-out") << 8;
+}
+
+// The writer draws glyphs only; text with lines through or under it must still get its lines.
+void TestPdfWriter::linesThroughTextAreDrawn()
+{
+    QFETCH(int, style);
+    const QStringList lines{QStringLiteral("Relay K1 output   -Test Result = Fail**")};
+    const QString plain = pdfPath(QStringLiteral("plain.pdf"));
+    const QString lined = pdfPath(QStringLiteral("lined.pdf"));
+    QVERIFY(renderReport(layoutWith(QStringLiteral("Courier New")), lines, plain).ok);
+    QVERIFY(renderReport(layoutWith(QStringLiteral("Courier New"), style), lines, lined).ok);
+    const int plainInk = inkOf(plain);
+    QVERIFY(plainInk > 0);
+    // A line under 38 characters of 7.8 px is far more than rounding of the glyphs' edges.
+    QVERIFY2(inkOf(lined) > plainInk + 100, qPrintable(QStringLiteral("%1 %2").arg(inkOf(lined)).arg(plainInk)));
+    QCOMPARE(PdfText::plainPages(lined), PdfText::plainPages(plain));
 }
 
 QTEST_MAIN(TestPdfWriter)
