@@ -30,8 +30,8 @@ QList<std::pair<qreal, qreal>> BandContent::lineExtents() const
     return extents;
 }
 
-void BandContent::draw(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const
+void BandContent::draw(ReportCanvas &canvas, const QPointF &bandOrigin, qreal from, qreal to) const
 {
     for (const MemoLayout &memo : m_memos)
-        memo.draw(painter, bandOrigin, from, to);
+        memo.draw(canvas, bandOrigin, from, to);
 }

@@ -22,7 +22,7 @@ public:
 
     QList<std::pair<qreal, qreal>> lineExtents() const;
     // Draws what lies between `from` and `to` in band coordinates; by default all of it.
-    void draw(QPainter &painter, const QPointF &bandOrigin, qreal from = std::numeric_limits<qreal>::lowest(),
+    void draw(ReportCanvas &canvas, const QPointF &bandOrigin, qreal from = std::numeric_limits<qreal>::lowest(),
               qreal to = std::numeric_limits<qreal>::max()) const;
 
 private:

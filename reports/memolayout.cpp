@@ -1,6 +1,7 @@
 #include "memolayout.h"
 
-#include <QPainter>
+#include "reportcanvas.h"
+
 #include <QTextLine>
 
 namespace {
@@ -132,29 +133,27 @@ bool MemoLayout::drawsWhole(const QRectF &naturalTextRect) const
     return allowed.contains(naturalTextRect.translated(m_textOrigin));
 }
 
-void MemoLayout::drawRow(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const
+void MemoLayout::drawRow(ReportCanvas &canvas, const QPointF &bandOrigin, qreal from, qreal to) const
 {
     const auto [top, bottom] = visibleExtent(0, m_row->height);
     if (bottom <= top || bottom <= from + Tolerance || top >= to - Tolerance)
         return;
-    painter.setPen(m_memo->colour);
     const QPointF baseline = bandOrigin + m_textOrigin + QPointF(0, m_row->ascent);
     if (drawsWhole(QRectF(0, 0, m_row->width, m_row->height))) {
-        painter.drawGlyphRun(baseline, m_row->glyphs);
+        canvas.drawGlyphRun(baseline, m_row->glyphs, m_row->text, m_memo->colour);
         return;
     }
-    painter.save();
-    painter.setClipRect(m_box.translated(bandOrigin), Qt::IntersectClip);
-    painter.drawGlyphRun(baseline, m_row->glyphs);
-    painter.restore();
+    canvas.save();
+    canvas.clipRect(m_box.translated(bandOrigin));
+    canvas.drawGlyphRun(baseline, m_row->glyphs, m_row->text, m_memo->colour);
+    canvas.restore();
 }
 
-void MemoLayout::draw(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const
+void MemoLayout::draw(ReportCanvas &canvas, const QPointF &bandOrigin, qreal from, qreal to) const
 {
     if (m_row)
-        drawRow(painter, bandOrigin, from, to);
+        drawRow(canvas, bandOrigin, from, to);
     if (m_layout) {
-        painter.setPen(m_memo->colour);
         const QPointF position = bandOrigin + m_textOrigin;
         for (int i = 0; i < m_layout->lineCount(); ++i) {
             const QTextLine line = m_layout->lineAt(i);
@@ -162,31 +161,31 @@ void MemoLayout::draw(QPainter &painter, const QPointF &bandOrigin, qreal from, 
             if (bottom <= top || bottom <= from + Tolerance || top >= to - Tolerance)
                 continue;
             if (drawsWhole(line.naturalTextRect())) {
-                line.draw(&painter, position);
+                canvas.drawTextLine(line, m_layout->text(), position, m_memo->colour);
                 continue;
             }
-            painter.save();
-            painter.setClipRect(m_box.translated(bandOrigin), Qt::IntersectClip);
-            line.draw(&painter, position);
-            painter.restore();
+            canvas.save();
+            canvas.clipRect(m_box.translated(bandOrigin));
+            canvas.drawTextLine(line, m_layout->text(), position, m_memo->colour);
+            canvas.restore();
         }
     }
-    drawFrame(painter, bandOrigin);
+    drawFrame(canvas, bandOrigin);
 }
 
-void MemoLayout::drawFrame(QPainter &painter, const QPointF &bandOrigin) const
+void MemoLayout::drawFrame(ReportCanvas &canvas, const QPointF &bandOrigin) const
 {
     const int sides = m_memo->view->frameSides;
     if (sides == 0)
         return;
     const QRectF box = m_box.translated(bandOrigin);
-    painter.setPen(QPen(Qt::black, m_memo->frameWidth));
+    const qreal width = m_memo->frameWidth;
     if (sides & MemoView::FrameLeft)
-        painter.drawLine(box.topLeft(), box.bottomLeft());
+        canvas.drawLine(box.topLeft(), box.bottomLeft(), width);
     if (sides & MemoView::FrameRight)
-        painter.drawLine(box.topRight(), box.bottomRight());
+        canvas.drawLine(box.topRight(), box.bottomRight(), width);
     if (sides & MemoView::FrameTop)
-        painter.drawLine(box.topLeft(), box.topRight());
+        canvas.drawLine(box.topLeft(), box.topRight(), width);
     if (sides & MemoView::FrameBottom)
-        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        canvas.drawLine(box.bottomLeft(), box.bottomRight(), width);
 }

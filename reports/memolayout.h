@@ -11,7 +11,7 @@
 #include <utility>
 
 class QPaintDevice;
-class QPainter;
+class ReportCanvas;
 
 // The text of one memo for one record, wrapped and placed in its box.
 class MemoLayout
@@ -30,7 +30,7 @@ public:
     void appendLineExtents(QList<std::pair<qreal, qreal>> &extents) const;
     // Draws the text lines that are visible between `from` and `to` (band coordinates) and the frame.
     // Lines outside are left out rather than clipped, so no hidden text ends up in the PDF.
-    void draw(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const;
+    void draw(ReportCanvas &canvas, const QPointF &bandOrigin, qreal from, qreal to) const;
 
 private:
     void layOut(const QString &text, QPaintDevice *device, bool wholeText);
@@ -39,8 +39,8 @@ private:
     void placeText();
     std::pair<qreal, qreal> visibleExtent(qreal lineTop, qreal lineHeight) const;
     bool drawsWhole(const QRectF &naturalTextRect) const;
-    void drawRow(QPainter &painter, const QPointF &bandOrigin, qreal from, qreal to) const;
-    void drawFrame(QPainter &painter, const QPointF &bandOrigin) const;
+    void drawRow(ReportCanvas &canvas, const QPointF &bandOrigin, qreal from, qreal to) const;
+    void drawFrame(ReportCanvas &canvas, const QPointF &bandOrigin) const;
 
     const PreparedMemo *m_memo;
     std::unique_ptr<QTextLayout> m_layout;

@@ -77,20 +77,19 @@ std::optional<OneRowCheck::Row> OneRowCheck::row(const QString &text, bool withG
     // Spaces alone may give a row of another height.
     if (!m_rowHeight || !hasInk(text))
         return std::nullopt;
-    Row result{*m_rowHeight, m_ascent, 0, {}};
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    if (withGlyphs) {
-        glyphs.reserve(text.size());
-        positions.reserve(text.size());
-    }
+    Row result{*m_rowHeight, m_ascent, 0, {}, {}};
+    // Sized once and filled in place: this runs for every record of a long report.
+    QList<quint32> glyphs(withGlyphs ? text.size() : 0);
+    QList<QPointF> positions(withGlyphs ? text.size() : 0);
+    quint32 *glyph = glyphs.data();
+    QPointF *position = positions.data();
     for (const QChar c : text) {
         const char16_t code = c.unicode();
         if (code >= PlainEnd || !plain(code) || m_glyphs[code] == 0)
             return std::nullopt;
         if (withGlyphs) {
-            glyphs.append(m_glyphs[code]);
-            positions.append(QPointF(result.width, 0));
+            *glyph++ = m_glyphs[code];
+            *position++ = QPointF(result.width, 0);
         }
         result.width += m_advances[code];
     }
@@ -100,6 +99,7 @@ std::optional<OneRowCheck::Row> OneRowCheck::row(const QString &text, bool withG
         result.glyphs.setRawFont(m_font);
         result.glyphs.setGlyphIndexes(glyphs);
         result.glyphs.setPositions(positions);
+        result.text = text;
     }
     return result;
 }

@@ -2,13 +2,13 @@
 
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QString>
 
 #include <optional>
 #include <vector>
 
 class QFont;
 class QPaintDevice;
-class QString;
 class QTextOption;
 
 // Shaping each record's text to learn its height, and again to draw it, is most of the work of a long
@@ -27,6 +27,8 @@ public:
         qreal width = 0;
         // Glyphs positioned from the row's left end on its baseline; only filled when asked for.
         QGlyphRun glyphs;
+        // The characters of the glyphs, one each; filled with them.
+        QString text;
     };
 
     // The height of the one row `text` takes, or nothing when only a real layout can tell.

@@ -1,8 +1,8 @@
 #include "paginator.h"
 
+#include "reportcanvas.h"
+
 #include <QElapsedTimer>
-#include <QPagedPaintDevice>
-#include <QPainter>
 
 #include <limits>
 
@@ -37,8 +37,8 @@ bool anyLineWithin(const QList<std::pair<qreal, qreal>> &lines, qreal from, qrea
 }
 } // namespace
 
-Paginator::Paginator(const PreparedReport &report, QPagedPaintDevice &device, QPainter *painter)
-    : m_report(report), m_device(device), m_painter(painter)
+Paginator::Paginator(const PreparedReport &report, QPaintDevice &device, ReportCanvas *canvas)
+    : m_report(report), m_device(device), m_canvas(canvas)
 {
 }
 
@@ -93,17 +93,17 @@ void Paginator::finishPage()
 void Paginator::nextPage()
 {
     finishPage();
-    if (m_painter)
-        m_device.newPage();
+    if (m_canvas)
+        m_canvas->newPage();
     ++m_page;
     beginPage();
 }
 
 void Paginator::placeFixed(const PreparedBand &band, qreal y)
 {
-    if (!m_painter)
+    if (!m_canvas)
         return;
-    BandContent(band, valuesFor(QString()), &m_device).draw(*m_painter, origin(band, y));
+    BandContent(band, valuesFor(QString()), &m_device).draw(*m_canvas, origin(band, y));
 }
 
 void Paginator::placeFlowing(const PreparedBand &band, const QString &line)
@@ -136,12 +136,12 @@ void Paginator::placeFlowing(const PreparedBand &band, const QString &line)
 // The usual case: the band fits below the last one. Counting pages lays out only what decides the height.
 bool Paginator::placeWhereItFits(const PreparedBand &band, const QString &line)
 {
-    const auto purpose = m_painter ? BandContent::Purpose::Draw : BandContent::Purpose::HeightOnly;
+    const auto purpose = m_canvas ? BandContent::Purpose::Draw : BandContent::Purpose::HeightOnly;
     const BandContent content(band, valuesFor(line), &m_device, purpose);
     if (m_y + content.height() > m_dataBottom + Tolerance)
         return false;
-    if (m_painter)
-        content.draw(*m_painter, origin(band, m_y));
+    if (m_canvas)
+        content.draw(*m_canvas, origin(band, m_y));
     m_y += content.height();
     return true;
 }
@@ -181,22 +181,22 @@ void Paginator::placeSplit(const PreparedBand &band, const BandContent &content)
 // Draws the band's stretch [from, to) at the current position; text outside it belongs to other pages.
 void Paginator::drawPart(const PreparedBand &band, const BandContent &content, qreal from, qreal to, bool last)
 {
-    if (!m_painter)
+    if (!m_canvas)
         return;
     const QPointF bandOrigin = origin(band, m_y - from);
     const bool first = from <= 0;
     if (first && last) {
-        content.draw(*m_painter, bandOrigin);
+        content.draw(*m_canvas, bandOrigin);
         return;
     }
     // Text lines are chosen by position; the clip cuts frames and any line too tall for a page.
     const qreal top = first ? 0 : m_y;
     const qreal bottom = last ? m_report.pageHeight : m_y + (to - from);
-    m_painter->save();
-    m_painter->setClipRect(QRectF(0, top, m_report.pageWidth, bottom - top));
-    content.draw(*m_painter, bandOrigin, first ? std::numeric_limits<qreal>::lowest() : from,
+    m_canvas->save();
+    m_canvas->clipRect(QRectF(0, top, m_report.pageWidth, bottom - top));
+    content.draw(*m_canvas, bandOrigin, first ? std::numeric_limits<qreal>::lowest() : from,
                  last ? std::numeric_limits<qreal>::max() : to);
-    m_painter->restore();
+    m_canvas->restore();
 }
 
 MemoText::Values Paginator::valuesFor(const QString &line) const

@@ -9,16 +9,17 @@
 
 #include <limits>
 
-class QPagedPaintDevice;
-class QPainter;
+class QPaintDevice;
+class ReportCanvas;
 
 // Places the bands of a report on pages: title, page header, one master band per record (split across a
-// page end when it may be), page footer, summary. Without a painter it only counts the pages, which the
-// drawing pass needs for [TotalPages#]; both passes take the same decisions.
+// page end when it may be), page footer, summary. Without a canvas it only counts the pages, which the
+// drawing pass needs for [TotalPages#]; both passes take the same decisions. Text is laid out for
+// `device`.
 class Paginator
 {
 public:
-    Paginator(const PreparedReport &report, QPagedPaintDevice &device, QPainter *painter);
+    Paginator(const PreparedReport &report, QPaintDevice &device, ReportCanvas *canvas);
 
     // Date, time and total page count for the expressions; the page and the line are filled in here.
     void setValues(const MemoText::Values &values) { m_values = values; }
@@ -41,8 +42,8 @@ private:
     QPointF origin(const PreparedBand &band, qreal y) const;
 
     const PreparedReport &m_report;
-    QPagedPaintDevice &m_device;
-    QPainter *m_painter;
+    QPaintDevice &m_device;
+    ReportCanvas *m_canvas;
     MemoText::Values m_values;
     RenderProgress m_progress;
     int m_page = 0;

@@ -35,6 +35,18 @@ std::optional<qint64> lastNumberAfter(const QByteArray &text, const char *keywor
 }
 } // namespace
 
+QByteArray PdfInfoUpdate::dictionary(const PdfInfo &info)
+{
+    QByteArray dictionary = "<<\n";
+    if (!info.title.isEmpty())
+        dictionary += "/Title " + textString(info.title) + '\n';
+    dictionary += "/Author " + textString(info.author) + '\n';
+    dictionary += "/Creator " + textString(info.creator) + '\n';
+    dictionary += "/Producer " + textString(info.producer) + '\n';
+    dictionary += "/CreationDate " + dateString(info.created) + '\n';
+    return dictionary + ">>";
+}
+
 std::optional<QByteArray> PdfInfoUpdate::build(const QByteArray &tail, qint64 fileSize, const PdfInfo &info)
 {
     const std::optional<qint64> previousXref = lastNumberAfter(tail, "startxref");
@@ -49,14 +61,8 @@ std::optional<QByteArray> PdfInfoUpdate::build(const QByteArray &tail, qint64 fi
         return std::nullopt;
 
     const qint64 object = *size;
-    QByteArray dictionary = QByteArray::number(object) + " 0 obj\n<<\n";
-    if (!info.title.isEmpty())
-        dictionary += "/Title " + textString(info.title) + '\n';
-    dictionary += "/Author " + textString(info.author) + '\n';
-    dictionary += "/Creator " + textString(info.creator) + '\n';
-    dictionary += "/Producer " + textString(info.producer) + '\n';
-    dictionary += "/CreationDate " + dateString(info.created) + '\n';
-    dictionary += ">>\nendobj\n";
+    const QByteArray dictionary =
+        QByteArray::number(object) + " 0 obj\n" + PdfInfoUpdate::dictionary(info) + "\nendobj\n";
 
     // A newline first, in case the file does not end with one.
     const qint64 objectOffset = fileSize + 1;

@@ -13,4 +13,6 @@ class PdfInfoUpdate
 {
 public:
     static std::optional<QByteArray> build(const QByteArray &tail, qint64 fileSize, const PdfInfo &info);
+    // The information dictionary itself, from << to >>.
+    static QByteArray dictionary(const PdfInfo &info);
 };

@@ -2,18 +2,23 @@
 
 #include "filereplacement.h"
 #include "paginator.h"
+#include "paintercanvas.h"
+#include "pdfcanvas.h"
 #include "pdfinfoupdate.h"
 #include "pdfoutputdevice.h"
 #include "preparedreport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 const QString ProgramName = QStringLiteral("VEKO-5000 Test Manager");
@@ -76,10 +81,57 @@ MemoText::Values printValues(const QDateTime &printTime)
     values.time = time.time().toString(QStringLiteral("HH:mm:ss"));
     return values;
 }
-} // namespace
 
-RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, const QString &pdfPath,
-                          const RenderOptions &options)
+// The own writer embeds TrueType fonts and draws no text decorations; anything else goes through Qt's engine.
+bool ownWriterCanDraw(const PreparedReport &report, QPaintDevice &device)
+{
+    const auto memosFit = [&](const PreparedBand &band) {
+        return std::all_of(band.memos.begin(), band.memos.end(), [&](const PreparedMemo &memo) {
+            const QFont &font = memo.font;
+            return !font.underline() && !font.strikeOut() && !font.overline() &&
+                   PdfCanvas::canEmbed(QRawFont::fromFont(QFont(font, &device)));
+        });
+    };
+    const auto fits = [&](const std::optional<PreparedBand> &band) { return !band || memosFit(*band); };
+    return fits(report.reportTitle) && fits(report.pageHeader) && memosFit(report.masterData) &&
+           fits(report.pageFooter) && fits(report.reportSummary);
+}
+
+struct Drawing
+{
+    const PreparedReport &report;
+    QPdfWriter &metrics;
+    const QStringList &lines;
+    MemoText::Values values;
+    const RenderOptions &options;
+    PdfInfo info;
+};
+
+// Nothing when the report holds something the own writer cannot draw; the target is then untouched.
+std::optional<RenderResult> drawOwn(const Drawing &drawing, const QString &pdfPath)
+{
+    FileReplacement file(pdfPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(pdfPath, file.errorString());
+    const QRect paper = drawing.metrics.pageLayout().fullRectPoints();
+    PdfCanvas canvas(file, QSizeF(paper.size()), 72.0 / Resolution);
+    Paginator drawer(drawing.report, drawing.metrics, &canvas);
+    drawer.setValues(drawing.values);
+    drawer.setProgress(drawing.options.progress);
+    RenderResult result;
+    result.pageCount = drawer.run(drawing.lines);
+    PdfInfo info = drawing.info;
+    info.producer = ProgramName;
+    const bool finished = canvas.finish(info);
+    if (canvas.unsupported())
+        return std::nullopt;
+    if (!finished || !file.commit())
+        return failed(pdfPath, file.errorString());
+    result.ok = true;
+    return result;
+}
+
+RenderResult drawWithQt(const Drawing &drawing, const QString &pdfPath)
 {
     FileReplacement file(pdfPath);
     if (!file.open(QIODevice::WriteOnly))
@@ -92,48 +144,24 @@ RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, 
         QPdfWriter writer(&output);
         writer.setResolution(Resolution);
         writer.setCreator(ProgramName);
-        writer.setTitle(options.title);
-        if (!writer.setPageLayout(pageLayout(layout.page)))
-            return failed(pdfPath, QStringLiteral("the page size is not usable"));
-        const PreparedReport report = PreparedReport::prepare(layout, Resolution / 96.0, &writer);
-        MemoText::Values values = printValues(options.printTime);
-
-        const qsizetype pageLimit = MaxPagesBase + MaxPagesPerRecord * lines.size();
-        Paginator counter(report, writer, nullptr);
-        counter.setValues(values);
-        counter.setProgress(options.counting);
-        counter.setPageLimit(int(std::min<qsizetype>(pageLimit, std::numeric_limits<int>::max() - 1)));
-        values.totalPages = counter.run(lines);
-        for (int pass = 1;
-             pass < MaxCountingPasses && heightsDependOnPageCount(layout) && values.totalPages <= pageLimit; ++pass) {
-            counter.setValues(values);
-            const int total = counter.run(lines);
-            if (total == values.totalPages)
-                break;
-            values.totalPages = total;
-        }
-        if (values.totalPages > pageLimit)
-            return tooManyPages(layout, pageLimit, lines.size());
-
+        writer.setTitle(drawing.options.title);
+        writer.setPageLayout(drawing.metrics.pageLayout());
         QPainter painter;
         if (!painter.begin(&writer))
             return failed(pdfPath, QStringLiteral("the PDF could not be started"));
-        Paginator drawer(report, writer, &painter);
-        drawer.setValues(values);
-        drawer.setProgress(options.progress);
-        result.pageCount = drawer.run(lines);
+        PainterCanvas canvas(painter, writer);
+        Paginator drawer(drawing.report, drawing.metrics, &canvas);
+        drawer.setValues(drawing.values);
+        drawer.setProgress(drawing.options.progress);
+        result.pageCount = drawer.run(drawing.lines);
         if (!painter.end())
             return failed(pdfPath, QStringLiteral("the PDF could not be finished"));
     }
     if (file.hasFailed())
         return failed(pdfPath, file.errorString());
 
-    PdfInfo info;
-    info.title = options.title;
-    info.author = ProgramName;
-    info.creator = ProgramName;
+    PdfInfo info = drawing.info;
     info.producer = QStringLiteral("Qt %1").arg(QLatin1String(qVersion()));
-    info.created = QDateTime::currentDateTime();
     const std::optional<QByteArray> update = PdfInfoUpdate::build(output.tail(), output.bytesWritten(), info);
     if (!update)
         return failed(pdfPath, QStringLiteral("the PDF engine wrote no trailer"));
@@ -141,4 +169,47 @@ RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, 
         return failed(pdfPath, file.errorString());
     result.ok = true;
     return result;
+}
+} // namespace
+
+RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, const QString &pdfPath,
+                          const RenderOptions &options)
+{
+    // Fonts and text are laid out for this device; it is never painted on.
+    QBuffer unused;
+    QPdfWriter metrics(&unused);
+    metrics.setResolution(Resolution);
+    if (!metrics.setPageLayout(pageLayout(layout.page)))
+        return failed(pdfPath, QStringLiteral("the page size is not usable"));
+    const PreparedReport report = PreparedReport::prepare(layout, Resolution / 96.0, &metrics);
+    MemoText::Values values = printValues(options.printTime);
+
+    const qsizetype pageLimit = MaxPagesBase + MaxPagesPerRecord * lines.size();
+    Paginator counter(report, metrics, nullptr);
+    counter.setValues(values);
+    counter.setProgress(options.counting);
+    counter.setPageLimit(int(std::min<qsizetype>(pageLimit, std::numeric_limits<int>::max() - 1)));
+    values.totalPages = counter.run(lines);
+    for (int pass = 1; pass < MaxCountingPasses && heightsDependOnPageCount(layout) && values.totalPages <= pageLimit;
+         ++pass) {
+        counter.setValues(values);
+        const int total = counter.run(lines);
+        if (total == values.totalPages)
+            break;
+        values.totalPages = total;
+    }
+    if (values.totalPages > pageLimit)
+        return tooManyPages(layout, pageLimit, lines.size());
+
+    PdfInfo info;
+    info.title = options.title;
+    info.author = ProgramName;
+    info.creator = ProgramName;
+    info.created = QDateTime::currentDateTime();
+    const Drawing drawing{report, metrics, lines, values, options, info};
+    if (ownWriterCanDraw(report, metrics)) {
+        if (std::optional<RenderResult> result = drawOwn(drawing, pdfPath))
+            return *result;
+    }
+    return drawWithQt(drawing, pdfPath);
 }

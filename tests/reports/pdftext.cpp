@@ -27,6 +27,14 @@ QStringList PdfText::pages(const QString &pdfPath)
     return pages;
 }
 
+QStringList PdfText::plainPages(const QString &pdfPath)
+{
+    QStringList pages = run(QStringLiteral("pdftotext"), {pdfPath, QStringLiteral("-")}).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
 QString PdfText::info(const QString &pdfPath, const QString &field)
 {
     const QString text = run(QStringLiteral("pdfinfo"), {pdfPath});

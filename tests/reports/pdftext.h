@@ -23,6 +23,8 @@ public:
     };
 
     static QStringList pages(const QString &pdfPath);
+    // The text of each page in reading order, without layout.
+    static QStringList plainPages(const QString &pdfPath);
     // A field of pdfinfo ("Author", "Pages"); empty when absent.
     static QString info(const QString &pdfPath, const QString &field);
     // Rows of a page that hold text, the common left indent removed.
