@@ -1,7 +1,7 @@
 // Times a long certification through the real main window: the program's own time per check and per lap,
 // the cost of an appended report line early and late in the run, the longest time the window went without
 // handling its events, peak memory, and the Failures button over the final verbose report beside a search of
-// the view's document (what the button did before). The tester answers at once on the virtual clock, so every
+// the report in a text document (what the button did before). The tester answers at once on the virtual clock, so every
 // millisecond measured is the program's.
 #include "checknames.h"
 #include "eventpump.h"
@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -163,7 +164,19 @@ int main(int argc, char **argv)
     window.SpeedButtonFailures->click();
     const qint64 nextPressUs = searchClock.nsecsElapsed() / 1000;
     searchClock.restart();
-    const QTextCursor found = verbose->document()->find(QStringLiteral("Fail**"), 0, QTextDocument::FindWholeWords);
+    // Before the peer's document exists, which would count in the peak.
+    const long peakKiB = peakMemoryKiB();
+
+    // The peer: the report as a text document with a block per line, as the view held it before.
+    QTextDocument document;
+    QTextCursor writer(&document);
+    for (int i = 0; i < verbose->lineCount(); ++i) {
+        if (i > 0)
+            writer.insertBlock();
+        writer.insertText(verbose->lineText(i));
+    }
+    searchClock.restart();
+    const QTextCursor found = document.find(QStringLiteral("Fail**"), 0, QTextDocument::FindWholeWords);
     const qint64 documentSearchUs = searchClock.nsecsElapsed() / 1000;
 
     if (marks.size() != Laps + 1) {
@@ -194,7 +207,7 @@ int main(int argc, char **argv)
                     perLineUs(first, last));
     }
     std::printf("longest UI gap               %.1f ms (lap %d)\n", pump.longestGapMs(), pump.longestGapLap);
-    std::printf("peak memory                  %ld MiB (%ld MiB before the run's end)\n", peakMemoryKiB() / 1024,
+    std::printf("peak memory                  %ld MiB (%ld MiB before the run's end)\n", peakKiB / 1024,
                 peakBeforeEndKiB / 1024);
     std::printf("Failures press, first / next %lld / %lld us (one marker, at the end)\n",
                 static_cast<long long>(firstPressUs), static_cast<long long>(nextPressUs));
@@ -209,8 +222,7 @@ int main(int argc, char **argv)
         "TABLE|999-lap run, cost per verbose line, laps 900-999|%.1f us|laps 1-100 of the same run|%.1f us|%.2f\n",
         late, early, late / early);
     std::printf("TABLE|999-lap run, longest UI gap (aim: under 100 ms)|%.1f ms|-|-|-\n", pump.longestGapMs());
-    std::printf("TABLE|999-lap run, peak memory (aim: under 60 MB)|%.1f MB|-|-|-\n",
-                double(peakMemoryKiB()) * 1024 / 1e6);
+    std::printf("TABLE|999-lap run, peak memory (aim: under 60 MB)|%.1f MB|-|-|-\n", double(peakKiB) * 1024 / 1e6);
     std::printf("TABLE|Failures press over the %d-line report, marker at its end|%.2f ms|QTextDocument::find, whole "
                 "words|%.2f ms|%.3f\n",
                 verboseLines, double(firstPressUs) / 1000, double(documentSearchUs) / 1000,
