@@ -116,7 +116,13 @@ QRect ReportView::lineRect(int index) const
 {
     const int left = Margin - horizontalScrollBar()->value();
     const int width = fontMetrics().horizontalAdvance(m_lines.text(index));
-    return QRect(left, Margin + (index - verticalScrollBar()->value()) * lineHeight(), width, lineHeight());
+    return QRect(left, top() + (index - verticalScrollBar()->value()) * lineHeight(), width, lineHeight());
+}
+
+// The room above the first line scrolls away with it, as in a text document.
+int ReportView::top() const
+{
+    return verticalScrollBar()->value() == 0 ? Margin : 0;
 }
 
 int ReportView::lineHeight() const
@@ -146,7 +152,7 @@ int ReportView::positionAt(const QPoint &point) const
 {
     if (m_lines.count() == 0)
         return 0;
-    const int row = (point.y() - Margin) / lineHeight() - (point.y() < Margin ? 1 : 0);
+    const int row = (point.y() - top()) / lineHeight() - (point.y() < top() ? 1 : 0);
     const int line = std::clamp(verticalScrollBar()->value() + row, 0, m_lines.count() - 1);
     const QString text = m_lines.text(line);
     const QFontMetrics metrics = fontMetrics();
@@ -172,7 +178,7 @@ void ReportView::paintEvent(QPaintEvent *)
     const int from = selectionStart();
     const int to = selectionEnd();
     const QPalette &colours = palette();
-    for (int line = first, y = Margin; line < m_shownLines && y < viewport()->height(); ++line, y += height) {
+    for (int line = first, y = top(); line < m_shownLines && y < viewport()->height(); ++line, y += height) {
         const QString text = m_lines.text(line);
         painter.setPen(QColor(m_lines.colour(line)));
         painter.drawText(x, y + metrics.ascent(), text);
@@ -195,7 +201,7 @@ void ReportView::paintEvent(QPaintEvent *)
     if (!hasFocus() || caretLine < first || caretLine >= m_shownLines)
         return;
     const int caretX = xOf(caretLine, m_position - m_lines.start(caretLine));
-    const int caretY = Margin + (caretLine - first) * height;
+    const int caretY = top() + (caretLine - first) * height;
     painter.fillRect(QRect(caretX, caretY, 1, height), colours.color(QPalette::Text));
 }
 

@@ -81,6 +81,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    int top() const;
     int lineHeight() const;
     int charWidth() const;
     int rowsInSight() const;
