@@ -83,7 +83,7 @@ void ReportView::clearLines()
     viewport()->update();
 }
 
-// The scroll bars take the lines added since the last time, and the view follows the end of the report.
+// The view follows the end of the report while it grows.
 void ReportView::showAddedLines()
 {
     if (m_shownLines == m_lines.count())

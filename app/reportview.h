@@ -62,6 +62,9 @@ public:
     void selectAll();
     void copy() const;
 
+    // Brings the scroll bars and the screen up to every line added so far, which otherwise happens a few
+    // times a second while lines arrive.
+    void showAddedLines();
     // The top line in sight, with every line added so far reaching the scroll bars first.
     int firstShownLine() const;
     // Where line `index` is painted in the viewport, as the scroll bars now stand.
@@ -89,7 +92,6 @@ private:
     int xOf(int line, int column) const;
     void moveCaret(int position, bool keepAnchor);
     void ensureVisible(int position);
-    void showAddedLines();
     void updateScrollRanges();
     void offerSelection() const;
 
