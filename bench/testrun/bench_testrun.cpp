@@ -82,9 +82,13 @@ public:
             m_longestGapNs = now - m_lastPumpNs;
             longestGapLap = lap;
         }
+        if (m_lastPumpNs >= 0 && lap <= Laps)
+            m_longestLapGapNs = std::max(m_longestLapGapNs, now - m_lastPumpNs);
         m_lastPumpNs = now;
     }
     double longestGapMs() const { return double(m_longestGapNs) / 1e6; }
+    // The same over the laps alone, without what the run does after its last lap.
+    double longestLapGapMs() const { return double(m_longestLapGapNs) / 1e6; }
     void sleep(int ms) override { m_virtual += ms; }
     qint64 elapsedMs() const override { return m_virtual; }
 
@@ -97,6 +101,7 @@ private:
     qint64 m_lastProcessed = -1;
     qint64 m_lastPumpNs = -1;
     qint64 m_longestGapNs = 0;
+    qint64 m_longestLapGapNs = 0;
     qint64 m_virtual = 0;
 };
 
@@ -207,6 +212,7 @@ int main(int argc, char **argv)
                     perLineUs(first, last));
     }
     std::printf("longest UI gap               %.1f ms (lap %d)\n", pump.longestGapMs(), pump.longestGapLap);
+    std::printf("longest UI gap in the laps   %.1f ms\n", pump.longestLapGapMs());
     std::printf("peak memory                  %ld MiB (%ld MiB before the run's end)\n", peakKiB / 1024,
                 peakBeforeEndKiB / 1024);
     std::printf("Failures press, first / next %lld / %lld us (one marker, at the end)\n",
