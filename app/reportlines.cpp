@@ -31,27 +31,17 @@ QRgb ReportLines::colour(int index) const
     return after == m_colours.begin() ? qRgb(0, 0, 0) : std::prev(after)->second;
 }
 
-QList<std::pair<QString, QRgb>> ReportLines::runsFrom(int first) const
+int ReportLines::start(int index) const
 {
-    QList<std::pair<QString, QRgb>> runs;
-    int line = first;
-    while (line < count()) {
-        const auto after =
-            std::upper_bound(m_colours.begin(), m_colours.end(), line,
-                             [](int index, const std::pair<int, QRgb> &run) { return index < run.first; });
-        const QRgb colour = std::prev(after)->second;
-        const int end = after == m_colours.end() ? count() : after->first;
-        QString text;
-        text.reserve(m_starts.at(end - 1) + m_lines.at(end - 1).size() - m_starts.at(line) + 1);
-        for (int i = line; i < end; ++i) {
-            if (i > 0)
-                text += QLatin1Char('\n');
-            text += m_lines.at(i);
-        }
-        runs.append({text, colour});
-        line = end;
-    }
-    return runs;
+    if (index < count())
+        return m_starts.at(index);
+    return m_lines.isEmpty() ? 0 : m_starts.constLast() + int(m_lines.constLast().size());
+}
+
+int ReportLines::lineAt(int position) const
+{
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), position);
+    return std::max(int(after - m_starts.begin()) - 1, 0);
 }
 
 void ReportLines::indexWord(const QString &word)
@@ -67,7 +57,6 @@ void ReportLines::indexWord(const QString &word)
 
 int ReportLines::findWord(const QString &word, int from) const
 {
-    // Lines are searched one by one, as the view's document would.
     if (word.isEmpty() || word.contains(QLatin1Char('\n')))
         return -1;
     if (word != m_word) {

@@ -7,9 +7,9 @@
 
 #include <utility>
 
-// The lines of a report kept beside its view: each line as it came, where it starts in the view's document
-// (whose blocks are the lines, joined by one separator each) and where the writing colour changes. Reading
-// the lines or searching them needs no text layout and copies nothing.
+// The lines of a report as its view shows them: each line as it came, where it starts in the report's text
+// (the lines joined by one line feed each, which is what positions count) and where the writing colour
+// changes. Reading the lines or searching them needs no text layout and copies nothing.
 class ReportLines
 {
 public:
@@ -22,9 +22,11 @@ public:
     QRgb colour(int index) const;
     const QStringList &all() const { return m_lines; }
 
-    // The text of the lines from `first` on, as the view's document holds it, in runs of one colour; the
-    // first run starts with the line feed that ends line `first - 1`, when there is one.
-    QList<std::pair<QString, QRgb>> runsFrom(int first) const;
+    // Where line `index` starts in the text; the length of the text for `index == count()`.
+    int start(int index) const;
+    // The line holding `position`; a line's ending line feed belongs to it. Clamped to the lines there are.
+    int lineAt(int position) const;
+    int length() const { return start(count()); }
 
     // Keeps the places of `word` up to date as lines are added (and across clear()), so that no search for
     // it reads the report.

@@ -2,111 +2,394 @@
 
 #include "controls.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QTextCursor>
 
-#include <algorithm>
-
-ReportView::ReportView(QWidget *parent) : QPlainTextEdit(parent)
-{
-    setReadOnly(true);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setTabChangesFocus(false);
-    setUndoRedoEnabled(false);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QFont font;
-    font.setFamilies(consolasFamilies());
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(15);
-    setFont(font);
-
-    m_repaintTimer.setSingleShot(true);
-    m_repaintTimer.setInterval(40);
-    connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
-        showAddedLines();
-        setUpdatesEnabled(true);
-        repaint();
-    });
-}
+#include <cmath>
 
 namespace {
-// Besides line ends, the characters the document takes as paragraph ends, so that lines and blocks match.
+// The room between the frame and the text, as a text document leaves it.
+constexpr int Margin = 4;
+
+// Besides line ends, the characters a text document takes as paragraph ends; a report line never holds one.
 bool endsParagraph(QChar c)
 {
     const char16_t code = c.unicode();
     return code == u'\r' || code == u'\n' || code == 0x2029 || code == 0xFDD0 || code == 0xFDD1;
 }
+
+bool inWord(const QString &text, qsizetype at)
+{
+    return at >= 0 && at < text.size() && text.at(at).isLetterOrNumber();
+}
 } // namespace
+
+ReportView::ReportView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    QFont font;
+    font.setFamilies(consolasFamilies());
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(15);
+    setFont(font);
+    verticalScrollBar()->setSingleStep(1);
+    updateScrollRanges();
+
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(40);
+    connect(&m_showTimer, &QTimer::timeout, this, &ReportView::showAddedLines);
+}
 
 void ReportView::addLine(const QString &text)
 {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|[\r\n\\x{2029}\\x{fdd0}\\x{fdd1}]"));
-    holdRepaints();
+    if (!m_showTimer.isActive())
+        m_showTimer.start();
     const QRgb colour = m_writingColour.rgb();
     if (std::none_of(text.begin(), text.end(), endsParagraph)) {
         m_lines.append(text, colour);
+        m_widest = std::max(m_widest, int(text.size()));
         return;
     }
-    for (const QString &part : text.split(lineEnd))
+    for (const QString &part : text.split(lineEnd)) {
         m_lines.append(part, colour);
-}
-
-void ReportView::showAddedLines()
-{
-    if (m_shownLines == m_lines.count())
-        return;
-    QTextCursor cursor(QPlainTextEdit::document());
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
-    const QList<std::pair<QString, QRgb>> runs = m_lines.runsFrom(m_shownLines);
-    const auto inkOf = [](QRgb colour) {
-        QTextCharFormat format;
-        format.setForeground(QColor(colour));
-        return format;
-    };
-    // The first block exists before any text: it takes the first line's colour.
-    if (m_shownLines == 0)
-        cursor.setBlockCharFormat(inkOf(runs.constFirst().second));
-    for (const auto &[text, colour] : runs)
-        cursor.insertText(text, inkOf(colour));
-    cursor.endEditBlock();
-    m_shownLines = m_lines.count();
-    QScrollBar *bar = verticalScrollBar();
-    bar->setValue(bar->maximum());
-}
-
-void ReportView::holdRepaints()
-{
-    if (m_repaintTimer.isActive())
-        return;
-    setUpdatesEnabled(false);
-    m_repaintTimer.start();
+        m_widest = std::max(m_widest, int(part.size()));
+    }
 }
 
 void ReportView::clearLines()
 {
-    clear();
     m_lines.clear();
+    m_widest = 0;
+    m_anchor = 0;
+    m_position = 0;
     m_shownLines = 0;
     m_writingColour = Qt::black;
+    updateScrollRanges();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
 }
 
-QTextDocument *ReportView::document() const
+// The view follows the end of the report while it grows.
+void ReportView::showAddedLines()
+{
+    if (m_shownLines == m_lines.count())
+        return;
+    m_shownLines = m_lines.count();
+    updateScrollRanges();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    viewport()->update();
+}
+
+void ReportView::updateScrollRanges()
+{
+    const int rows = rowsInSight();
+    verticalScrollBar()->setRange(0, std::max(m_shownLines - rows, 0));
+    verticalScrollBar()->setPageStep(rows);
+    const int width = viewport()->width();
+    const int widest = int(std::ceil(m_widest * QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0'))));
+    horizontalScrollBar()->setRange(0, std::max(widest + 2 * Margin - width, 0));
+    horizontalScrollBar()->setPageStep(width);
+    horizontalScrollBar()->setSingleStep(charWidth() * 2);
+}
+
+int ReportView::firstShownLine() const
 {
     const_cast<ReportView *>(this)->showAddedLines();
-    return QPlainTextEdit::document();
+    return verticalScrollBar()->value();
 }
 
-QString ReportView::toPlainText() const
+QRect ReportView::lineRect(int index) const
 {
-    return document()->toPlainText();
+    const int left = Margin - horizontalScrollBar()->value();
+    const int width = fontMetrics().horizontalAdvance(m_lines.text(index));
+    return QRect(left, top() + (index - verticalScrollBar()->value()) * lineHeight(), width, lineHeight());
 }
 
-QTextCursor ReportView::textCursor() const
+// The room above the first line scrolls away with it, as in a text document.
+int ReportView::top() const
 {
-    document();
-    return QPlainTextEdit::textCursor();
+    return verticalScrollBar()->value() == 0 ? Margin : 0;
+}
+
+int ReportView::lineHeight() const
+{
+    return std::max(fontMetrics().height(), 1);
+}
+
+int ReportView::charWidth() const
+{
+    return std::max(fontMetrics().horizontalAdvance(QLatin1Char('0')), 1);
+}
+
+// Rows wholly in sight, at least one.
+int ReportView::rowsInSight() const
+{
+    return std::max((viewport()->height() - Margin) / lineHeight(), 1);
+}
+
+int ReportView::xOf(int line, int column) const
+{
+    const QString text = m_lines.text(line);
+    return Margin - horizontalScrollBar()->value() +
+           fontMetrics().horizontalAdvance(QStringView(text).left(std::clamp(column, 0, int(text.size()))).toString());
+}
+
+int ReportView::positionAt(const QPoint &point) const
+{
+    if (m_lines.count() == 0)
+        return 0;
+    const int row = (point.y() - top()) / lineHeight() - (point.y() < top() ? 1 : 0);
+    const int line = std::clamp(verticalScrollBar()->value() + row, 0, m_lines.count() - 1);
+    const QString text = m_lines.text(line);
+    const QFontMetrics metrics = fontMetrics();
+    int x = Margin - horizontalScrollBar()->value();
+    int column = 0;
+    // The caret goes before the character under the point when the point is on its left half.
+    for (; column < text.size(); ++column) {
+        const int advance = metrics.horizontalAdvance(text.at(column));
+        if (point.x() < x + advance / 2)
+            break;
+        x += advance;
+    }
+    return m_lines.start(line) + column;
+}
+
+void ReportView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    const QFontMetrics metrics = fontMetrics();
+    const int height = lineHeight();
+    const int first = verticalScrollBar()->value();
+    const int x = Margin - horizontalScrollBar()->value();
+    const int from = selectionStart();
+    const int to = selectionEnd();
+    const QPalette &colours = palette();
+    for (int line = first, y = top(); line < m_shownLines && y < viewport()->height(); ++line, y += height) {
+        const QString text = m_lines.text(line);
+        painter.setPen(QColor(m_lines.colour(line)));
+        painter.drawText(x, y + metrics.ascent(), text);
+        const int start = m_lines.start(line);
+        const int end = start + int(text.size());
+        if (to <= start || from > end || from == to)
+            continue;
+        const int left = xOf(line, from - start);
+        // A selected line end shows as a character's width of selection.
+        const int right = to > end ? xOf(line, int(text.size())) + charWidth() : xOf(line, to - start);
+        const QRect selected(left, y, right - left, height);
+        painter.fillRect(selected, colours.brush(QPalette::Highlight));
+        painter.save();
+        painter.setClipRect(selected);
+        painter.setPen(colours.color(QPalette::HighlightedText));
+        painter.drawText(x, y + metrics.ascent(), text);
+        painter.restore();
+    }
+    const int caretLine = m_lines.lineAt(m_position);
+    if (!hasFocus() || caretLine < first || caretLine >= m_shownLines)
+        return;
+    const int caretX = xOf(caretLine, m_position - m_lines.start(caretLine));
+    const int caretY = top() + (caretLine - first) * height;
+    painter.fillRect(QRect(caretX, caretY, 1, height), colours.color(QPalette::Text));
+}
+
+void ReportView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRanges();
+}
+
+void ReportView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+QString ReportView::selectedText() const
+{
+    const int from = selectionStart();
+    const int to = selectionEnd();
+    if (from == to)
+        return {};
+    QString text;
+    const int last = m_lines.lineAt(to);
+    for (int line = m_lines.lineAt(from); line <= last; ++line) {
+        const int start = m_lines.start(line);
+        if (line > 0 && start > from)
+            text += QLatin1Char('\n');
+        text += QStringView(m_lines.text(line)).mid(std::max(from - start, 0), to - std::max(from, start));
+    }
+    return text;
+}
+
+void ReportView::setSelection(int anchor, int position)
+{
+    showAddedLines();
+    const int length = m_lines.length();
+    m_anchor = std::clamp(anchor, 0, length);
+    m_position = std::clamp(position, 0, length);
+    ensureVisible(m_position);
+    viewport()->update();
+}
+
+void ReportView::selectAll()
+{
+    m_anchor = 0;
+    m_position = m_lines.length();
+    viewport()->update();
+    offerSelection();
+}
+
+void ReportView::copy() const
+{
+    if (hasSelection())
+        QApplication::clipboard()->setText(selectedText());
+}
+
+// On desktops with a selection clipboard, what is selected can be pasted with the middle button.
+void ReportView::offerSelection() const
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    if (hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void ReportView::moveCaret(int position, bool keepAnchor)
+{
+    const int anchor = keepAnchor ? m_anchor : position;
+    setSelection(anchor, position);
+}
+
+void ReportView::ensureVisible(int position)
+{
+    const int line = m_lines.lineAt(position);
+    QScrollBar *vertical = verticalScrollBar();
+    const int rows = rowsInSight();
+    if (line < vertical->value())
+        vertical->setValue(line);
+    else if (line >= vertical->value() + rows)
+        vertical->setValue(line - rows + 1);
+    QScrollBar *horizontal = horizontalScrollBar();
+    const int x = xOf(line, position - m_lines.start(line)) + horizontal->value();
+    if (x - Margin < horizontal->value())
+        horizontal->setValue(x - Margin);
+    else if (x + charWidth() > horizontal->value() + viewport()->width() - Margin)
+        horizontal->setValue(x + charWidth() - viewport()->width() + Margin);
+}
+
+void ReportView::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        return;
+    }
+    if (event == QKeySequence::Copy) {
+        copy();
+        return;
+    }
+    const bool keep = event->modifiers() & Qt::ShiftModifier;
+    const bool whole = event->modifiers() & Qt::ControlModifier;
+    const int line = m_lines.lineAt(m_position);
+    const int column = m_position - m_lines.start(line);
+    const auto onLine = [&](int to) {
+        const int target = std::clamp(to, 0, std::max(m_lines.count() - 1, 0));
+        return m_lines.start(target) + std::min(column, int(m_lines.text(target).size()));
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+        return moveCaret(m_position - 1, keep);
+    case Qt::Key_Right:
+        return moveCaret(m_position + 1, keep);
+    case Qt::Key_Up:
+        return moveCaret(onLine(line - 1), keep);
+    case Qt::Key_Down:
+        return moveCaret(onLine(line + 1), keep);
+    case Qt::Key_PageUp:
+        return moveCaret(onLine(line - rowsInSight()), keep);
+    case Qt::Key_PageDown:
+        return moveCaret(onLine(line + rowsInSight()), keep);
+    case Qt::Key_Home:
+        return moveCaret(whole ? 0 : m_lines.start(line), keep);
+    case Qt::Key_End:
+        return moveCaret(whole ? m_lines.length() : m_lines.start(line) + int(m_lines.text(line).size()), keep);
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void ReportView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    showAddedLines();
+    moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void ReportView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    moveCaret(positionAt(event->position().toPoint()), true);
+}
+
+void ReportView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    offerSelection();
+}
+
+// Selects the word under the pointer.
+void ReportView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    const int at = positionAt(event->position().toPoint());
+    const int line = m_lines.lineAt(at);
+    const QString text = m_lines.text(line);
+    const int start = m_lines.start(line);
+    qsizetype from = at - start;
+    qsizetype to = from;
+    while (inWord(text, from - 1))
+        --from;
+    while (inWord(text, to))
+        ++to;
+    setSelection(start + int(from), start + int(to));
+    offerSelection();
+}
+
+void ReportView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copyAction = menu.addAction(tr("&Copy"), this, &ReportView::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(hasSelection());
+    menu.addSeparator();
+    QAction *all = menu.addAction(tr("Select All"), this, &ReportView::selectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(m_lines.length() > 0);
+    menu.exec(event->globalPos());
+}
+
+void ReportView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ReportView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }

@@ -2,21 +2,26 @@
 
 #include "reportlines.h"
 
+#include <QAbstractScrollArea>
 #include <QColor>
-#include <QPlainTextEdit>
 #include <QStringList>
 #include <QTimer>
+
+#include <algorithm>
 
 // A report on screen: read-only plain text in a monospaced font, never wrapped, both scroll bars, one colour
 // per line. Lines are written in the view's current writing colour, which stays until it is set again, so a
 // red line colours the lines written after it until black is set.
 //
-// A run adds lines far faster than anyone reads them. Each line goes at once into a compact copy of the
-// report (which answers every question about the lines and the failure search) and reaches the document
-// on screen in batches, a few times a second, so the document is laid out once per batch rather than once
-// per line. Whatever reads the document through this class (document(), toPlainText(), textCursor()) gets
-// it with every line added so far.
-class ReportView : public QPlainTextEdit
+// The lines are kept once, compactly, and only the rows in sight are painted from them: nothing is laid out
+// for lines off screen, so a long run costs the same per line from first to last and its memory is the text.
+// A run adds lines far faster than anyone reads them; the scroll bars and the screen catch up a few times a
+// second, following the end of the report.
+//
+// Positions count the characters of the lines joined by one line feed each. The operator selects with the
+// mouse or the keyboard (Shift with the arrows, Page Up/Down, Home/End), Ctrl+A selects all and Ctrl+C or the
+// context menu's Copy copies the selection.
+class ReportView : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
@@ -27,30 +32,76 @@ public:
 
     // Adds one line; a text holding CR LF (or a lone CR or LF) becomes several lines.
     void addLine(const QString &text);
-    // Empties the view and resets the writing colour to black.
+    // Empties the view, puts the caret at the start and resets the writing colour to black.
     void clearLines();
 
     int lineCount() const { return m_lines.count(); }
     QString lineText(int index) const { return m_lines.text(index); }
     QColor lineColour(int index) const { return QColor(m_lines.colour(index)); }
-    QStringList lines() const { return m_lines.all(); }
+    const QStringList &lines() const { return m_lines.all(); }
+    // Where line `index` starts; the length of the whole text for `index == lineCount()`.
+    int lineStart(int index) const { return m_lines.start(index); }
+    // The line holding `position`.
+    int lineAt(int position) const { return m_lines.lineAt(position); }
 
     // Indexes `word` as lines arrive, so that finding it never reads the report.
     void indexWord(const QString &word) { m_lines.indexWord(word); }
     // The position of the next whole-word, case-insensitive `word` at or after `from`, -1 when none.
     int findWord(const QString &word, int from) const { return m_lines.findWord(word, from); }
 
-    QTextDocument *document() const;
-    QString toPlainText() const;
-    QTextCursor textCursor() const;
+    // The caret is `cursorPosition()`; the selection runs from the anchor to it.
+    int cursorPosition() const { return m_position; }
+    int selectionStart() const { return std::min(m_anchor, m_position); }
+    int selectionEnd() const { return std::max(m_anchor, m_position); }
+    bool hasSelection() const { return m_anchor != m_position; }
+    // The selected text, its lines joined by line feeds.
+    QString selectedText() const;
+    // Selects from `anchor` to `position` (both clamped to the text) and scrolls the caret into sight.
+    void setSelection(int anchor, int position);
+    void setCursorPosition(int position) { setSelection(position, position); }
+    void selectAll();
+    void copy() const;
+
+    // Brings the scroll bars and the screen up to every line added so far, which otherwise happens a few
+    // times a second while lines arrive.
+    void showAddedLines();
+    // The top line in sight, with every line added so far reaching the scroll bars first.
+    int firstShownLine() const;
+    // Where line `index` is painted in the viewport, as the scroll bars now stand.
+    QRect lineRect(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void holdRepaints();
-    void showAddedLines();
+    int top() const;
+    int lineHeight() const;
+    int charWidth() const;
+    int rowsInSight() const;
+    int positionAt(const QPoint &point) const;
+    int xOf(int line, int column) const;
+    void moveCaret(int position, bool keepAnchor);
+    void ensureVisible(int position);
+    void updateScrollRanges();
+    void offerSelection() const;
 
     QColor m_writingColour = Qt::black;
     ReportLines m_lines;
-    // Lines already in the document.
+    // The longest line's length in characters, for the horizontal range.
+    int m_widest = 0;
+    int m_anchor = 0;
+    int m_position = 0;
+    // Lines the scroll bars already count.
     int m_shownLines = 0;
-    QTimer m_repaintTimer;
+    QTimer m_showTimer;
 };

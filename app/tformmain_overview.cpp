@@ -19,8 +19,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QToolButton>
 
 #include <algorithm>
@@ -159,21 +157,14 @@ void TFormMain::CheckGridRunOverviewCellClick(int row, int lap)
     SpeedButtonReportViewClick();
     placeOverview();
 
-    QTextDocument *document = RichEditVerboseReport->document();
-    const QTextBlock first = document->findBlockByNumber(span.first);
-    if (!first.isValid())
+    ReportView *view = RichEditVerboseReport;
+    if (span.first < 0 || span.first >= view->lineCount())
         return;
-    QTextBlock last = document->findBlockByNumber(span.first + std::max(span.count, 1) - 1);
-    if (!last.isValid())
-        last = document->lastBlock();
+    const int last = std::min(span.first + std::max(span.count, 1), view->lineCount()) - 1;
+    const int lastEnd = view->lineStart(last) + int(view->lineText(last).size());
     // The last line is brought into view first, then the first, so a check that fits is shown whole.
-    QTextCursor cursor(document);
-    cursor.setPosition(last.position() + last.length() - 1);
-    RichEditVerboseReport->setTextCursor(cursor);
-    RichEditVerboseReport->ensureCursorVisible();
-    cursor.setPosition(first.position(), QTextCursor::KeepAnchor);
-    RichEditVerboseReport->setTextCursor(cursor);
-    RichEditVerboseReport->ensureCursorVisible();
+    view->setCursorPosition(lastEnd);
+    view->setSelection(lastEnd, view->lineStart(span.first));
     RichEditVerboseReport->setFocus();
 }
 

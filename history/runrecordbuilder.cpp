@@ -24,12 +24,19 @@ RunOutcome outcomeOf(const RunEnd &end)
     return RunOutcome::Failed;
 }
 
-// As the last-report files hold them: CR LF after every line.
+// As the last-report files hold them: CR LF after every line. Sized once: grown line by line, a 999-lap
+// report passes through copies of up to twice its size.
 QString reportText(const QStringList &lines)
 {
-    QString text;
+    qsizetype size = 0;
     for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
+        size += line.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const QString &line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
     return text;
 }
 } // namespace

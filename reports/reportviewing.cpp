@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextCursor>
 #include <QToolButton>
 
 namespace {
@@ -46,18 +45,14 @@ void TFormMain::SpeedButtonFailuresClick()
         if (!view->isVisible())
             continue;
         // Six on from the caret, so a marker left selected by the previous press is passed over.
-        const int start = view->textCursor().selectionStart() + int(FailureMarker.size());
+        const int start = view->selectionStart() + int(FailureMarker.size());
         int at = view->findWord(FailureMarker, start);
         if (at < 0)
             at = view->findWord(FailureMarker, 0);
         if (at < 0)
             continue;
-        QTextCursor found(view->document());
-        found.setPosition(at);
-        found.setPosition(at + int(FailureMarker.size()), QTextCursor::KeepAnchor);
         view->setFocus();
-        view->setTextCursor(found);
-        view->ensureCursorVisible();
+        view->setSelection(at, at + int(FailureMarker.size()));
     }
 }
 

@@ -1,7 +1,7 @@
 // Times a long certification through the real main window: the program's own time per check and per lap,
 // the cost of an appended report line early and late in the run, the longest time the window went without
 // handling its events, peak memory, and the Failures button over the final verbose report beside a search of
-// the view's document (what the button did before). The tester answers at once on the virtual clock, so every
+// the report in a text document (what the button did before). The tester answers at once on the virtual clock, so every
 // millisecond measured is the program's.
 #include "checknames.h"
 #include "eventpump.h"
@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -81,9 +82,13 @@ public:
             m_longestGapNs = now - m_lastPumpNs;
             longestGapLap = lap;
         }
+        if (m_lastPumpNs >= 0 && lap <= Laps)
+            m_longestLapGapNs = std::max(m_longestLapGapNs, now - m_lastPumpNs);
         m_lastPumpNs = now;
     }
     double longestGapMs() const { return double(m_longestGapNs) / 1e6; }
+    // The same over the laps alone, without what the run does after its last lap.
+    double longestLapGapMs() const { return double(m_longestLapGapNs) / 1e6; }
     void sleep(int ms) override { m_virtual += ms; }
     qint64 elapsedMs() const override { return m_virtual; }
 
@@ -96,6 +101,7 @@ private:
     qint64 m_lastProcessed = -1;
     qint64 m_lastPumpNs = -1;
     qint64 m_longestGapNs = 0;
+    qint64 m_longestLapGapNs = 0;
     qint64 m_virtual = 0;
 };
 
@@ -169,7 +175,19 @@ int main(int argc, char **argv)
     window.SpeedButtonFailures->click();
     const qint64 nextPressUs = searchClock.nsecsElapsed() / 1000;
     searchClock.restart();
-    const QTextCursor found = verbose->document()->find(QStringLiteral("Fail**"), 0, QTextDocument::FindWholeWords);
+    // Before the peer's document exists, which would count in the peak.
+    const long peakKiB = peakMemoryKiB();
+
+    // The peer: the report as a text document with a block per line, as the view held it before.
+    QTextDocument document;
+    QTextCursor writer(&document);
+    for (int i = 0; i < verbose->lineCount(); ++i) {
+        if (i > 0)
+            writer.insertBlock();
+        writer.insertText(verbose->lineText(i));
+    }
+    searchClock.restart();
+    const QTextCursor found = document.find(QStringLiteral("Fail**"), 0, QTextDocument::FindWholeWords);
     const qint64 documentSearchUs = searchClock.nsecsElapsed() / 1000;
 
     if (marks.size() != Laps + 1) {
@@ -200,7 +218,8 @@ int main(int argc, char **argv)
                     perLineUs(first, last));
     }
     std::printf("longest UI gap               %.1f ms (lap %d)\n", pump.longestGapMs(), pump.longestGapLap);
-    std::printf("peak memory                  %ld MiB (%ld MiB before the run's end)\n", peakMemoryKiB() / 1024,
+    std::printf("longest UI gap in the laps   %.1f ms\n", pump.longestLapGapMs());
+    std::printf("peak memory                  %ld MiB (%ld MiB before the run's end)\n", peakKiB / 1024,
                 peakBeforeEndKiB / 1024);
     std::printf("Failures press, first / next %lld / %lld us (one marker, at the end)\n",
                 static_cast<long long>(firstPressUs), static_cast<long long>(nextPressUs));
@@ -217,7 +236,7 @@ int main(int argc, char **argv)
         late, early, late / early);
     std::printf("TABLE|999-lap run, longest UI gap|%.1f ms|-|-|-|under 100 ms|%s\n", pump.longestGapMs(),
                 aimVerdict(pump.longestGapMs() < 100));
-    const double peakMB = double(peakMemoryKiB()) * 1024 / 1e6;
+    const double peakMB = double(peakKiB) * 1024 / 1e6;
     std::printf("TABLE|999-lap run, peak memory|%.1f MB|-|-|-|under 60 MB|%s\n", peakMB, aimVerdict(peakMB < 60));
     std::printf("TABLE|Failures press over the %d-line report, marker at its end|%.2f ms|QTextDocument::find, whole "
                 "words|%.2f ms|%.3f|under 5 ms|%s\n",

@@ -256,7 +256,10 @@ private slots:
         f.click(s.SpeedButtonHistoryOpen);
         QVERIFY(!w.PanelTestHistory->isVisible());
         QVERIFY(w.namedReportView()->isVisible());
-        QVERIFY(w.RichEditVerboseReport->isReadOnly());
+        const QStringList opened = w.RichEditVerboseReport->lines();
+        QTest::keyClicks(w.RichEditVerboseReport, "typed");
+        QTest::keyClick(w.RichEditVerboseReport, Qt::Key_Delete);
+        QCOMPARE(w.RichEditVerboseReport->lines(), opened);
         QCOMPARE(w.EditSerialNumber->text(), QStringLiteral("LV-70, \"east\""));
         QVERIFY(w.SpeedButtonFailures->isEnabled());
         QVERIFY(w.SpeedButtonSaveReport->isEnabled());
@@ -347,14 +350,13 @@ private slots:
                           geometry.cellRect(row, geometry.columns().columnOf(1)).center());
         QVERIFY(!w.PanelRunOverview->isVisible());
         QVERIFY(w.RichEditVerboseReport->isVisible());
-        const QString selected = w.RichEditVerboseReport->textCursor().selectedText().replace(QChar(0x2029), '\n');
+        const QString selected = w.RichEditVerboseReport->selectedText();
         QCOMPARE(selected,
                  QStringLiteral("Short YEL Detect Test\n   Short YEL Detect: response out of limits   Fail**"));
         const QStringList lines = w.RichEditVerboseReport->lines();
         const int lap2 = int(lines.indexOf("Lap 2 of 3"));
         const int lap3 = int(lines.indexOf("Lap 3 of 3"));
-        const int first = w.RichEditVerboseReport->textCursor().selectionStart();
-        const int at = w.RichEditVerboseReport->document()->findBlock(first).blockNumber();
+        const int at = w.RichEditVerboseReport->lineAt(w.RichEditVerboseReport->selectionStart());
         QVERIFY2(at > lap2 && at < lap3, qPrintable(QStringLiteral("%1 %2 %3").arg(lap2).arg(at).arg(lap3)));
 
         f.click(w.SpeedButtonOverview);

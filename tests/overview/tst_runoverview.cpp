@@ -212,7 +212,7 @@ private slots:
         QVERIFY(result.verboseLineCount > 0);
         const QStringList expected =
             w.RichEditVerboseReport->lines().mid(result.firstVerboseLine, result.verboseLineCount);
-        const QString selected = w.RichEditVerboseReport->textCursor().selectedText().replace(QChar(0x2029), '\n');
+        const QString selected = w.RichEditVerboseReport->selectedText();
         QCOMPARE(selected, expected.join('\n'));
         QCOMPARE(selected.contains("Fail**"), !result.passed);
         QVERIFY(selected.contains(result.name));

@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-// The compact copy of a report beside its view: lines, colours, the document's text in colour runs, and
-// the whole-word search that Failures uses.
+// The compact lines of a report: lines, colours, positions in the joined text, and the whole-word search that
+// Failures uses.
 class TestReportLines : public QObject
 {
     Q_OBJECT
@@ -35,30 +35,37 @@ private slots:
         QCOMPARE(colours, (QList<QRgb>{Black, Red, Red, Black, Black}));
     }
 
-    // Joined, the runs are the document's text from a line on, so positions agree with the document's.
-    void runsRebuildTheTextFromAnyLine_data()
+    // Positions count the lines joined by one line feed each; a line's line feed belongs to it.
+    void positionsOfLines_data()
     {
-        QTest::addColumn<int>("first");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("runCount");
-        QTest::newRow("all") << 0 << "Header\nCheck A   Fail**\n\nCheck B   Pass\nxFail** fail** FAIL**9" << 3;
-        QTest::newRow("from a red line") << 2 << "\n\nCheck B   Pass\nxFail** fail** FAIL**9" << 2;
-        QTest::newRow("the last") << 4 << "\nxFail** fail** FAIL**9" << 1;
-        QTest::newRow("none left") << 5 << "" << 0;
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("line");
+        const QString text = "Header\nCheck A   Fail**\n\nCheck B   Pass\nxFail** fail** FAIL**9";
+        QTest::newRow("start") << 0 << 0;
+        QTest::newRow("first line feed") << 6 << 0;
+        QTest::newRow("second line") << 7 << 1;
+        QTest::newRow("the empty line") << int(text.indexOf("\n\n")) + 1 << 2;
+        QTest::newRow("the last line") << int(text.lastIndexOf('\n')) + 1 << 4;
+        QTest::newRow("end of text") << int(text.size()) << 4;
+        QTest::newRow("past the end") << int(text.size()) + 10 << 4;
+        QTest::newRow("before the start") << -3 << 0;
     }
-    void runsRebuildTheTextFromAnyLine()
+    void positionsOfLines()
     {
-        QFETCH(int, first);
-        QFETCH(QString, text);
-        QFETCH(int, runCount);
-        const auto runs = sample().runsFrom(first);
-        QString joined;
-        for (const auto &run : runs)
-            joined += run.first;
-        QCOMPARE(joined, text);
-        QCOMPARE(runs.size(), runCount);
-        if (first == 0)
-            QCOMPARE(runs.at(1), (std::pair<QString, QRgb>{"\nCheck A   Fail**\n", Red}));
+        QFETCH(int, position);
+        QFETCH(int, line);
+        const ReportLines lines = sample();
+        QCOMPARE(lines.lineAt(position), line);
+    }
+
+    void startsOfLines()
+    {
+        const ReportLines lines = sample();
+        const QList<int> starts{lines.start(0), lines.start(1), lines.start(2), lines.start(3), lines.start(4)};
+        QCOMPARE(starts, (QList<int>{0, 7, 24, 25, 40}));
+        QCOMPARE(lines.start(5), 62);
+        QCOMPARE(lines.length(), int(lines.all().join('\n').size()));
+        QCOMPARE(ReportLines().length(), 0);
     }
 
     void findWord_data()
@@ -114,9 +121,7 @@ private slots:
         QVERIFY(lower > 0);
         QCOMPARE(lines.findWord("Fail**", lower + 1), -1);
         lines.append("Check C   Fail**", Red);
-        QString text;
-        for (const auto &run : lines.runsFrom(0))
-            text += run.first;
+        const QString text = lines.all().join('\n');
         QCOMPARE(lines.findWord("Fail**", lower + 1), int(text.size()) - 6);
         lines.clear();
         QCOMPARE(lines.findWord("Fail**", 0), -1);

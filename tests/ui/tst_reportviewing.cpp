@@ -3,14 +3,15 @@
 #include "reportview.h"
 #include "tformmain.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QToolButton>
 
 // The report views as a finished run leaves them: both filled, the named one shown, the report buttons on.
@@ -64,7 +65,7 @@ private slots:
     {
         TFormMain &w = *m_window;
         ReportView *view = w.RichEditVerboseReport;
-        const QString text = view->toPlainText();
+        const QString text = view->lines().join('\n');
         const int first = text.indexOf("Fail**");
         const int second = text.indexOf("FAIL**");
         const int third = text.lastIndexOf("Fail**");
@@ -72,8 +73,8 @@ private slots:
         QList<int> found;
         for (int press = 0; press < 4; ++press) {
             QTest::mouseClick(w.SpeedButtonFailures, Qt::LeftButton);
-            QCOMPARE(view->textCursor().selectedText().toLower(), QStringLiteral("fail**"));
-            found << view->textCursor().selectionStart();
+            QCOMPARE(view->selectedText().toLower(), QStringLiteral("fail**"));
+            found << view->selectionStart();
         }
         // "fail**x" is not a whole word; case does not matter; the fourth press wraps to the first.
         QCOMPARE(found, (QList<int>{first, second, third, first}));
@@ -83,51 +84,138 @@ private slots:
     {
         TFormMain &w = *m_window;
         ReportView *view = w.RichEditVerboseReport;
-        const QString text = view->toPlainText();
-        QTextCursor caret(view->document());
-        caret.setPosition(text.indexOf("Fail**") + 2);
-        view->setTextCursor(caret);
+        const QString text = view->lines().join('\n');
+        view->setCursorPosition(text.indexOf("Fail**") + 2);
         QTest::mouseClick(w.SpeedButtonFailures, Qt::LeftButton);
-        QCOMPARE(view->textCursor().selectionStart(), text.indexOf("FAIL**"));
+        QCOMPARE(view->selectionStart(), text.indexOf("FAIL**"));
     }
 
     void failuresWithoutMarkerChangesNothing()
     {
         TFormMain &w = *m_window;
         QTest::mouseClick(w.SpeedButtonReportView, Qt::LeftButton);
-        const QTextCursor before = w.RichEditCondensedReport->textCursor();
+        ReportView *view = w.RichEditCondensedReport;
+        view->setCursorPosition(3);
         QTest::mouseClick(w.SpeedButtonFailures, Qt::LeftButton);
-        QCOMPARE(w.RichEditCondensedReport->textCursor().position(), before.position());
-        QVERIFY(!w.RichEditCondensedReport->textCursor().hasSelection());
+        QCOMPARE(view->cursorPosition(), 3);
+        QVERIFY(!view->hasSelection());
     }
 
-    // Lines reach the document in batches; read through the view, it holds every line in its colour.
-    void documentHoldsEveryLineInItsColour()
+    // A marker far down the report is scrolled into sight and selected.
+    void failuresScrollsToTheMarker()
+    {
+        TFormMain &w = *m_window;
+        ReportView *view = w.RichEditVerboseReport;
+        view->clearLines();
+        for (int i = 0; i < 400; ++i)
+            view->addLine(i == 300 ? QStringLiteral("Check %1 Test    Fail**").arg(i)
+                                   : QStringLiteral("line %1").arg(i));
+        view->setCursorPosition(0);
+        QCOMPARE(view->firstShownLine(), 0);
+        QTest::mouseClick(w.SpeedButtonFailures, Qt::LeftButton);
+        QCOMPARE(view->lineAt(view->selectionStart()), 300);
+        QCOMPARE(view->selectedText(), QStringLiteral("Fail**"));
+        QVERIFY(view->viewport()->rect().contains(view->lineRect(300)));
+        QCOMPARE(w.focusWidget(), view);
+    }
+
+    // Each line is painted in its own colour: a red line stays red among black ones.
+    void linesArePaintedInTheirColours()
     {
         ReportView view;
+        view.resize(400, 300);
         view.addLine("black");
         view.setWritingColour(Qt::red);
         view.addLine(QStringLiteral("red 1\r\nred 2\rred 3") + QChar(0x2029) + "red 4");
         view.addLine("");
         view.setWritingColour(Qt::black);
         view.addLine("black again\n");
-        QCOMPARE(view.lineCount(), 8);
         QCOMPARE(view.lines(), (QStringList{"black", "red 1", "red 2", "red 3", "red 4", "", "black again", ""}));
-        QTextDocument *document = view.document();
-        QCOMPARE(document->blockCount(), view.lineCount());
-        for (int i = 0; i < view.lineCount(); ++i) {
-            const QTextBlock block = document->findBlockByNumber(i);
-            QCOMPARE(block.text(), view.lineText(i));
-            if (!block.text().isEmpty())
-                QCOMPARE(block.begin().fragment().charFormat().foreground().color(), view.lineColour(i));
-        }
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setCursorPosition(0);
+        const QImage picture = view.viewport()->grab().toImage();
+        const auto inks = [&](int line) {
+            bool red = false;
+            bool dark = false;
+            const QRect band = view.lineRect(line).adjusted(0, 0, 0, -1);
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                for (int x = band.left() + 2; x <= band.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    red |= c.red() > 150 && c.green() < 100 && c.blue() < 100;
+                    dark |= c.red() < 100 && c.green() < 100 && c.blue() < 100;
+                }
+            }
+            return red ? QStringLiteral("red") : dark ? QStringLiteral("black") : QStringLiteral("none");
+        };
+        const QStringList painted{inks(0), inks(1), inks(4), inks(5), inks(6)};
+        QCOMPARE(painted, (QStringList{"black", "red", "red", "none", "black"}));
         QCOMPARE(view.lineColour(5), QColor(Qt::red));
-        view.addLine("after a read");
-        QCOMPARE(view.toPlainText().split('\n').constLast(), QStringLiteral("after a read"));
         view.clearLines();
         QCOMPARE(view.lineCount(), 0);
-        QVERIFY(view.toPlainText().isEmpty());
+        QCOMPARE(view.cursorPosition(), 0);
         QCOMPARE(view.writingColour(), QColor(Qt::black));
+    }
+
+    // What is selected, by the program, the mouse or the keyboard, is copied exactly, across lines.
+    void selectionIsCopiedExactly()
+    {
+        ReportView view;
+        view.resize(400, 300);
+        for (const char *line : {"first line", "", "third line", "fourth"})
+            view.addLine(QString::fromLatin1(line));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString text = view.lines().join('\n');
+
+        view.setSelection(text.indexOf("line"), text.indexOf("third") + 5);
+        QCOMPARE(view.selectedText(), QStringLiteral("line\n\nthird"));
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("line\n\nthird"));
+
+        // Shift with the arrows extends the selection from the caret.
+        view.setCursorPosition(text.indexOf("third"));
+        QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(view.selectedText(), QStringLiteral("third line\nfourth"));
+
+        // Dragging from the start of the first line to past the end of the third.
+        const QRect first = view.lineRect(0);
+        const QRect third = view.lineRect(2);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(first.left(), first.center().y()));
+        QTest::mouseMove(view.viewport(), QPoint(third.right() + 40, third.center().y()));
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                            QPoint(third.right() + 40, third.center().y()));
+        QCOMPARE(view.selectedText(), QStringLiteral("first line\n\nthird line"));
+
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), text);
+    }
+
+    // While lines arrive the view shows the end of the report; the longest line sets the horizontal range.
+    void followsTheEndAndReachesTheLongestLine()
+    {
+        ReportView view;
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int i = 0; i < 200; ++i)
+            view.addLine(QStringLiteral("line %1").arg(i));
+        QTRY_VERIFY(view.viewport()->rect().contains(view.lineRect(199)));
+        QVERIFY(view.firstShownLine() > 150);
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+
+        view.verticalScrollBar()->setValue(0);
+        const QString longLine = QStringLiteral("wide ") + QString(300, QLatin1Char('x')) + QStringLiteral(" end");
+        view.addLine(longLine);
+        QTRY_VERIFY(view.viewport()->rect().contains(view.lineRect(200).bottomLeft()));
+        // At the end of the horizontal range the long line's end is in sight, and not far inside it.
+        QScrollBar *bar = view.horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        const QRect wide = view.lineRect(200);
+        QVERIFY(wide.right() < view.viewport()->width());
+        QVERIFY(wide.right() > view.viewport()->width() - 3 * view.fontMetrics().horizontalAdvance('x'));
     }
 
     void closeWithASavedReportClosesAtOnce_data()

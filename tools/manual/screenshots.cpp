@@ -222,9 +222,9 @@ void failingRun()
         if (liveShown || w.RichEditCondensedReport->lineCount() < 40)
             return;
         liveShown = true;
-        // The views hold their repaints while lines pour in; the picture shows them as they stand.
-        w.RichEditVerboseReport->setUpdatesEnabled(true);
-        w.RichEditCondensedReport->setUpdatesEnabled(true);
+        // The views catch up with the lines pouring in a few times a second; the picture shows them as they stand.
+        w.RichEditVerboseReport->showAddedLines();
+        w.RichEditCondensedReport->showAddedLines();
         save(&w, QStringLiteral("live-run"));
         click(w.SpeedButtonCancelTest);
         save(&w, QStringLiteral("cancel-question"));
