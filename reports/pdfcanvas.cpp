@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QTextLine>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {

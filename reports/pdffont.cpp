@@ -2,7 +2,9 @@
 
 #include "pdffile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 QByteArray subsetTag(int index)
