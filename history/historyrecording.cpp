@@ -6,6 +6,7 @@
 #include "formrunwindow.h"
 #include "historyrecorder.h"
 #include "programfolder.h"
+#include "pumpedjob.h"
 #include "runrecordbuilder.h"
 #include "tformmain.h"
 
@@ -28,22 +29,28 @@ HistoryRecording::HistoryRecording(TFormMain &form) : QObject(&form), m_form(for
 
 HistoryRecording::~HistoryRecording() = default;
 
-HistoryRecorder &HistoryRecording::recorder()
+namespace {
+// A database write can take a moment (a 999-lap run's record, a server far away or gone), so it runs beside
+// the window, on a connection of its own, while the window keeps answering. history.conf is read again
+// each time, so pointing a bench at a server needs no restart.
+template <typename Use>
+HistoryRecorder::Result withRecorder(Use use)
 {
-    // history.conf is read again each time, so pointing a bench at a server needs no restart.
-    const HistoryConnection connection = historyConnection(programFolder());
-    if (!m_recorder || !(m_recorder->store().connection() == connection))
-        m_recorder = std::make_unique<HistoryRecorder>(connection, historySpoolFile(programFolder()));
-    return *m_recorder;
+    const QString folder = programFolder();
+    return runWhilePumping([folder, use] {
+        HistoryRecorder recorder(historyConnection(folder), historySpoolFile(folder));
+        return use(recorder);
+    });
 }
+} // namespace
 
 void HistoryRecording::flushSpool()
 {
-    if (recorder().waiting() == 0) {
-        showWaiting(0, QString());
-        return;
-    }
-    const HistoryRecorder::Result result = recorder().flush();
+    const HistoryRecorder::Result result = withRecorder([](HistoryRecorder &recorder) {
+        if (recorder.waiting() == 0)
+            return HistoryRecorder::Result{true, true, 0, QString(), {}};
+        return recorder.flush();
+    });
     logSetAside(result.setAside);
     showWaiting(result.waiting, result.error);
 }
@@ -54,7 +61,8 @@ void HistoryRecording::record(const RunEnd &end)
     const RunRecord record =
         buildRunRecord(end, window.headerFields(), window.reportLines(Report::Verbose),
                        window.reportLines(Report::Terse), window.memoryKeyOption(), programFolder());
-    const HistoryRecorder::Result result = recorder().record(record);
+    const HistoryRecorder::Result result =
+        withRecorder([record](HistoryRecorder &recorder) { return recorder.record(record); });
     if (!result.kept) {
         EventLog(m_form.LogFileName)
             .append("Test history: run of SN %s not recorded: %s\r\n", {record.serialNumber, result.error});

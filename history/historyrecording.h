@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <memory>
 
-class HistoryRecorder;
 class QLabel;
 class TFormMain;
 struct RunEnd;
@@ -17,7 +15,6 @@ public:
     explicit HistoryRecording(TFormMain &form);
     ~HistoryRecording() override;
 
-    HistoryRecorder &recorder();
     void flushSpool();
 
 protected:
@@ -30,7 +27,6 @@ private:
     void place();
 
     TFormMain &m_form;
-    std::unique_ptr<HistoryRecorder> m_recorder;
     QLabel *m_status = nullptr;
     int m_loggedWaiting = 0;
 };
