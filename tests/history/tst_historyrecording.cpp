@@ -24,6 +24,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QToolButton>
 
 namespace {
@@ -203,6 +206,51 @@ private slots:
         QVERIFY(away);
         QCOMPARE(away->checks.size(), away->selectedChecks.size());
         QCOMPARE(away->checks.size(), 21);
+    }
+
+    void windowAnswersWhileTheRecordWaits()
+    {
+        // Another bench holds the runs table; the record waits for it, and the window must go on answering
+        // meanwhile (here: a timer of the window's, which is what lets the other bench go).
+        PostgresServer server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        RunFixture f;
+        writeConf(f, "connection=" + server.conninfo().toUtf8() + "\r\n");
+        HistoryConnection connection;
+        connection.engine = HistoryEngine::PostgreSQL;
+        connection.conninfo = server.conninfo();
+        f.enterUnit(0, "SN-FIRST");
+        f.runTest();
+        QCOMPARE(everyRun(connection).size(), 1);
+        closeFinishedRun(f);
+
+        bool releasedWhileWaiting = false;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("other bench"));
+            other.setConnectOptions(server.conninfo());
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            // Should the window not answer, the server lets go by itself and the run still ends.
+            QVERIFY(lock.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '3s'")));
+            QVERIFY(other.transaction());
+            QVERIFY(lock.exec(QStringLiteral("LOCK TABLE runs IN ACCESS EXCLUSIVE MODE")));
+            QTimer watch;
+            watch.setInterval(20);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                QSqlQuery waiting(other);
+                if (!waiting.exec(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")) ||
+                    !waiting.next() || waiting.value(0).toInt() == 0)
+                    return;
+                releasedWhileWaiting = other.commit();
+                watch.stop();
+            });
+            watch.start();
+            f.enterUnit(0, "SN-WAITED");
+            f.runTest();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other bench"));
+        QVERIFY(releasedWhileWaiting);
+        QCOMPARE(everyRun(connection).size(), 2);
     }
 
     void screenFindsOpensExportsAndCharts()
