@@ -3,8 +3,21 @@ BUILD ?= build
 SANITIZE_BUILD ?= $(BUILD)-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-# Rebuilds of other work trees reuse objects through ccache when it is there.
+# How long `make test` runs each fuzz target, two at a time, from its seeds.
+TEST_FUZZ_SECONDS ?= 20
+# Rebuilds of other work trees reuse objects through ccache when it is there. CI builds once from a fresh clone:
+# there a cold cache only adds work, and nothing there reads debug information.
+ifeq ($(CI),true)
+LAUNCHER :=
+MAIN_FLAGS := -O2 -DNDEBUG
+SANITIZE_FLAGS := -O1
+else
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+MAIN_FLAGS := -O2 -g -DNDEBUG
+SANITIZE_FLAGS := -O1 -g1
+endif
+# lld (installed by deps) links the many test programs in a third of the time the default linker takes.
+LINKER := -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
 export CCACHE_BASEDIR ?= $(abspath ..)
 # What `make run` starts: the program, the tester simulator, the manual (the templates are copied at configure).
 RUN_TARGETS := veko5000 veko5000-sim manual
@@ -18,7 +31,8 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(MAIN_FLAGS)" $(LINKER) $(LAUNCHER) \
+		> /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -27,23 +41,27 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	@scripts/run-with-simulator.sh $(BUILD)/bin
 
-# The whole suite in the normal build (the package check among it), then again under the sanitizers.
+# The whole suite in the normal build (the package check among it), then again under the sanitizers, then every
+# fuzz target briefly. The sanitizer tree is built with clang so the fuzz targets link its libraries.
 test: test-main test-sanitize
 
 test-main: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVEKO_SANITIZE=ON $(LAUNCHER) > /dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_FLAGS)" -DVEKO_SANITIZE=ON -DVEKO_FUZZ=ON $(LINKER) $(LAUNCHER) > /dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@FUZZ_JOBS=$(JOBS) scripts/run-fuzzers.sh $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
 
 package: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target installed_files
 	@cmake --build $(BUILD) --target package
 
 fuzz: deps
-	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVEKO_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVEKO_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		$(LINKER) > /dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
 	@scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 

@@ -105,18 +105,18 @@ int eraseSectors(int first, int last)
     return WaitForBootloaderText(Success) == 0 ? FirmwareProgrammed : FirmwareEraseFailed;
 }
 
-int programBlocks()
+int programBlocks(const uint8_t *image, uint32_t lowest, uint32_t highest)
 {
-    const uint32_t firstBase = lowestAddress & ~(BlockSize - 1);
-    const int total = static_cast<int>((highestAddress - firstBase) / BlockSize) + 1;
+    const uint32_t firstBase = lowest & ~(BlockSize - 1);
+    const int total = static_cast<int>((highest - firstBase) / BlockSize) + 1;
     const qint64 startMs = eventPump().elapsedMs();
     reportFirmwareBlocks(0, total, -1);
     int done = 0;
-    for (uint32_t base = firstBase; base <= highestAddress; base += BlockSize) {
+    for (uint32_t base = firstBase; base <= highest; base += BlockSize) {
         if (!command(Success, "W %u %u\r\n", RamBuffer, BlockSize))
             return FirmwareRamWriteFailed;
         eventPump().processEvents();
-        if (!sendBlock(FirmwareImage.get() + base))
+        if (!sendBlock(image + base))
             return FirmwareRamWriteFailed;
         const int sector = SectorOfAddress(base);
         if (!command(Success, "P %d %d\r\n", sector, sector) ||
@@ -124,7 +124,7 @@ int programBlocks()
             return FirmwareCopyFailed;
         char status[64];
         std::snprintf(status, sizeof status, "Programming FLASH %u of %u", static_cast<unsigned>(base + BlockSize),
-                      static_cast<unsigned>(highestAddress));
+                      static_cast<unsigned>(highest));
         reportFirmwareStatus(status, true);
         ++done;
         reportFirmwareBlocks(done, total, firmwareMsLeft(eventPump().elapsedMs() - startMs, done, total));
@@ -136,8 +136,12 @@ int programBlocks()
 
 int ProgramFirmwareImage()
 {
-    if (!FirmwareImage || checkFirmwareImageRange(lowestAddress, highestAddress) != FirmwareProgrammed ||
-        highestAddress >= FirmwareImageSize)
+    return ProgramFirmwareImage(FirmwareImage.get(), lowestAddress, highestAddress);
+}
+
+int ProgramFirmwareImage(const uint8_t *image, uint32_t lowest, uint32_t highest)
+{
+    if (!image || checkFirmwareImageRange(lowest, highest) != FirmwareProgrammed || highest >= FirmwareImageSize)
         return FirmwareFileCorrupt;
     const BootloaderSession port;
     if (!port.isOpen())
@@ -153,9 +157,9 @@ int ProgramFirmwareImage()
     reportFirmwareStatus("Synching baud rate ...", true);
     int result = synchronise();
     if (result == FirmwareProgrammed)
-        result = eraseSectors(SectorOfAddress(lowestAddress), SectorOfAddress(highestAddress));
+        result = eraseSectors(SectorOfAddress(lowest), SectorOfAddress(highest));
     if (result == FirmwareProgrammed)
-        result = programBlocks();
+        result = programBlocks(image, lowest, highest);
     if (result != FirmwareProgrammed)
         return result;
 

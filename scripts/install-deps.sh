@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and `make run` need, only when some are missing.
 set -euo pipefail
 packages=(
-  cmake make g++ pkg-config clang libclang-rt-14-dev
+  cmake make g++ pkg-config clang libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev postgresql
   libftdi1-dev libzip-dev zlib1g-dev

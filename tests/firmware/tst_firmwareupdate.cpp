@@ -428,6 +428,46 @@ private slots:
         QVERIFY(m_driver->received().isEmpty());
     }
 
+    // An image the caller holds goes to the flash as it is, again and again, and is left as it was.
+    void programsAHeldImageRepeatedly()
+    {
+        const QByteArray bytes = randomBytes(0x1800, 5);
+        const QByteArray image = flashImage(0x2400, bytes);
+        const auto *data = reinterpret_cast<const uint8_t *>(image.constData());
+        for (int round = 0; round < 2; ++round) {
+            startTester();
+            QCOMPARE(ProgramFirmwareImage(data, 0x2400, 0x2400 + 0x1800 - 1), int(FirmwareProgrammed));
+            QCOMPARE(flash(), image);
+            QCOMPARE(commandLines(m_driver->received()).count("W " + RamBuffer + " 4096"), 2);
+        }
+        QCOMPARE(image, flashImage(0x2400, bytes));
+    }
+
+    void heldImageRefused_data()
+    {
+        QTest::addColumn<bool>("withImage");
+        QTest::addColumn<quint32>("lowest");
+        QTest::addColumn<quint32>("highest");
+
+        QTest::newRow("no image") << false << 0u << 0x0Fu;
+        QTest::newRow("no data") << true << 0xFFFFFFFFu << 0u;
+        QTest::newRow("past the flash") << true << 0x7FFF0u << 0x80000u;
+    }
+
+    void heldImageRefused()
+    {
+        QFETCH(bool, withImage);
+        QFETCH(quint32, lowest);
+        QFETCH(quint32, highest);
+
+        startTester();
+        const QByteArray image = flashImage(0, randomBytes(16, 3));
+        const auto *data = withImage ? reinterpret_cast<const uint8_t *>(image.constData()) : nullptr;
+        QCOMPARE(ProgramFirmwareImage(data, lowest, highest), int(FirmwareFileCorrupt));
+        QVERIFY(m_driver->received().isEmpty());
+        QVERIFY(m_statuses.isEmpty());
+    }
+
     void bootloaderPortCannotBeOpened()
     {
         startTester();

@@ -1,18 +1,22 @@
 // Any bytes as the bootloader's replies while a small image is programmed: the whole procedure reads
 // them as it would from the chip. It must end with one of its results, close the port and never wait
-// on more than the bytes it was given.
+// on more than the bytes it was given. The image is read and prepared once, as UpdateFirmwareFromFile
+// prepares it; only the replies change from one input to the next.
 #include "bytesdriver.h"
+#include "firmwareimage.h"
 #include "firmwareresult.h"
 #include "firmwareupdate.h"
+#include "intelhex.h"
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
-QByteArray hexFile;
+std::vector<uint8_t> image(FirmwareImageSize, 0xFF);
+uint32_t lowest = 0xFFFFFFFF;
+uint32_t highest = 0;
 
 // Two records at 0 and one in the second sector, so the procedure erases and writes more than one block.
 const char HexImage[] = ":10000000000102030405060708090A0B0C0D0E0F78\n"
@@ -22,9 +26,15 @@ const char HexImage[] = ":10000000000102030405060708090A0B0C0D0E0F78\n"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    hexFile = QFile::encodeName(QDir::tempPath() + QStringLiteral("/fuzz_bootloader_raz_idu.hex"));
-    QFile file(QString::fromLocal8Bit(hexFile));
-    if (!file.open(QIODevice::WriteOnly) || file.write(HexImage) < 0)
+    char text[sizeof HexImage];
+    std::memcpy(text, HexImage, sizeof text);
+    std::FILE *file = fmemopen(text, std::strlen(text), "r");
+    if (!file)
+        std::abort();
+    const int read = readIntelHexStream(file, image.data(), FirmwareImageSize, &highest, &lowest, nullptr);
+    std::fclose(file);
+    if (read != IntelHexRead || checkFirmwareImageRange(lowest, highest) != FirmwareProgrammed ||
+        !applyUserCodeChecksum(image.data(), lowest, highest))
         std::abort();
     return 0;
 }
@@ -35,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ScopedEventPump scopedPump(&pump);
     BytesDriver driver(data, size);
     setFtdiDriver(&driver);
-    const int result = UpdateFirmwareFromFile(hexFile.constData());
+    const int result = ProgramFirmwareImage(image.data(), lowest, highest);
     setFtdiDriver(nullptr);
     if (result > FirmwareProgrammed || result < -7)
         std::abort();
