@@ -4,11 +4,17 @@
 
 #include <algorithm>
 
+namespace {
+constexpr QByteArrayView LineEnd("\r\n");
+}
+
 void ReportLines::append(const QString &line, QRgb colour)
 {
-    m_starts.append(m_lines.isEmpty() ? 0 : m_starts.constLast() + int(m_lines.constLast().size()) + 1);
-    // An exact copy: a line built up by its writer may hold spare room, kept for the whole report.
-    m_lines.append(line.capacity() > line.size() ? QString(line.constData(), line.size()) : line);
+    m_starts.append(m_offsets.isEmpty() ? 0 : m_starts.constLast() + m_lastLength + 1);
+    m_lastLength = int(line.size());
+    m_offsets.append(int(m_text.size()));
+    m_text += line.toUtf8();
+    m_text += LineEnd;
     if (m_colours.isEmpty() || m_colours.constLast().second != colour)
         m_colours.append({count() - 1, colour});
     if (!m_word.isEmpty())
@@ -17,11 +23,36 @@ void ReportLines::append(const QString &line, QRgb colour)
 
 void ReportLines::clear()
 {
-    m_lines.clear();
+    m_text.clear();
+    m_offsets.clear();
     m_starts.clear();
+    m_lastLength = 0;
     m_colours.clear();
     m_hits.clear();
     m_indexedLines = 0;
+}
+
+QByteArrayView ReportLines::bytes(int index) const
+{
+    const qsizetype from = m_offsets.at(index);
+    const qsizetype to = index + 1 < count() ? m_offsets.at(index + 1) : m_text.size();
+    return QByteArrayView(m_text).sliced(from, to - from - LineEnd.size());
+}
+
+QString ReportLines::text(int index) const
+{
+    if (index < 0 || index >= count())
+        return QString();
+    return QString::fromUtf8(bytes(index));
+}
+
+QStringList ReportLines::all() const
+{
+    QStringList lines;
+    lines.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        lines.append(text(i));
+    return lines;
 }
 
 QRgb ReportLines::colour(int index) const
@@ -35,7 +66,7 @@ int ReportLines::start(int index) const
 {
     if (index < count())
         return m_starts.at(index);
-    return m_lines.isEmpty() ? 0 : m_starts.constLast() + int(m_lines.constLast().size());
+    return m_starts.isEmpty() ? 0 : m_starts.constLast() + m_lastLength;
 }
 
 int ReportLines::lineAt(int position) const
@@ -102,15 +133,19 @@ void ReportLines::indexFrom(int line) const
     const qsizetype anchor = uncasedCharacter(m_word);
     if (anchor >= 0) {
         const QChar c = m_word.at(anchor);
+        // An ASCII character is its own byte in UTF-8: a line without that byte is passed over undecoded.
+        const bool asciiAnchor = c.unicode() < 0x80;
         for (int i = line; i < count(); ++i) {
-            const QStringView text(m_lines.at(i));
+            if (asciiAnchor && !bytes(i).contains(char(c.unicode())))
+                continue;
+            const QString text = this->text(i);
             for (qsizetype at = text.indexOf(c, anchor); at >= 0; at = text.indexOf(c, at + 1))
                 keep(i, text, at - anchor);
         }
     } else {
         const QStringMatcher matcher(m_word, Qt::CaseInsensitive);
         for (int i = line; i < count(); ++i) {
-            const QStringView text(m_lines.at(i));
+            const QString text = this->text(i);
             for (qsizetype at = matcher.indexIn(text, 0); at >= 0; at = matcher.indexIn(text, at + 1))
                 keep(i, text, at);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QRgb>
 #include <QString>
@@ -7,9 +8,10 @@
 
 #include <utility>
 
-// The lines of a report as its view shows them: each line as it came, where it starts in the report's text
-// (the lines joined by one line feed each, which is what positions count) and where the writing colour
-// changes. Reading the lines or searching them needs no text layout and copies nothing.
+// The lines of a report as its view shows them: the report's text once, in UTF-8 with CR LF after every line
+// (as the last-report files and the test history keep it), where each line starts in it and in the text the
+// view counts positions in (the lines joined by one line feed each), and where the writing colour changes.
+// Reading a line decodes just that line; searching for the watched word reads nothing again.
 class ReportLines
 {
 public:
@@ -17,10 +19,14 @@ public:
     // Forgets every line; a word being indexed stays so.
     void clear();
 
-    int count() const { return int(m_starts.size()); }
-    QString text(int index) const { return m_lines.value(index); }
+    int count() const { return int(m_offsets.size()); }
+    QString text(int index) const;
     QRgb colour(int index) const;
-    const QStringList &all() const { return m_lines; }
+    // Every line, decoded: a copy of the whole report.
+    QStringList all() const;
+    // The whole report in UTF-8, CR LF after every line. It shares the lines' own storage (a later line added
+    // copies it first), so it costs nothing to take and may be read on another thread.
+    QByteArray utf8Text() const { return m_text; }
 
     // Where line `index` starts in the text; the length of the text for `index == count()`.
     int start(int index) const;
@@ -37,10 +43,15 @@ public:
     int findWord(const QString &word, int from) const;
 
 private:
+    QByteArrayView bytes(int index) const;
     void indexFrom(int line) const;
 
-    QStringList m_lines;
+    QByteArray m_text;
+    // Where each line starts in m_text (a report is far below 2 GiB, as its positions are).
+    QList<int> m_offsets;
+    // Where each line starts in the view's text, and the last line's length there.
     QList<int> m_starts;
+    int m_lastLength = 0;
     // (first line, colour) for every change of colour.
     QList<std::pair<int, QRgb>> m_colours;
 

@@ -38,7 +38,10 @@ public:
     int lineCount() const { return m_lines.count(); }
     QString lineText(int index) const { return m_lines.text(index); }
     QColor lineColour(int index) const { return QColor(m_lines.colour(index)); }
-    const QStringList &lines() const { return m_lines.all(); }
+    // Every line, decoded: a copy of the whole report.
+    QStringList lines() const { return m_lines.all(); }
+    // The whole report in UTF-8, CR LF after every line, sharing the view's own storage.
+    QByteArray utf8Text() const { return m_lines.utf8Text(); }
     // Where line `index` starts; the length of the whole text for `index == lineCount()`.
     int lineStart(int index) const { return m_lines.start(index); }
     // The line holding `position`.

@@ -94,7 +94,7 @@ QList<CheckResult> recordedResults(const QList<RecordedCheck> &checks, const QSt
 
 QList<CheckResult> recordedResults(const RunRecord &record)
 {
-    QStringList lines = record.verboseReport.split(QStringLiteral("\r\n"));
+    QStringList lines = QString::fromUtf8(record.verboseReport).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return recordedResults(record.checks, lines);

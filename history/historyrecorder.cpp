@@ -1,7 +1,9 @@
 #include "historyrecorder.h"
 
 namespace {
-constexpr int FlushBatch = 50;
+// One record at a time: a 999-lap run's record holds megabytes of reports, and a spool that filled while the
+// server was away for a week holds hundreds of them.
+constexpr int FlushBatch = 1;
 }
 
 QString historySpoolFile(const QString &programFolder)

@@ -59,8 +59,8 @@ void HistoryRecording::record(const RunEnd &end)
 {
     FormRunWindow window(m_form);
     const RunRecord record =
-        buildRunRecord(end, window.headerFields(), window.reportLines(Report::Verbose),
-                       window.reportLines(Report::Terse), window.memoryKeyOption(), programFolder());
+        buildRunRecord(end, window.headerFields(), window.reportText(Report::Verbose),
+                       window.reportText(Report::Terse), window.memoryKeyOption(), programFolder());
     const HistoryRecorder::Result result =
         withRecorder([record](HistoryRecorder &recorder) { return recorder.record(record); });
     if (!result.kept) {

@@ -57,9 +57,11 @@ bool HistorySpool::add(const RunRecord &record)
     if (!open())
         return false;
     QSqlQuery query(QSqlDatabase::database(m_name, false));
-    query.prepare(QStringLiteral("INSERT OR IGNORE INTO spool (run_id, record) VALUES (?, ?)"));
+    // The record's JSON goes in as the UTF-8 it is written in, stored as text: a long run's reports make no
+    // trip through UTF-16.
+    query.prepare(QStringLiteral("INSERT OR IGNORE INTO spool (run_id, record) VALUES (?, CAST(? AS TEXT))"));
     query.addBindValue(record.runId);
-    query.addBindValue(QString::fromUtf8(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Compact)));
+    query.addBindValue(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Compact));
     if (query.exec())
         return true;
     m_error = query.lastError().text();
@@ -75,7 +77,7 @@ QList<HistorySpool::Entry> HistorySpool::oldest(int limit)
         QList<qint64> damaged;
         {
             QSqlQuery query(QSqlDatabase::database(m_name, false));
-            query.prepare(QStringLiteral("SELECT seq, record FROM spool ORDER BY seq LIMIT ?"));
+            query.prepare(QStringLiteral("SELECT seq, CAST(record AS BLOB) FROM spool ORDER BY seq LIMIT ?"));
             query.addBindValue(limit);
             if (!query.exec()) {
                 m_error = query.lastError().text();
@@ -84,7 +86,7 @@ QList<HistorySpool::Entry> HistorySpool::oldest(int limit)
             while (query.next()) {
                 const qint64 seq = query.value(0).toLongLong();
                 const auto record =
-                    recordFromJson(QJsonDocument::fromJson(query.value(1).toString().toUtf8()).object());
+                    recordFromJson(QJsonDocument::fromJson(query.value(1).toByteArray()).object());
                 if (record)
                     entries << Entry{seq, *record};
                 else

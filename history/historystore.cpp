@@ -20,11 +20,13 @@ QDateTime timeFrom(const QVariant &value)
     return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
 }
 
-// Qt binds a null QString as SQL NULL; every text column holds at least "".
+// Qt binds a null QString or QByteArray as SQL NULL; every text column holds at least "".
 QVariant notNull(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString && value.toString().isNull())
         return QVariant(QString(QLatin1String("")));
+    if (value.typeId() == QMetaType::QByteArray && value.toByteArray().isNull())
+        return QVariant(QByteArray(""));
     return value;
 }
 
@@ -75,6 +77,38 @@ QString likePrefix(const QString &prefix)
     escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
     return escaped + QLatin1Char('%');
 }
+
+// A run's record is written once and not read back. Through a small page cache the pages of a long run's
+// reports go out to the write-ahead log as they are written, instead of 2 MB of them being held (the default
+// cache) beside the record itself; the connection's cache is as before once the record is in.
+// It names the connection rather than holding it, so that a failed write can still remove the connection.
+class SmallWriteCache
+{
+public:
+    explicit SmallWriteCache(const QString &connectionName) : m_name(connectionName)
+    {
+        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA cache_size")) || !query.next())
+            return;
+        m_previous = query.value(0).toInt();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -128"));
+    }
+    ~SmallWriteCache()
+    {
+        if (m_previous == 0 || !QSqlDatabase::contains(m_name))
+            return;
+        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+    }
+    SmallWriteCache(const SmallWriteCache &) = delete;
+    SmallWriteCache &operator=(const SmallWriteCache &) = delete;
+
+private:
+    QString m_name;
+    int m_previous = 0;
+};
 
 const QString SummaryColumns = QStringLiteral(
     "run_id, started_at, serial_number, model, agency, test_type, laps, failures, outcome, bench_host, bench_folder");
@@ -179,17 +213,28 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
         close();
         return Write::Failed;
     };
+    std::optional<SmallWriteCache> smallCache;
+    if (m_connection.engine == HistoryEngine::SQLite)
+        smallCache.emplace(m_name);
     QSqlQuery query(db);
     // SQLite takes the write lock at once, so a second bench writing at the same moment waits its turn.
     const QString begin =
         m_connection.engine == HistoryEngine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     if (!query.exec(begin))
         return failed(query.lastError().text());
+    // SQLite stores the reports' UTF-8 as it is handed over: bound as bytes and taken as text, a long run's
+    // reports cost no conversion to UTF-16 and back. The PostgreSQL driver sends text only.
+    const bool sqlite = m_connection.engine == HistoryEngine::SQLite;
+    const QString reportValue = sqlite ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?");
     query.prepare(QStringLiteral(
         "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, tester_firmware, "
         "started_at, ended_at, model, manufacturer, serial_number, serial_key, agency, location, tested_by, notes1, "
         "notes2, test_type, selected_checks, laps, memory_key, failures, outcome, verbose_report, terse_report) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT (run_id) DO NOTHING"));
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,%1,%1) ON CONFLICT (run_id) DO NOTHING")
+                      .arg(reportValue));
+    const auto report = [sqlite](const QByteArray &text) {
+        return sqlite ? QVariant(text) : QVariant(QString::fromUtf8(text));
+    };
     for (const QVariant &value : {QVariant(r.runId),
                                   QVariant(r.benchHost),
                                   QVariant(r.benchFolder),
@@ -213,8 +258,8 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
                                   QVariant(r.memoryKey ? 1 : 0),
                                   QVariant(r.failures),
                                   QVariant(outcomeName(r.outcome)),
-                                  QVariant(r.verboseReport),
-                                  QVariant(r.terseReport)})
+                                  report(r.verboseReport),
+                                  report(r.terseReport)})
         query.addBindValue(notNull(value));
     if (!query.exec())
         return failed(query.lastError().text());
@@ -369,8 +414,8 @@ std::optional<RunRecord> HistoryStore::load(const QString &runId)
     r.memoryKey = query.value(c++).toInt() != 0;
     r.failures = query.value(c++).toInt();
     outcomeFromName(query.value(c++).toString(), &r.outcome);
-    r.verboseReport = query.value(c++).toString();
-    r.terseReport = query.value(c++).toString();
+    r.verboseReport = query.value(c++).toString().toUtf8();
+    r.terseReport = query.value(c++).toString().toUtf8();
 
     QSqlQuery checks(database());
     checks.setForwardOnly(true);

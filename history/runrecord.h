@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -62,8 +63,9 @@ struct RunRecord
     int failures = 0;
     RunOutcome outcome = RunOutcome::Passed;
 
-    QString verboseReport;
-    QString terseReport;
+    // UTF-8, CR LF after every line: as the report views keep them, so a record shares their text.
+    QByteArray verboseReport;
+    QByteArray terseReport;
     QList<RecordedCheck> checks;
 };
 

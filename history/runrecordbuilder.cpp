@@ -24,25 +24,10 @@ RunOutcome outcomeOf(const RunEnd &end)
     return RunOutcome::Failed;
 }
 
-// As the last-report files hold them: CR LF after every line. Sized once: grown line by line, a 999-lap
-// report passes through copies of up to twice its size.
-QString reportText(const QStringList &lines)
-{
-    qsizetype size = 0;
-    for (const QString &line : lines)
-        size += line.size() + 2;
-    QString text;
-    text.reserve(size);
-    for (const QString &line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
-    return text;
-}
 } // namespace
 
-RunRecord buildRunRecord(const RunEnd &end, const RunHeader &header, const QStringList &verboseLines,
-                         const QStringList &terseLines, bool memoryKey, const QString &benchFolder)
+RunRecord buildRunRecord(const RunEnd &end, const RunHeader &header, const QByteArray &verboseText,
+                         const QByteArray &terseText, bool memoryKey, const QString &benchFolder)
 {
     RunRecord r;
     r.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -67,8 +52,8 @@ RunRecord buildRunRecord(const RunEnd &end, const RunHeader &header, const QStri
     r.memoryKey = memoryKey;
     r.failures = end.failures;
     r.outcome = outcomeOf(end);
-    r.verboseReport = reportText(verboseLines);
-    r.terseReport = reportText(terseLines);
+    r.verboseReport = verboseText;
+    r.terseReport = terseText;
     for (const CheckResult &check : end.checks)
         r.checks << RecordedCheck{check.lap, check.command, check.name, check.passed};
     return r;

@@ -45,8 +45,8 @@ QJsonObject recordToJson(const RunRecord &r)
         {"memoryKey", r.memoryKey},
         {"failures", r.failures},
         {"outcome", outcomeName(r.outcome)},
-        {"verboseReport", r.verboseReport},
-        {"terseReport", r.terseReport},
+        {"verboseReport", QString::fromUtf8(r.verboseReport)},
+        {"terseReport", QString::fromUtf8(r.terseReport)},
         {"checks", checks},
     };
 }
@@ -78,8 +78,8 @@ std::optional<RunRecord> recordFromJson(const QJsonObject &o)
     r.laps = o.value("laps").toInt();
     r.memoryKey = o.value("memoryKey").toBool();
     r.failures = o.value("failures").toInt();
-    r.verboseReport = o.value("verboseReport").toString();
-    r.terseReport = o.value("terseReport").toString();
+    r.verboseReport = o.value("verboseReport").toString().toUtf8();
+    r.terseReport = o.value("terseReport").toString().toUtf8();
     for (const QJsonValue &value : o.value("checks").toArray()) {
         const QJsonObject c = value.toObject();
         r.checks << RecordedCheck{c.value("lap").toInt(), c.value("command").toInt(), c.value("name").toString(),

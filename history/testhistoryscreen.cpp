@@ -251,8 +251,8 @@ void TestHistoryScreen::SpeedButtonHistoryOpenClick()
 void TestHistoryScreen::showRecord(const RunRecord &record)
 {
     TFormMain &f = m_form;
-    fillView(f.RichEditVerboseReport, record.verboseReport);
-    fillView(f.RichEditCondensedReport, record.terseReport);
+    fillView(f.RichEditVerboseReport, QString::fromUtf8(record.verboseReport));
+    fillView(f.RichEditCondensedReport, QString::fromUtf8(record.terseReport));
     f.CheckGridRunOverview->setGrid(CheckGrid::fromResults(recordedResults(record), record.laps));
     f.StaticTextPictureSaved->clear();
     // Already kept in the history, so closing it loses nothing and asks nothing; a saved PDF is named after its unit.

@@ -109,9 +109,9 @@ void FormRunWindow::clearSavedFlag(Report report)
     setTag(view(report), 0);
 }
 
-QStringList FormRunWindow::reportLines(Report report) const
+QByteArray FormRunWindow::reportText(Report report) const
 {
-    return view(report)->lines();
+    return view(report)->utf8Text();
 }
 
 int FormRunWindow::cancelFlag() const

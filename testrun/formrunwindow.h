@@ -25,7 +25,7 @@ public:
     void addReportLine(Report report, const QString &text) override;
     void setWritingColour(Report report, Ink ink) override;
     void clearSavedFlag(Report report) override;
-    QStringList reportLines(Report report) const override;
+    QByteArray reportText(Report report) const override;
 
     int cancelFlag() const override;
     void setCancelFlag(int value) override;

@@ -6,20 +6,41 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
-// A long run's report takes a while to convert; the window keeps answering meanwhile.
 constexpr qsizetype LinesBetweenPumps = 2048;
 
-bool saveLines(const QString &fileName, const QStringList &lines, QString *error)
+bool isAscii(QByteArrayView text)
 {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Every character past ASCII becomes '?', line by line; a long run's report takes a while to convert, and the
+// window keeps answering meanwhile.
+QByteArray asciiText(QByteArrayView text)
+{
+    static constexpr QByteArrayView lineEnd("\r\n");
     QByteArray bytes;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        bytes += toSingleByte(lines.at(i), asciiHighest) + "\r\n";
-        if ((i + 1) % LinesBetweenPumps == 0)
+    qsizetype lines = 0;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = text.indexOf(lineEnd, from);
+        if (end < 0)
+            end = text.size();
+        bytes += toSingleByte(QString::fromUtf8(text.sliced(from, end - from)), asciiHighest);
+        bytes += lineEnd;
+        from = end + lineEnd.size();
+        if (++lines % LinesBetweenPumps == 0)
             eventPump().processEvents();
     }
+    return bytes;
+}
+
+bool saveText(const QString &fileName, const QByteArray &text, QString *error)
+{
+    // A report in plain ASCII, as the tester writes it, is its own file: no copy is made.
     QString reason;
-    if (replaceFile(fileName, bytes, &reason))
+    if (replaceFile(fileName, isAscii(text) ? text : asciiText(text), &reason))
         return true;
     if (error)
         *error = QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + reason;
@@ -27,9 +48,9 @@ bool saveLines(const QString &fileName, const QStringList &lines, QString *error
 }
 } // namespace
 
-bool saveLastReports(const QString &programFolder, const QStringList &verboseLines, const QStringList &terseLines,
+bool saveLastReports(const QString &programFolder, const QByteArray &verboseText, const QByteArray &terseText,
                      QString *error)
 {
-    return saveLines(programFolder + QStringLiteral("lastreport_verbose.txt"), verboseLines, error) &&
-           saveLines(programFolder + QStringLiteral("lastreport_terse.txt"), terseLines, error);
+    return saveText(programFolder + QStringLiteral("lastreport_verbose.txt"), verboseText, error) &&
+           saveText(programFolder + QStringLiteral("lastreport_terse.txt"), terseText, error);
 }

@@ -33,7 +33,8 @@ public:
     virtual void addReportLine(Report report, const QString &text) = 0;
     virtual void setWritingColour(Report report, Ink ink) = 0;
     virtual void clearSavedFlag(Report report) = 0;
-    virtual QStringList reportLines(Report report) const = 0;
+    // The whole report in UTF-8, CR LF after every line.
+    virtual QByteArray reportText(Report report) const = 0;
 
     // Flags set by the cancel question and the window's close while the run pumps messages.
     virtual int cancelFlag() const = 0;

@@ -282,7 +282,7 @@ void TestRun::endRun()
         m_window.askPowerDown();
     powerDown();
     QString error;
-    if (!saveLastReports(m_programFolder, m_window.reportLines(Report::Verbose), m_window.reportLines(Report::Terse),
+    if (!saveLastReports(m_programFolder, m_window.reportText(Report::Verbose), m_window.reportText(Report::Terse),
                          &error)) {
         EventLog(m_window.logFileName()).append("Can't save report log %s\r\n\r\n", {error});
         m_window.showMessage(QStringLiteral("Can't save report log"));

@@ -115,8 +115,8 @@ RunRecord longRun()
         for (int check = 0; check < 22; ++check) {
             r.checks << RecordedCheck{lap, 1002 + check, QStringLiteral("Check %1").arg(check), true};
             for (int line = 0; line < 3; ++line)
-                r.verboseReport += QStringLiteral("  Check %1 reply line %2 .......... Pass\r\n").arg(check).arg(line);
-            r.terseReport += QStringLiteral("Check %1 ........................ Pass\r\n").arg(check);
+                r.verboseReport += QStringLiteral("  Check %1 reply line %2 .......... Pass\r\n").arg(check).arg(line).toUtf8();
+            r.terseReport += QStringLiteral("Check %1 ........................ Pass\r\n").arg(check).toUtf8();
         }
     }
     return r;

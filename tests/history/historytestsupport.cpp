@@ -80,7 +80,7 @@ RunRecord sampleRecord(const QString &serial, const QDateTime &startedAt, int la
         }
     }
     r.outcome = r.failures == 0 ? RunOutcome::Passed : RunOutcome::Failed;
-    r.verboseReport = QStringLiteral("VEKO-5000 verbose report\nSN: ") + serial + QStringLiteral("\n");
-    r.terseReport = QStringLiteral("VEKO-5000 terse report\nSN: ") + serial + QStringLiteral("\n");
+    r.verboseReport = (QStringLiteral("VEKO-5000 verbose report\nSN: ") + serial + QStringLiteral("\n")).toUtf8();
+    r.terseReport = (QStringLiteral("VEKO-5000 terse report\nSN: ") + serial + QStringLiteral("\n")).toUtf8();
     return r;
 }

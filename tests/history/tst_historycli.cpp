@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         const QJsonObject record = QJsonDocument::fromJson(run.out).object();
         QCOMPARE(record.value("checks").toArray().size(), 3);
-        QCOMPARE(record.value("verboseReport").toString(), m_records.at(1).verboseReport);
+        QCOMPARE(record.value("verboseReport").toString(), QString::fromUtf8(m_records.at(1).verboseReport));
     }
 
     void unreachableServer()

@@ -91,7 +91,7 @@ private slots:
     void recordTextSplitsAtLineEnds()
     {
         RunRecord record;
-        record.verboseReport = (Head + checkLines(Sb, false) + Tail).join("\r\n") + "\r\n";
+        record.verboseReport = ((Head + checkLines(Sb, false) + Tail).join("\r\n") + "\r\n").toUtf8();
         record.checks = {{0, 2016, Sb, false}};
         const QList<CheckResult> results = recordedResults(record);
         QCOMPARE(spans(results), QStringList{"6+2"});

@@ -61,8 +61,9 @@ void closeFinishedRun(RunFixture &f)
 }
 
 // The last-report files hold 7-bit text; the record keeps what was typed.
-QByteArray asLastReport(const QString &text)
+QByteArray asLastReport(const QByteArray &utf8)
 {
+    const QString text = QString::fromUtf8(utf8);
     QByteArray bytes;
     for (const QChar c : text)
         bytes += c.unicode() < 128 ? char(c.unicode()) : '?';

@@ -20,10 +20,11 @@ Q_DECLARE_METATYPE(HistoryEngine)
 namespace {
 const QDateTime Monday(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
 
-int rowCount(HistoryStore &, const HistoryConnection &connection, const QString &table)
+// The first value `sql` gives, over a connection of its own; invalid when it gives none.
+QVariant firstValue(const HistoryConnection &connection, const QString &sql)
 {
-    const QString name = QStringLiteral("count");
-    int count = -1;
+    const QString name = QStringLiteral("peek");
+    QVariant value;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             connection.engine == HistoryEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
@@ -33,13 +34,19 @@ int rowCount(HistoryStore &, const HistoryConnection &connection, const QString 
             db.setConnectOptions(connection.conninfo);
         if (db.open()) {
             QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && query.next())
-                count = query.value(0).toInt();
+            if (query.exec(sql) && query.next())
+                value = query.value(0);
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return count;
+    return value;
+}
+
+int rowCount(HistoryStore &, const HistoryConnection &connection, const QString &table)
+{
+    const QVariant count = firstValue(connection, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    return count.isValid() ? count.toInt() : -1;
 }
 
 QStringList serials(const QList<RunSummary> &runs)
@@ -99,7 +106,7 @@ private slots:
         QVERIFY2(store.open(), qPrintable(store.lastError()));
         RunRecord record = sampleRecord(QStringLiteral("LV-2026-0117"), Monday, laps, checksPerLap, 1);
         record.notes2 = QStringLiteral("Prüfung, \"Kreuzung\" Süd — 東");
-        record.verboseReport = QStringLiteral("line 1\r\nline 2 ünïcödé\r\n") + QString(70000, QLatin1Char('x'));
+        record.verboseReport = QStringLiteral("line 1\r\nline 2 ünïcödé 東 🚦\r\n").toUtf8() + QByteArray(70000, 'x');
         // Check names pass through array literals on their way into PostgreSQL.
         if (!record.checks.isEmpty())
             record.checks.first().name = QStringLiteral("A, \"b\" {c} \\d NULL ü");
@@ -109,6 +116,13 @@ private slots:
         QVERIFY2(loaded, qPrintable(store.lastError()));
         QCOMPARE(loaded->checks.size(), laps * checksPerLap);
         QCOMPARE(recordToJson(*loaded), recordToJson(record));
+        // Shop systems read the reports straight from the table: they are text there, not bytes.
+        const QString typeOf = connection.engine == HistoryEngine::SQLite ? QStringLiteral("typeof")
+                                                                          : QStringLiteral("pg_typeof");
+        QCOMPARE(firstValue(connection, QStringLiteral("SELECT %1(verbose_report) || ' ' || %1(terse_report) FROM runs")
+                                            .arg(typeOf))
+                     .toString(),
+                 QStringLiteral("text text"));
     }
 
     void resendIsKeptOnce_data() { engines(); }
@@ -418,6 +432,23 @@ private slots:
         QCOMPARE(recorder.waiting(), 0);
         QCOMPARE(rowCount(recorder.store(), connection, "runs"), 1);
         QCOMPARE(rowCount(recorder.store(), connection, "run_checks"), record.checks.size());
+    }
+
+    // A spooled record comes back as it went in, reports in any script included, kept as text in the file.
+    void spooledRecordRoundTrip()
+    {
+        QTemporaryDir folder;
+        RunRecord record = sampleRecord(QStringLiteral("SN-Ü"), Monday, 2, 3, 1);
+        record.verboseReport = QStringLiteral("Kreuzung \"Süd\" 東 🚦\r\n").toUtf8() + QByteArray(70000, 'x') + "\r\n";
+        record.terseReport = QByteArray();
+        HistorySpool spool(folder.filePath("spool.sqlite"));
+        QVERIFY(spool.add(record));
+        const QList<HistorySpool::Entry> entries = spool.oldest(1);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(recordToJson(entries.first().record), recordToJson(record));
+        HistoryConnection file;
+        file.sqliteFile = spool.fileName();
+        QCOMPARE(firstValue(file, QStringLiteral("SELECT typeof(record) FROM spool")).toString(), QStringLiteral("text"));
     }
 
     void damagedSpooledRecordsAreSetAsideNotBlocking()

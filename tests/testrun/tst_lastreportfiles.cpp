@@ -11,12 +11,12 @@ QByteArray contentOf(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList reportLines(int count)
+QByteArray reportText(int count)
 {
-    QStringList lines;
+    QByteArray text;
     for (int i = 0; i < count; ++i)
-        lines << QStringLiteral("2019  Relay K%1 output   -Test Result = Pass").arg(i);
-    return lines;
+        text += "2019  Relay K" + QByteArray::number(i) + " output   -Test Result = Pass\r\n";
+    return text;
 }
 } // namespace
 
@@ -29,8 +29,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
-        QVERIFY(saveLastReports(folder, {"Verbose \u00e9", "two"}, {"Terse"}));
-        QCOMPARE(contentOf(folder + "lastreport_verbose.txt"), QByteArray("Verbose ?\r\ntwo\r\n"));
+        // One '?' for each character past ASCII, a pair of UTF-16 halves included; empty lines stay.
+        QVERIFY(saveLastReports(folder, "Verbose \xc3\xa9\r\n\r\ntwo \xf0\x9f\x9a\xa6 \xe2\x82\xac\r\n", "Terse\r\n"));
+        QCOMPARE(contentOf(folder + "lastreport_verbose.txt"), QByteArray("Verbose ?\r\n\r\ntwo ? ?\r\n"));
         QCOMPARE(contentOf(folder + "lastreport_terse.txt"), QByteArray("Terse\r\n"));
     }
 
@@ -47,14 +48,14 @@ private slots:
         if (!disk.ready())
             QSKIP("no tmpfs can be mounted here");
         const QString folder = disk.path();
-        QVERIFY(saveLastReports(folder, reportLines(250), reportLines(10)));
+        QVERIFY(saveLastReports(folder, reportText(250), reportText(10)));
         const QByteArray verbose = contentOf(folder + "lastreport_verbose.txt");
         const QByteArray terse = contentOf(folder + "lastreport_terse.txt");
         disk.fill(4096);
 
         QString error;
         // Under the 16 KiB a buffered writer holds back until its final flush.
-        QVERIFY(!saveLastReports(folder, reportLines(300), reportLines(20), &error));
+        QVERIFY(!saveLastReports(folder, reportText(300), reportText(20), &error));
         QVERIFY2(error.contains(QStringLiteral("lastreport_verbose.txt")), qPrintable(error));
         QCOMPARE(contentOf(folder + "lastreport_verbose.txt"), verbose);
         QCOMPARE(contentOf(folder + "lastreport_terse.txt"), terse);

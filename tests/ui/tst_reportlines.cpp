@@ -114,6 +114,27 @@ private slots:
         QCOMPARE(lines.findWord("Fail**", 0), 2);
     }
 
+    // Lines are kept in UTF-8 but read, counted and searched in the characters the view shows; the whole text
+    // is the report as the last-report files and the history keep it.
+    void linesPastAsciiKeepTheirCharactersAndPositions()
+    {
+        const QStringList texts{"Kreuzung \"Süd\" 東", "🚦 Fäil** fail**", "", "plain Fail**"};
+        ReportLines lines;
+        for (const QString &text : texts)
+            lines.append(text, Black);
+        QCOMPARE(lines.all(), texts);
+        QCOMPARE(lines.text(1), texts.at(1));
+        QCOMPARE(lines.utf8Text(), (texts.join("\r\n") + "\r\n").toUtf8());
+        const QString joined = texts.join('\n');
+        QCOMPARE(lines.length(), int(joined.size()));
+        QCOMPARE(lines.start(3), int(joined.indexOf("plain")));
+        QCOMPARE(lines.lineAt(int(joined.indexOf("fail**"))), 1);
+        // "Fäil**" is another word; the search finds the ASCII marker after the two-unit traffic light.
+        QCOMPARE(lines.findWord("Fail**", 0), int(joined.indexOf("fail**")));
+        QCOMPARE(lines.findWord("FÄIL**", 0), int(joined.indexOf("Fäil**")));
+        QCOMPARE(lines.findWord("süd", 0), int(joined.indexOf("Süd")));
+    }
+
     void searchSeesLinesAddedAfterTheFirstSearch()
     {
         ReportLines lines = sample();
