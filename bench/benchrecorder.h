@@ -57,4 +57,16 @@ private:
     std::map<std::string, Times> m_times;
     mutable bool m_failed = false;
 };
+
+// The whole run of a table-printing benchmark program, after its QApplication: the benchmarks the command line
+// selects, then printTable with their times. 1 when one failed or one the table needs did not run.
+inline int runBenchmarks(int argc, char **argv, void (*printTable)(const Recorder &))
+{
+    benchmark::Initialize(&argc, argv);
+    Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::Shutdown();
+    printTable(recorder);
+    return recorder.failed() ? 1 : 0;
+}
 } // namespace BenchTable

@@ -119,10 +119,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BenchTable::Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    benchmark::Shutdown();
-    printTable(recorder);
-    return recorder.failed() ? 1 : 0;
+    return BenchTable::runBenchmarks(argc, argv, printTable);
 }

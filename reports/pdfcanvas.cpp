@@ -102,6 +102,16 @@ PdfFont *PdfCanvas::fontFor(const QRawFont &raw)
     return font;
 }
 
+// Decorated runs need drawn lines, which this canvas does not write: the caller draws the report another way.
+PdfFont *PdfCanvas::fontForRun(const QGlyphRun &run)
+{
+    if (decorated(run)) {
+        m_unsupported = true;
+        return nullptr;
+    }
+    return fontFor(run.rawFont());
+}
+
 void PdfCanvas::beginText()
 {
     if (m_inText)
@@ -168,14 +178,10 @@ void PdfCanvas::drawGlyphRun(const QPointF &origin, const QGlyphRun &run, const 
 {
     if (m_unsupported)
         return;
-    if (decorated(run)) {
-        m_unsupported = true;
-        return;
-    }
-    const QRawFont raw = run.rawFont();
-    PdfFont *font = fontFor(raw);
+    PdfFont *font = fontForRun(run);
     if (!font)
         return;
+    const QRawFont raw = run.rawFont();
     const QList<quint32> glyphs = run.glyphIndexes();
     if (text.size() == glyphs.size()) {
         for (qsizetype i = 0; i < glyphs.size(); ++i)
@@ -192,14 +198,10 @@ void PdfCanvas::drawTextLine(const QTextLine &line, const QString &text, const Q
     if (m_unsupported)
         return;
     for (const QGlyphRun &run : line.glyphRuns()) {
-        if (decorated(run)) {
-            m_unsupported = true;
-            return;
-        }
-        const QRawFont raw = run.rawFont();
-        PdfFont *font = fontFor(raw);
+        PdfFont *font = fontForRun(run);
         if (!font)
             return;
+        const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         learnText(*font, raw, glyphs, line, text);
         drawGlyphs(*font, raw.pixelSize(), position, glyphs, run.positions(), colour);

@@ -52,6 +52,7 @@ private:
     };
 
     PdfFont *fontFor(const QRawFont &font);
+    PdfFont *fontForRun(const QGlyphRun &run);
     void drawGlyphs(PdfFont &font, qreal pixelSize, const QPointF &origin, const QList<quint32> &glyphs,
                     const QList<QPointF> &positions, const QColor &colour);
     void learnText(PdfFont &font, const QRawFont &raw, const QList<quint32> &glyphs, const QTextLine &line,

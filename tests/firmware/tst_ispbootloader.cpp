@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr quint32 RamBuffer = 268435968; // 0x10000200
 constexpr int BlockSize = 4096;
 
 QByteArray line(const QByteArray &text) { return text + "\r\n"; }

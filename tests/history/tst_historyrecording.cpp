@@ -60,6 +60,25 @@ void closeFinishedRun(RunFixture &f)
     f.click(w.SpeedButtonReportSavedYes);
 }
 
+HistoryConnection postgresAt(const PostgresServer &server)
+{
+    HistoryConnection connection;
+    connection.engine = HistoryEngine::PostgreSQL;
+    connection.conninfo = server.conninfo();
+    return connection;
+}
+
+// The bench is pointed at the shop's server and a first run is recorded there and put away, so that the bench
+// holds an open connection to it.
+void firstRunOnServer(RunFixture &f, const PostgresServer &server)
+{
+    writeConf(f, "# the shop's server\r\nconnection=" + server.conninfo().toUtf8() + "\r\n");
+    f.enterUnit(0, "SN-FIRST");
+    f.runTest();
+    QCOMPARE(everyRun(postgresAt(server)).size(), 1);
+    closeFinishedRun(f);
+}
+
 // The last-report files hold 7-bit text; the record keeps what was typed.
 QByteArray asLastReport(const QByteArray &utf8)
 {
@@ -167,17 +186,12 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.error()));
         RunFixture f;
         TFormMain &w = f.window();
-        writeConf(f, "# the shop's server\r\nconnection=" + server.conninfo().toUtf8() + "\r\n");
-        HistoryConnection connection;
-        connection.engine = HistoryEngine::PostgreSQL;
-        connection.conninfo = server.conninfo();
+        // The bench holds an open connection when the server goes.
+        firstRunOnServer(f, server);
+        if (QTest::currentTestFailed())
+            return;
+        const HistoryConnection connection = postgresAt(server);
 
-        // A first run reaches the server, so the bench holds an open connection when the server goes.
-        f.enterUnit(0, "SN-FIRST");
-        f.runTest();
-        QCOMPARE(everyRun(connection).size(), 1);
-
-        closeFinishedRun(f);
         f.enterUnit(0, "SN-AWAY");
         f.operatorAction = once(f, ">1010", [&] { QVERIFY(server.stop()); });
         f.runTest();
@@ -216,14 +230,10 @@ private slots:
         PostgresServer server;
         QVERIFY2(server.start(), qPrintable(server.error()));
         RunFixture f;
-        writeConf(f, "connection=" + server.conninfo().toUtf8() + "\r\n");
-        HistoryConnection connection;
-        connection.engine = HistoryEngine::PostgreSQL;
-        connection.conninfo = server.conninfo();
-        f.enterUnit(0, "SN-FIRST");
-        f.runTest();
-        QCOMPARE(everyRun(connection).size(), 1);
-        closeFinishedRun(f);
+        firstRunOnServer(f, server);
+        if (QTest::currentTestFailed())
+            return;
+        const HistoryConnection connection = postgresAt(server);
 
         bool releasedWhileWaiting = false;
         {

@@ -1,4 +1,4 @@
-#include "recordingdialogs.h"
+#include "shownwindow.h"
 #include "tformmain.h"
 
 #include <QCheckBox>
@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -19,18 +18,10 @@ class TestEntryForms : public QObject
 private slots:
     void init()
     {
-        m_folder = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-        m_window = std::make_unique<TFormMain>(m_folder->path());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_ui = std::make_unique<ShownWindow>();
+        QVERIFY(QTest::qWaitForWindowActive(&m_ui->window));
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_dialogs.reset();
-        m_folder.reset();
-    }
+    void cleanup() { m_ui.reset(); }
 
     void exitRule_data()
     {
@@ -84,7 +75,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, after);
         QFETCH(QString, shown);
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.CMUInfoClick();
         auto *combo = w.findChild<QComboBox *>(box);
@@ -118,7 +109,7 @@ private slots:
     {
         QFETCH(bool, toAnotherApplication);
         QFETCH(QStringList, after);
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.CMUInfoClick();
         w.ComboBoxAgency->setFocus();
@@ -155,7 +146,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, after);
         QFETCH(QString, shown);
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         w.ComboBoxAgency->addItems({"Acme", "Zeta"});
         w.ComboBoxAgency->setCurrentIndex(selected);
         if (selected < 0)
@@ -171,7 +162,7 @@ private slots:
 
     void startFollowsTheSerialNumber()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.CMUInfoClick();
         QTest::keyClicks(w.EditSerialNumber, " ");
@@ -184,7 +175,7 @@ private slots:
 
     void enablingRuleKeepsMarks()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.TestSettingsClick();
         w.CheckBoxCabinetMemoryKey->setChecked(true);
@@ -212,7 +203,7 @@ private slots:
 
     void lapsEditAndSpinner()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.TestSettingsClick();
         w.EditLaps->clear();
@@ -230,25 +221,24 @@ private slots:
 
     void reportFolderChoices()
     {
-        TFormMain &w = *m_window;
-        m_dialogs->folderAnswer = QString();
+        TFormMain &w = m_ui->window;
+        m_ui->dialogs.folderAnswer = QString();
         w.EditTestReportDir->setText("kept");
         w.SpeedButtonChooseDirClick();
         QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("kept"));
-        m_dialogs->folderAnswer = "/srv/reports";
+        m_ui->dialogs.folderAnswer = "/srv/reports";
         w.SpeedButtonChooseDirClick();
         QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("/srv/reports/"));
-        m_dialogs->folderAnswer = "/";
+        m_ui->dialogs.folderAnswer = "/";
         w.SpeedButtonChooseDirClick();
         QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("//"));
         w.SpeedButtonUseDefaultClick();
-        QCOMPARE(w.EditTestReportDir->text(), QDir(m_folder->path()).canonicalPath() + QStringLiteral("/testreports/"));
+        QCOMPARE(w.EditTestReportDir->text(),
+                 QDir(m_ui->folder.path()).canonicalPath() + QStringLiteral("/testreports/"));
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<TFormMain> m_window;
+    std::unique_ptr<ShownWindow> m_ui;
 };
 
 QTEST_MAIN(TestEntryForms)

@@ -1,6 +1,6 @@
 #include "controls.h"
-#include "recordingdialogs.h"
 #include "reportview.h"
+#include "shownwindow.h"
 #include "tformmain.h"
 
 #include <QApplication>
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -22,11 +21,8 @@ class TestReportViewing : public QObject
 private slots:
     void init()
     {
-        m_folder = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-        m_window = std::make_unique<TFormMain>(m_folder->path());
-        m_window->show();
-        TFormMain &w = *m_window;
+        m_ui = std::make_unique<ShownWindow>();
+        TFormMain &w = m_ui->window;
         w.EditSerialNumber->setText("SN1");
         for (const char *line :
              {"Header", "Check A Test    Fail**", "Check B Test    Pass", "FAIL** fail**x", "Check C Test    Fail**"})
@@ -40,16 +36,11 @@ private slots:
             on->setEnabled(true);
         w.SpeedButtonMainMenu->setEnabled(false);
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_dialogs.reset();
-        m_folder.reset();
-    }
+    void cleanup() { m_ui.reset(); }
 
     void toggleSwapsViewsAndFailureTexts()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         QTest::mouseClick(w.SpeedButtonReportView, Qt::LeftButton);
         QCOMPARE(w.SpeedButtonReportView->text(), QStringLiteral("Terse"));
         QVERIFY(w.RichEditCondensedReport->isVisible() && !w.RichEditVerboseReport->isVisible());
@@ -63,7 +54,7 @@ private slots:
 
     void failuresWalksTheMarkersAndWraps()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         ReportView *view = w.RichEditVerboseReport;
         const QString text = view->lines().join('\n');
         const int first = text.indexOf("Fail**");
@@ -82,7 +73,7 @@ private slots:
 
     void failuresStartsSixOnFromTheCaret()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         ReportView *view = w.RichEditVerboseReport;
         const QString text = view->lines().join('\n');
         view->setCursorPosition(text.indexOf("Fail**") + 2);
@@ -92,7 +83,7 @@ private slots:
 
     void failuresWithoutMarkerChangesNothing()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         QTest::mouseClick(w.SpeedButtonReportView, Qt::LeftButton);
         ReportView *view = w.RichEditCondensedReport;
         view->setCursorPosition(3);
@@ -104,7 +95,7 @@ private slots:
     // A marker far down the report is scrolled into sight and selected.
     void failuresScrollsToTheMarker()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         ReportView *view = w.RichEditVerboseReport;
         view->clearLines();
         for (int i = 0; i < 400; ++i)
@@ -229,7 +220,7 @@ private slots:
     {
         QFETCH(int, verboseSaved);
         QFETCH(int, terseSaved);
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         setTag(w.RichEditVerboseReport, verboseSaved);
         setTag(w.RichEditCondensedReport, terseSaved);
         QTest::mouseClick(w.SpeedButtonCloseReport, Qt::LeftButton);
@@ -247,7 +238,7 @@ private slots:
 
     void unsavedCloseAsksAndYesLogs()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         QTest::mouseClick(w.SpeedButtonCloseReport, Qt::LeftButton);
         QVERIFY(w.PanelSaveReportQuestion->isVisible() && w.PanelSaveReportQuestion->isEnabled());
         QVERIFY(!w.PanelTop->isEnabled());
@@ -262,7 +253,7 @@ private slots:
 
     void unsavedCloseNoBringsBackTheNamedView()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         QTest::mouseClick(w.SpeedButtonReportView, Qt::LeftButton);
         QTest::mouseClick(w.SpeedButtonCloseReport, Qt::LeftButton);
         QTest::mouseClick(w.SpeedButtonReportSavedNo, Qt::LeftButton);
@@ -276,13 +267,11 @@ private slots:
 private:
     QByteArray readLog()
     {
-        QFile log(m_window->LogFileName);
+        QFile log(m_ui->window.LogFileName);
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<TFormMain> m_window;
+    std::unique_ptr<ShownWindow> m_ui;
 };
 
 QTEST_MAIN(TestReportViewing)

@@ -1,6 +1,6 @@
 #include "eventpump.h"
-#include "recordingdialogs.h"
 #include "reportview.h"
+#include "shownwindow.h"
 #include "sidemodifiertracker.h"
 #include "tformmain.h"
 #include "tformtestcomplete.h"
@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -34,28 +33,17 @@ class TestShell : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_folder = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-        m_window = std::make_unique<TFormMain>(m_folder->path());
-        m_window->show();
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_dialogs.reset();
-        m_folder.reset();
-    }
+    void init() { m_ui = std::make_unique<ShownWindow>(); }
+    void cleanup() { m_ui.reset(); }
 
     void firstStartInAnEmptyFolder()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         QCOMPARE(w.size(), QSize(670, 612));
         QCOMPARE(w.minimumSize(), QSize(670, 612));
         QCOMPARE(w.windowTitle(), QStringLiteral("VEKO-5000 Test Manager"));
-        QVERIFY(QDir(m_folder->path() + "/testreports").exists());
-        QVERIFY(m_dialogs->messages.isEmpty());
+        QVERIFY(QDir(m_ui->folder.path() + "/testreports").exists());
+        QVERIFY(m_ui->dialogs.messages.isEmpty());
         QVERIFY(w.LogFileName.endsWith(QDir::separator() + QStringLiteral("log.txt")));
 
         QVERIFY(w.PanelTop->isEnabled());
@@ -104,7 +92,7 @@ private slots:
         QFETCH(int, height);
         QFETCH(int, savedWidth);
         QFETCH(int, verboseLeft);
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         w.resize(width, height);
         QCOMPARE(w.EditTerseSavedStatus->x(), 306);
         QCOMPARE(w.EditTerseSavedStatus->width(), savedWidth);
@@ -124,13 +112,13 @@ private slots:
 
     void windowCannotShrinkBelowItsDesignedSize()
     {
-        m_window->resize(300, 200);
-        QCOMPARE(m_window->size(), QSize(670, 612));
+        m_ui->window.resize(300, 200);
+        QCOMPARE(m_ui->window.size(), QSize(670, 612));
     }
 
     void menuThenCloseReturnsToIdle()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         QTest::mouseClick(w.SpeedButtonMainMenu, Qt::LeftButton);
         QVERIFY(w.PanelMainMenu->isVisible() && w.PanelMainMenu->isEnabled());
         QVERIFY(!w.SpeedButtonMainMenu->isEnabled());
@@ -173,7 +161,7 @@ private slots:
         QFETCH(QString, menuButton);
         QFETCH(QString, screen);
         QFETCH(QString, back);
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         QTest::mouseClick(w.SpeedButtonMainMenu, Qt::LeftButton);
         QTest::mouseClick(w.findChild<QToolButton *>(menuButton), Qt::LeftButton);
         auto *panel = w.findChild<QFrame *>(screen);
@@ -194,7 +182,7 @@ private slots:
 
     void firmwareBackClearsItsFields()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.SpeedButton2Click();
         w.EditFirmwareFile->setText("/tmp/raz_idu.hex");
@@ -225,7 +213,7 @@ private slots:
         QFETCH(quint32, shift);
         QFETCH(quint32, control);
         QFETCH(bool, revealed);
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.EditSpecialCommand->setText("left over");
         sendNativeKey(&w, QEvent::KeyPress, Qt::Key_Shift, shift);
@@ -247,7 +235,7 @@ private slots:
 
     void specialCommands()
     {
-        TFormMain &w = *m_window;
+        TFormMain &w = m_ui->window;
         auto run = [&w](const QString &command) {
             w.EditSpecialCommand->setText(command);
             w.SpeedButtonRunSpecialCommandClick();
@@ -293,38 +281,36 @@ private slots:
         QFETCH(bool, present);
         QFETCH(bool, shellOpens);
         QFETCH(QStringList, messages);
-        const QString path = m_folder->path() + "/veko5000_users_manual.pdf";
+        const QString path = m_ui->folder.path() + "/veko5000_users_manual.pdf";
         if (present) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("%PDF-1.4\n");
         }
-        m_dialogs->shellAnswer = shellOpens;
+        m_ui->dialogs.shellAnswer = shellOpens;
         VirtualEventPump pump;
         ScopedEventPump scoped(&pump);
-        m_window->SidePanelOpen();
-        QTest::mouseClick(m_window->SpeedButtonManual, Qt::LeftButton);
+        m_ui->window.SidePanelOpen();
+        QTest::mouseClick(m_ui->window.SpeedButtonManual, Qt::LeftButton);
         for (QString &message : messages)
             message = message.arg(QDir::toNativeSeparators(path));
-        QCOMPARE(m_dialogs->messages, messages);
-        QCOMPARE(m_dialogs->opened.isEmpty(), !present);
+        QCOMPARE(m_ui->dialogs.messages, messages);
+        QCOMPARE(m_ui->dialogs.opened.isEmpty(), !present);
         QCOMPARE(pump.elapsedMs(), 3000);
-        QVERIFY(m_window->PanelMainMenu->isVisible());
+        QVERIFY(m_ui->window.PanelMainMenu->isVisible());
     }
 
     void websiteOpensTheConfiguredAddress()
     {
-        m_window->SidePanelOpen();
-        m_window->About_HLClick();
-        QTest::mouseClick(m_window->StaticTextWebsite, Qt::LeftButton);
-        QCOMPARE(m_dialogs->opened, QStringList{m_window->StaticTextWebsite->text()});
-        QVERIFY(m_dialogs->opened.constFirst().startsWith("http"));
+        m_ui->window.SidePanelOpen();
+        m_ui->window.About_HLClick();
+        QTest::mouseClick(m_ui->window.StaticTextWebsite, Qt::LeftButton);
+        QCOMPARE(m_ui->dialogs.opened, QStringList{m_ui->window.StaticTextWebsite->text()});
+        QVERIFY(m_ui->dialogs.opened.constFirst().startsWith("http"));
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<TFormMain> m_window;
+    std::unique_ptr<ShownWindow> m_ui;
 };
 
 QTEST_MAIN(TestShell)

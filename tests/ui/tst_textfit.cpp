@@ -1,4 +1,4 @@
-#include "recordingdialogs.h"
+#include "shownwindow.h"
 #include "tformmain.h"
 #include "tformtestcomplete.h"
 
@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -138,18 +137,10 @@ class TestTextFit : public QObject
 private slots:
     void init()
     {
-        m_folder = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-        m_window = std::make_unique<TFormMain>(m_folder->path());
-        m_window->show();
-        QCOMPARE(m_window->size(), QSize(670, 612));
+        m_ui = std::make_unique<ShownWindow>();
+        QCOMPARE(m_ui->window.size(), QSize(670, 612));
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_dialogs.reset();
-        m_folder.reset();
-    }
+    void cleanup() { m_ui.reset(); }
 
     void everyTextFits_data()
     {
@@ -160,7 +151,7 @@ private slots:
     void everyTextFits()
     {
         QFETCH(QString, screen);
-        QWidget *root = screens().at(screen)(*m_window);
+        QWidget *root = screens().at(screen)(m_ui->window);
         QCoreApplication::processEvents();
         QVERIFY(root->isVisible());
         const QStringList cut = cutTexts(root);
@@ -294,9 +285,7 @@ private:
         };
     }
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<TFormMain> m_window;
+    std::unique_ptr<ShownWindow> m_ui;
 };
 
 QTEST_MAIN(TestTextFit)

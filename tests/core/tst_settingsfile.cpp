@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "programfolder.h"
 #include "recordingsettingstarget.h"
 #include "settingsfile.h"
@@ -19,19 +20,6 @@ QByteArray section(const char *key, const QList<QByteArray> &values)
     for (const QByteArray &value : values)
         out += value + "\r\n";
     return out + key + " END\r\n";
-}
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString &fileName, const QByteArray &content)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
 }
 
 // Fills a snapshot the way plain controls would, for the round trip.

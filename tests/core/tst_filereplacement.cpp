@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "filereplacement.h"
 #include "fulldisk.h"
 
@@ -5,19 +6,6 @@
 #include <QTest>
 
 namespace {
-QByteArray contentOf(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writePlain(const QString &fileName, const QByteArray &content)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
 // What the folder holds besides the filler that made the disk full.
 QStringList filesIn(const QString &folder)
 {
@@ -48,14 +36,14 @@ private slots:
             QSKIP("no tmpfs can be mounted here");
         const QString target = disk.path() + QStringLiteral("report.txt");
         const QByteArray old(11590, 'o');
-        writePlain(target, old);
+        writeAll(target, old);
         disk.fill(4096);
 
         QString error;
         // Under the 16 KiB a buffered writer holds back until its final flush.
         QVERIFY(!replaceFile(target, QByteArray(12000, 'n'), &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(contentOf(target), old);
+        QCOMPARE(readAll(target), old);
         QCOMPARE(filesIn(disk.path()), QStringList{QStringLiteral("report.txt")});
     }
 
@@ -67,7 +55,7 @@ private slots:
         if (!disk.ready())
             QSKIP("no tmpfs can be mounted here");
         const QString target = disk.path() + QStringLiteral("report.pdf");
-        writePlain(target, "%PDF old");
+        writeAll(target, "%PDF old");
         disk.fill(40000);
 
         FileReplacement file(target);
@@ -81,7 +69,7 @@ private slots:
         QVERIFY(file.hasFailed());
         QCOMPARE(file.write("more"), qint64(-1));
         QVERIFY(!file.commit());
-        QCOMPARE(contentOf(target), QByteArray("%PDF old"));
+        QCOMPARE(readAll(target), QByteArray("%PDF old"));
         QCOMPARE(filesIn(disk.path()), QStringList{QStringLiteral("report.pdf")});
     }
 
@@ -93,11 +81,11 @@ private slots:
         if (!disk.ready())
             QSKIP("no tmpfs can be mounted here");
         const QString target = disk.path() + QStringLiteral("settings.txt");
-        writePlain(target, QByteArray(5000, 'o'));
+        writeAll(target, QByteArray(5000, 'o'));
         disk.fill(32768);
 
         QVERIFY(replaceFile(target, "MODEL START\r\n0\r\nMODEL END\r\n"));
-        QCOMPARE(contentOf(target), QByteArray("MODEL START\r\n0\r\nMODEL END\r\n"));
+        QCOMPARE(readAll(target), QByteArray("MODEL START\r\n0\r\nMODEL END\r\n"));
         QCOMPARE(filesIn(disk.path()), QStringList{QStringLiteral("settings.txt")});
     }
 
@@ -112,7 +100,7 @@ private slots:
         QVERIFY(appendToFile(log, "Software started\r\n\r\n"));
         disk.fill(4096);
         QVERIFY(!appendToFile(log, QByteArray(65536, 'x')));
-        QVERIFY(contentOf(log).startsWith("Software started\r\n\r\n"));
+        QVERIFY(readAll(log).startsWith("Software started\r\n\r\n"));
     }
 
     void missingFolderFailsWithItsReason()

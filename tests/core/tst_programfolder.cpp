@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "programfolderlayout.h"
 
 #include <QDir>
@@ -11,12 +12,6 @@ bool writeFile(const QString &fileName, const QByteArray &content)
 {
     QFile file(fileName);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QString withSlash(const QString &folder)
@@ -107,8 +102,8 @@ private slots:
         QVERIFY2(prepareProgramFolder(layout, &error), qPrintable(error));
 
         QVERIFY(QFileInfo(m_user).isDir());
-        QCOMPARE(readFile(layout.programFolder + "verbose_report_template.fr3"), QByteArray("shipped verbose"));
-        QCOMPARE(readFile(layout.programFolder + "terse_report_template.fr3"), QByteArray("shipped terse"));
+        QCOMPARE(readAll(layout.programFolder + "verbose_report_template.fr3"), QByteArray("shipped verbose"));
+        QCOMPARE(readAll(layout.programFolder + "terse_report_template.fr3"), QByteArray("shipped terse"));
         QVERIFY(!QFileInfo::exists(layout.programFolder + "veko5000_users_manual.pdf"));
         // Installed files are read-only for the user; the copies are the operator's to edit.
         QVERIFY(QFile::permissions(layout.programFolder + "terse_report_template.fr3") & QFileDevice::WriteOwner);
@@ -124,8 +119,8 @@ private slots:
         QVERIFY2(prepareProgramFolder(layout, &error), qPrintable(error));
         QVERIFY2(prepareProgramFolder(layout, &error), qPrintable(error));
 
-        QCOMPARE(readFile(layout.programFolder + "verbose_report_template.fr3"), QByteArray("edited by the operator"));
-        QCOMPARE(readFile(layout.programFolder + "terse_report_template.fr3"), QByteArray("shipped terse"));
+        QCOMPARE(readAll(layout.programFolder + "verbose_report_template.fr3"), QByteArray("edited by the operator"));
+        QCOMPARE(readAll(layout.programFolder + "terse_report_template.fr3"), QByteArray("shipped terse"));
     }
 
     void aCopyThatIsNotInstalledIsLeftAsItIs()
@@ -138,7 +133,7 @@ private slots:
         QVERIFY(prepareProgramFolder(layout, &error));
 
         QVERIFY(!QFileInfo::exists(m_user));
-        QCOMPARE(readFile(layout.programFolder + "terse_report_template.fr3"), QByteArray("beside the executable"));
+        QCOMPARE(readAll(layout.programFolder + "terse_report_template.fr3"), QByteArray("beside the executable"));
     }
 
     void aFolderThatCannotBeMadeIsReported()

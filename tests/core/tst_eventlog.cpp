@@ -1,5 +1,6 @@
 #include "datetimeformats.h"
 #include "eventlog.h"
+#include "filecontent.h"
 #include "programfolder.h"
 
 #include <QDir>
@@ -8,19 +9,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString &fileName, const QByteArray &content)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
 
 QByteArray lines(int count, const QByteArray &ending)
 {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "recordingdialogs.h"
+#include "tformmain.h"
+
+#include <QTemporaryDir>
+
+// The main window shown over an empty program folder of its own, its dialogs answered by the test. Made in a
+// test's init() and dropped in its cleanup(): the window goes first, then the dialogs, then the folder.
+struct ShownWindow
+{
+    ShownWindow() { window.show(); }
+
+    QTemporaryDir folder;
+    RecordingDialogs dialogs;
+    TFormMain window{folder.path()};
+};
