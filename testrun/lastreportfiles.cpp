@@ -2,6 +2,7 @@
 
 #include "eventpump.h"
 #include "filereplacement.h"
+#include "pumpedjob.h"
 #include "singlebytetext.h"
 
 #include <QDir>
@@ -39,8 +40,11 @@ QByteArray asciiText(QByteArrayView text)
 bool saveText(const QString &fileName, const QByteArray &text, QString *error)
 {
     // A report in plain ASCII, as the tester writes it, is its own file: no copy is made.
+    const QByteArray content = isAscii(text) ? text : asciiText(text);
+    // The file reaches the disk before it replaces the old one, a moment for a long run's report: the window
+    // keeps answering meanwhile.
     QString reason;
-    if (replaceFile(fileName, isAscii(text) ? text : asciiText(text), &reason))
+    if (runWhilePumping([&] { return replaceFile(fileName, content, &reason); }))
         return true;
     if (error)
         *error = QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + reason;
