@@ -1,6 +1,7 @@
 // veko5000-hex FILE.hex OUT.bin: reads FILE.hex into the tester's 512 KiB flash image and writes the bytes
-// from its lowest to its highest address to OUT.bin. The exit code is the reader's result (0 read,
-// 1 corrupt, 2 cannot be opened); OUT.bin is written only on 0. 64: wrong arguments, 74: OUT.bin not written.
+// from its lowest to its highest address to OUT.bin. Exit codes as the project's other tools: 0 written, 1 the
+// HEX file is corrupt or cannot be opened or OUT.bin cannot be written (the reason is printed), 2 wrong arguments.
+// OUT.bin is written only when the whole file was read.
 // Plain C++ with no Qt, so a start costs no more than the loader's work; --help and --version read as the Qt
 // programs' do.
 #include "firmwareimage.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr int UsageError = 64;
-constexpr int OutputError = 74;
+constexpr int Failure = 1;
+constexpr int UsageError = 2;
 
 struct FileCloser
 {
@@ -36,7 +37,7 @@ bool writeRange(const char *fileName, const uint8_t *bytes, size_t size)
 const char *const Usage = "Usage: veko5000-hex [options] FILE.hex OUT.bin\n"
                           "Reads an Intel HEX file into the tester's 512 KiB flash image and writes its bytes\n"
                           "from the lowest to the highest address.\n"
-                          "Exit status: 0 read, 1 corrupt, 2 cannot be opened, 64 wrong arguments, 74 not written.\n"
+                          "Exit status: 0 written; 1 corrupt, unreadable or not written; 2 wrong arguments.\n"
                           "\n"
                           "Options:\n"
                           "  -h, --help     Displays help on commandline options.\n"
@@ -85,20 +86,20 @@ int main(int argc, char **argv)
     const int result = ReadIntelHexFile(hexFile, image.data(), FirmwareImageSize, &highest, &lowest, nullptr);
     if (result == IntelHexUnopenable) {
         std::fprintf(stderr, "veko5000-hex: cannot open %s\n", hexFile);
-        return result;
+        return Failure;
     }
     if (result != IntelHexRead) {
         std::fprintf(stderr, "veko5000-hex: %s is corrupt or has no end record\n", hexFile);
-        return result;
+        return Failure;
     }
     const size_t size = lowest <= highest ? size_t(highest - lowest) + 1 : 0;
     if (!writeRange(outFile, image.data() + (size ? lowest : 0), size)) {
         std::fprintf(stderr, "veko5000-hex: cannot write %s\n", outFile);
-        return OutputError;
+        return Failure;
     }
     if (size)
         std::printf("lowest 0x%05" PRIX32 " highest 0x%05" PRIX32 "\n", lowest, highest);
     else
         std::printf("no data\n");
-    return result;
+    return 0;
 }
