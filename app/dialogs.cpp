@@ -1,10 +1,10 @@
 #include "dialogs.h"
 
-#include <QDesktopServices>
+#include "desktopopener.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QUrl>
 
 namespace {
 class RealDialogs : public Dialogs
@@ -45,11 +45,7 @@ public:
                                                  QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     }
 
-    bool openWithShell(const QString &pathOrUrl) override
-    {
-        const QUrl url = pathOrUrl.contains(QStringLiteral("://")) ? QUrl(pathOrUrl) : QUrl::fromLocalFile(pathOrUrl);
-        return QDesktopServices::openUrl(url);
-    }
+    bool openWithShell(const QString &pathOrUrl) override { return openWithDesktop(pathOrUrl); }
 };
 
 Dialogs *installed = nullptr;

@@ -53,6 +53,24 @@ private slots:
         QCOMPARE(dialogs.applicationAlive, QList<bool>{true});
         QVERIFY(!QApplication::instance());
     }
+
+    // The window manager and the desktop find the menu entry and its icon through the application.
+    void theApplicationNamesItsMenuEntryAndDrawsItsIcon()
+    {
+        int argc = 1;
+        char name[] = "veko5000";
+        char *argv[] = {name, nullptr};
+        QString desktopFileName;
+        QSize iconSize;
+        const int exitCode = runProgram(argc, argv, [&](int *) -> std::unique_ptr<QWidget> {
+            desktopFileName = QGuiApplication::desktopFileName();
+            iconSize = QApplication::windowIcon().pixmap(48, 48).size();
+            return nullptr;
+        });
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(desktopFileName, QStringLiteral("com.nilo.veko5000"));
+        QCOMPARE(iconSize, QSize(48, 48));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestProgramEntry)
