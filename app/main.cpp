@@ -1,3 +1,4 @@
+#include "eventlog.h"
 #include "programentry.h"
 #include "programfolder.h"
 #include "programoptions.h"
@@ -26,9 +27,13 @@ std::unique_ptr<QWidget> createWindow(int *exitCode)
         return nullptr;
     }
     QString error;
-    if (!prepareProgramFolder(&error))
+    QList<QByteArray> notes;
+    if (!prepareProgramFolder(&error, &notes))
         QTextStream(stderr) << QCoreApplication::applicationName() << ": " << error << '\n';
     auto window = std::make_unique<TFormMain>();
+    // After the start entry the window wrote.
+    for (const QByteArray &note : notes)
+        EventLog().append(note);
     if (options.quitAfterMs >= 0)
         QTimer::singleShot(options.quitAfterMs, window.get(), &QWidget::close);
     return window;

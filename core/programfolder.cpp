@@ -31,9 +31,9 @@ QString manualFile()
     return currentLayout().shippedFolder + QStringLiteral("veko5000_users_manual.pdf");
 }
 
-bool prepareProgramFolder(QString *error)
+bool prepareProgramFolder(QString *error, QList<QByteArray> *notes)
 {
-    return prepareProgramFolder(currentLayout(), error);
+    return prepareProgramFolder(currentLayout(), error, notes);
 }
 
 void setProgramFolderOverride(const QString &folder)

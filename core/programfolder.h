@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The program folder: every file the program writes is named by plain concatenation of it and a fixed name.
@@ -11,7 +13,8 @@ QString programFolder();
 // The user manual where it was installed with the program (in the program folder when not installed).
 QString manualFile();
 
-// Readies an installed copy's program folder at start; false with the reason when it cannot be made.
-bool prepareProgramFolder(QString *error);
+// Readies an installed copy's program folder at start; false with the reason when it cannot be made. Entries
+// for the event log (templates replaced or kept) go to *notes.
+bool prepareProgramFolder(QString *error, QList<QByteArray> *notes);
 
 void setProgramFolderOverride(const QString &folder);

@@ -1,6 +1,7 @@
 #include "filecontent.h"
 #include "programfolderlayout.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +13,11 @@ bool writeFile(const QString &fileName, const QByteArray &content)
 {
     QFile file(fileName);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray sha256(const QByteArray &content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
 }
 
 QString withSlash(const QString &folder)
@@ -121,6 +127,74 @@ private slots:
 
         QCOMPARE(readAll(layout.programFolder + "verbose_report_template.fr3"), QByteArray("edited by the operator"));
         QCOMPARE(readAll(layout.programFolder + "terse_report_template.fr3"), QByteArray("shipped terse"));
+    }
+
+    void templateUpdates_data()
+    {
+        QTest::addColumn<QByteArray>("inUse");    // the operator's copy; empty: none
+        QTest::addColumn<QByteArray>("copiedFrom"); // the version recorded as its origin; empty: no record
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("note");
+        const QByteArray current = "shipped verbose";
+        const QByteArray before = "verbose as shipped before";
+        QTest::newRow("missing") << QByteArray() << QByteArray() << current << QString();
+        QTest::newRow("identical to one shipped before") << before << QByteArray() << current
+                                                          << "Report template verbose_report_template.fr3 "
+                                                             "replaced by the newer shipped one\r\n";
+        QTest::newRow("identical to an unlisted version it was copied from")
+            << QByteArray("an unlisted version") << QByteArray("an unlisted version") << current
+            << "Report template verbose_report_template.fr3 replaced by the newer shipped one\r\n";
+        QTest::newRow("identical to the current one") << current << before << current << QString();
+        QTest::newRow("edited, origin unknown") << QByteArray("edited") << QByteArray() << QByteArray("edited")
+                                                << "Report template verbose_report_template.fr3 kept as edited; "
+                                                   "a newer one is shipped as %1verbose_report_template.fr3\r\n";
+        QTest::newRow("edited from one shipped before")
+            << QByteArray("edited") << before << QByteArray("edited")
+            << "Report template verbose_report_template.fr3 kept as edited; "
+               "a newer one is shipped as %1verbose_report_template.fr3\r\n";
+        QTest::newRow("edited from the current one") << QByteArray("edited") << current << QByteArray("edited")
+                                                     << QString();
+        QTest::newRow("identical to a version the other template shipped")
+            << QByteArray("terse as shipped before") << current << QByteArray("terse as shipped before") << QString();
+    }
+
+    // A template the operator never edited follows the shipped one; an edited one stays, and the log says
+    // once that a newer one is shipped.
+    void templateUpdates()
+    {
+        QFETCH(QByteArray, inUse);
+        QFETCH(QByteArray, copiedFrom);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, note);
+        const ProgramFolderLayout layout = installedLayout();
+        QVERIFY(writeFile(layout.shippedFolder + ShippedTemplateVersionsFile,
+                          "# versions\n" + sha256("verbose as shipped before") + "  verbose_report_template.fr3\n" +
+                              sha256("shipped verbose") + "  verbose_report_template.fr3\n" +
+                              sha256("terse as shipped before") + "  terse_report_template.fr3\n"));
+        QVERIFY(QDir().mkpath(m_user));
+        const QString verbose = layout.programFolder + "verbose_report_template.fr3";
+        if (!inUse.isEmpty())
+            QVERIFY(writeFile(verbose, inUse));
+        if (!copiedFrom.isEmpty())
+            QVERIFY(writeFile(layout.programFolder + TemplateOriginsFile,
+                              sha256(copiedFrom) + "  verbose_report_template.fr3\r\n"));
+
+        QString error;
+        QList<QByteArray> notes;
+        QVERIFY2(prepareProgramFolder(layout, &error, &notes), qPrintable(error));
+
+        QCOMPARE(readAll(verbose), after);
+        QCOMPARE(readAll(layout.programFolder + "terse_report_template.fr3"), QByteArray("shipped terse"));
+        QCOMPARE(notes, note.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{note.arg(layout.shippedFolder).toUtf8()});
+        QCOMPARE(readAll(layout.programFolder + TemplateOriginsFile),
+                 sha256("shipped terse") + "  terse_report_template.fr3\r\n" + sha256("shipped verbose") +
+                     "  verbose_report_template.fr3\r\n");
+
+        // The next start finds everything as it left it and has nothing more to say.
+        notes.clear();
+        QVERIFY2(prepareProgramFolder(layout, &error, &notes), qPrintable(error));
+        QCOMPARE(readAll(verbose), after);
+        QCOMPARE(notes, QList<QByteArray>{});
     }
 
     void aCopyThatIsNotInstalledIsLeftAsItIs()
