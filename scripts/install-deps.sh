@@ -11,7 +11,7 @@ packages=(
   srecord lpc21isp binutils-arm-none-eabi
   enscript ghostscript libbenchmark-dev
   python3 openssl ccache
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev desktop-file-utils appstream lintian mandoc x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do
