@@ -114,6 +114,8 @@ struct EmulatedUsbBus::Private
     std::thread thread;
     bool stopping = false;
     bool paced = true;
+    // umockdev delivers uevents only to listeners in a process that runs under its preload library.
+    bool uevents = EmulatedUsbBus::preloaded();
     qint64 originUs = steadyUs();
     int nextDevnum = 2;
     std::map<int, std::unique_ptr<Device>> devices;
@@ -216,7 +218,8 @@ void EmulatedUsbBus::Private::remove(Device &device)
         finish(device, std::move(urb), -ESHUTDOWN);
     }
     updatePollState(device);
-    umockdev_testbed_uevent(testbed, device.syspath.constData(), "remove");
+    if (uevents)
+        umockdev_testbed_uevent(testbed, device.syspath.constData(), "remove");
     umockdev_testbed_remove_device(testbed, device.syspath.constData());
 }
 
@@ -570,7 +573,8 @@ int EmulatedUsbBus::plug(const DeviceSpec &spec, std::unique_ptr<BytePeer> peer)
         while (::write(device->fifo, page, sizeof page) == FifoChunk) {
         }
     }
-    umockdev_testbed_uevent(d->testbed, device->syspath.constData(), "add");
+    if (d->uevents)
+        umockdev_testbed_uevent(d->testbed, device->syspath.constData(), "add");
     d->devices[port] = std::move(device);
     d->wake.notify_all();
     return port;
