@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 constexpr int BusNumber = 1;
@@ -119,6 +120,7 @@ struct EmulatedUsbBus::Private
     qint64 originUs = steadyUs();
     int nextDevnum = 2;
     std::map<int, std::unique_ptr<Device>> devices;
+    std::vector<std::unique_ptr<Device>> retired;
 
     qint64 nowUs() const { return steadyUs() - originUs; }
     void serve();
@@ -469,8 +471,11 @@ EmulatedUsbBus::~EmulatedUsbBus()
     }
     d->wake.notify_all();
     d->thread.join();
-    for (auto &entry : d->devices) {
-        Device &device = *entry.second;
+    for (auto &entry : d->devices)
+        d->retired.push_back(std::move(entry.second));
+    for (auto &retired : d->retired) {
+        Device &device = *retired;
+        g_signal_handlers_disconnect_by_data(device.handler, &device);
         umockdev_testbed_detach_ioctl(d->testbed, device.devnode.constData(), nullptr);
         for (auto *queue : {&device.inFlight, &device.completed}) {
             for (Urb &urb : *queue) {
@@ -510,19 +515,9 @@ int EmulatedUsbBus::plug(const DeviceSpec &spec, std::unique_ptr<BytePeer> peer)
     int port = 1;
     while (d->devices.count(port) && d->devices.at(port)->present)
         ++port;
+    // A chip pulled from this port earlier keeps answering its last clients (with ENODEV) until the bus goes.
     if (d->devices.count(port)) {
-        Device &old = *d->devices.at(port);
-        umockdev_testbed_detach_ioctl(d->testbed, old.devnode.constData(), nullptr);
-        for (auto *queue : {&old.inFlight, &old.completed}) {
-            for (Urb &urb : *queue) {
-                if (urb.buffer)
-                    g_object_unref(urb.buffer);
-                g_object_unref(urb.data);
-            }
-        }
-        if (old.fifo >= 0)
-            ::close(old.fifo);
-        g_object_unref(old.handler);
+        d->retired.push_back(std::move(d->devices.at(port)));
         d->devices.erase(port);
     }
     auto device = std::make_unique<Device>();
