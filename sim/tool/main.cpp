@@ -53,13 +53,15 @@ bool writeFlash(const QString &path, const QByteArray &flash, QString *error)
 // The program runs under umockdev's preload library and finds the tester as a USB device; the bus serves it
 // from this process until the program ends, whose exit status becomes ours.
 int serveOverUsb(const Scenario &scenario, const QByteArray &product, const QByteArray &serial, bool paced,
-                 const QStringList &program)
+                 bool kernelDriver, const QStringList &program)
 {
     EmulatedUsbBus bus;
     bus.setPaced(paced);
+    bus.setLog([](const QByteArray &line) { std::fprintf(stderr, "veko5000-sim: %s\n", line.constData()); });
     EmulatedUsbBus::DeviceSpec spec;
     spec.product = product;
     spec.serialNumber = serial;
+    spec.kernelDriverBound = kernelDriver;
     auto model = std::make_unique<TesterModel>(scenario);
     model->setBootloader(std::make_unique<IspPeer>(scenario.bootloaderFaults));
     bus.plug(spec, std::move(model));
@@ -115,8 +117,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption usbOption(QStringLiteral("usb"),
                                        QStringLiteral("Serve the tester behind an emulated FT232R USB chip to the program "
                                                       "given after --, started under umockdev."));
+    const QCommandLineOption kernelDriverOption(QStringLiteral("kernel-driver"),
+                                                QStringLiteral("With --usb: the kernel's serial driver holds the chip "
+                                                               "until the program detaches it."));
     parser.addOptions({scenarioOption, serialOption, descriptionOption, idOption, locIdOption, lineRateOption,
-                       flashOutOption, statsOption, usbOption});
+                       flashOutOption, statsOption, usbOption, kernelDriverOption});
     parser.addPositionalArgument(QStringLiteral("program"), QStringLiteral("With --usb: the program and its arguments."),
                                  QStringLiteral("[-- program [args...]]"));
     if (const std::optional<int> answered = answerCommandLine(parser, QCoreApplication::arguments()))
@@ -147,7 +152,7 @@ int main(int argc, char *argv[])
         return serveOverUsb(scenario, parser.value(descriptionOption).toLatin1(),
                             parser.isSet(serialOption) ? parser.value(serialOption).toLatin1() : QByteArray("VK000001"),
                             parser.value(lineRateOption) != QLatin1String("0") || !parser.isSet(lineRateOption),
-                            parser.positionalArguments());
+                            parser.isSet(kernelDriverOption), parser.positionalArguments());
 
     const qint64 pid = ::getpid();
     DeviceFile::Fields fields;

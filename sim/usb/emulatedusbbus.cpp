@@ -121,6 +121,14 @@ struct EmulatedUsbBus::Private
     int nextDevnum = 2;
     std::map<int, std::unique_ptr<Device>> devices;
     std::vector<std::unique_ptr<Device>> retired;
+    std::function<void(const QByteArray &)> log;
+
+    void tell(const Device &device, const QByteArray &what)
+    {
+        if (log)
+            log("USB device " + device.spec.product + " (" + device.spec.serialNumber + ", port " +
+                QByteArray::number(device.port) + "): " + what);
+    }
 
     qint64 nowUs() const { return steadyUs() - originUs; }
     void serve();
@@ -213,6 +221,7 @@ void EmulatedUsbBus::Private::remove(Device &device)
     if (!device.present)
         return;
     device.present = false;
+    tell(device, "unplugged");
     // As the host controller flushes a vanished device's endpoints.
     while (!device.inFlight.empty()) {
         Urb urb = std::move(device.inFlight.front());
@@ -240,9 +249,8 @@ void EmulatedUsbBus::Private::serve()
                                             [](const Urb &u) { return u.endpoint == InEndpoint; });
             next = std::min(next, device.chip->nextEventUs(polled));
         }
-        if (next <= now)
-            continue;
-        wake.wait_for(lock, std::chrono::microseconds(next - now));
+        // Whatever was due has been served; never spin on a time that stays in the past.
+        wake.wait_for(lock, std::chrono::microseconds(std::max<qint64>(next - now, 200)));
     }
 }
 
@@ -359,6 +367,7 @@ gboolean EmulatedUsbBus::Private::handleIoctl(Device &device, UMockdevIoctlClien
             return answer(0, 0);
         }
         if (device.activity.kernelDriverBound) {
+            tell(device, "claim refused: the kernel's serial driver ftdi_sio holds the interface");
             ++device.activity.refusedClaims;
             return answer(-1, EBUSY);
         }
@@ -390,6 +399,7 @@ gboolean EmulatedUsbBus::Private::handleIoctl(Device &device, UMockdevIoctlClien
                 return answer(-1, ENODATA);
             device.activity.kernelDriverBound = false;
             ++device.activity.kernelDriverDetaches;
+            tell(device, "the host detached the kernel's serial driver ftdi_sio");
             return answer(0, 0);
         }
         if (code == USBDEVFS_CONNECT)
@@ -605,6 +615,12 @@ void EmulatedUsbBus::inspect(int port, const std::function<void(const Ft232rChip
     const auto it = d->devices.find(port);
     if (it != d->devices.end())
         look(*it->second->chip);
+}
+
+void EmulatedUsbBus::setLog(std::function<void(const QByteArray &)> log)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->log = std::move(log);
 }
 
 EmulatedUsbBus::HostActivity EmulatedUsbBus::activity(int port) const

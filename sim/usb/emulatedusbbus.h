@@ -65,6 +65,9 @@ public:
     // Runs `look` on the chip at `port` while the bus stands still.
     void inspect(int port, const std::function<void(const Ft232rChip &)> &look) const;
     HostActivity activity(int port) const;
+    // Called (on the bus's threads, the bus standing still) with a line for each thing worth telling a
+    // person: the kernel's driver detached by the host, a claim refused, a chip pulled.
+    void setLog(std::function<void(const QByteArray &line)> log);
 
     // The bus's inner parts, named here for its ioctl handlers only.
     struct Device;

@@ -251,7 +251,7 @@ qint64 Ft232rChip::earliest() const
     if (!m_fromDevice.empty())
         due = std::min(due, m_fromDevice.front().dueUs);
     const qint64 deviceDueMs = m_device->nextDueMs();
-    if (deviceDueMs >= 0)
+    if (deviceDueMs >= 0 && deviceDueMs != m_emptyDueMs)
         due = std::min(due, deviceDueMs * 1000);
     return due;
 }
@@ -265,10 +265,10 @@ void Ft232rChip::advance(qint64 nowUs)
             return;
         const qint64 at = std::max<qint64>(due, 0);
         const qint64 deviceDueMs = m_device->nextDueMs();
-        if (deviceDueMs >= 0 && deviceDueMs * 1000 == due) {
+        if (deviceDueMs >= 0 && deviceDueMs != m_emptyDueMs && deviceDueMs * 1000 == due) {
             const QByteArray sent = m_device->take(m_nowUs / 1000);
-            if (sent.isEmpty())
-                return; // not due after all; wait for the clock
+            // A device that names a time and then has nothing to send is not asked again for that time.
+            m_emptyDueMs = sent.isEmpty() ? deviceDueMs : -1;
             const qint64 step = byteUs(deviceBaud());
             qint64 wireFree = m_fromDevice.empty() ? at : std::max(at, m_fromDevice.back().dueUs);
             for (const char c : sent) {

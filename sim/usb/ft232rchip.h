@@ -113,6 +113,7 @@ private:
     bool m_stoppedByXoff = false;
     qint64 m_lastPacketUs = 0;
     qint64 m_nowUs = 0;
+    qint64 m_emptyDueMs = -1;
     int m_framingErrors = 0;
     qint64 m_overrunBytes = 0;
     qint64 m_bytesFromDevice = 0;

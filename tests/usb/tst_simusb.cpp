@@ -14,16 +14,22 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("log");
         QTest::newRow("the tester") << QStringList{"--serial", "VKBENCH7"} << 0
-                                    << QByteArray("usb serial VKBENCH7, tester serial 55123\r\n");
+                                    << QByteArray("usb serial VKBENCH7, tester serial 55123\r\n") << QByteArray();
+        QTest::newRow("held by the kernel's driver")
+            << QStringList{"--kernel-driver"} << 0 << QByteArray("usb serial VK000001, tester serial 55123\r\n")
+            << QByteArray("veko5000-sim: USB device VEKO-5000 (VK000001, port 1): the host detached the kernel's "
+                          "serial driver ftdi_sio\n");
         QTest::newRow("a plain FTDI cable") << QStringList{"--description", "FT232R USB UART"} << 1
-                                            << QByteArray("no tester\n");
+                                            << QByteArray("no tester\n") << QByteArray();
     }
     void programFindsTheTesterOverUsb()
     {
         QFETCH(QStringList, options);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, output);
+        QFETCH(QByteArray, log);
         QTemporaryDir runtime;
         QFile scenario(runtime.filePath("tester.json"));
         QVERIFY(scenario.open(QIODevice::WriteOnly));
@@ -38,6 +44,7 @@ private slots:
                             QStringList{"--", QStringLiteral(VEKO_USB_PROBE)});
         QVERIFY(simulator.waitForFinished(60000));
         QCOMPARE(simulator.readAllStandardOutput(), output);
+        QCOMPARE(simulator.readAllStandardError(), log);
         QCOMPARE(simulator.exitCode(), exitCode);
     }
 

@@ -97,6 +97,8 @@ private slots:
         const Scenario scenario = quickScenario(setup.scenario);
         QStringList inProcessReports;
         QStringList inProcessCommands;
+        QByteArray inProcessVerboseFile;
+        QByteArray inProcessTerseFile;
         {
             RunFixture f(scenario);
             prepare(f, setup);
@@ -104,6 +106,8 @@ private slots:
             QCOMPARE(f.mistakes.join(", "), QString());
             inProcessReports = f.reports();
             inProcessCommands = f.commands();
+            inProcessVerboseFile = f.fileBytes("lastreport_verbose.txt");
+            inProcessTerseFile = f.fileBytes("lastreport_terse.txt");
         }
         const int port = m_bus->plug(EmulatedUsbBus::DeviceSpec(), testerOnLine(scenario));
         RunFixture f(scenario, RunFixture::Tester::ProgramDriver);
@@ -113,6 +117,8 @@ private slots:
         QCOMPARE(f.window().StaticTextTestStatus->text(), QStringLiteral("Completed"));
         QVERIFY(f.reports().join('\n').contains("Fail**"));
         QCOMPARE(f.reports(), inProcessReports);
+        QCOMPARE(f.fileBytes("lastreport_verbose.txt"), inProcessVerboseFile);
+        QCOMPARE(f.fileBytes("lastreport_terse.txt"), inProcessTerseFile);
         QCOMPARE(commandsOn(*m_bus, port), inProcessCommands);
         if (!golden.isEmpty())
             compareWithGolden(f, golden);
