@@ -27,4 +27,6 @@ public:
     virtual void lineHandedOver(qint64 nowMs) { Q_UNUSED(nowMs); }
     // False once the device has gone from the bus; reads and writes fail from then on.
     virtual bool connected() const { return true; }
+    // The baud rate the device's UART runs at now; 0 when it follows whatever rate the host sends at.
+    virtual int baudRate() const { return 0; }
 };

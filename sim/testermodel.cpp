@@ -49,6 +49,14 @@ bool TesterModel::connected() const
     return m_connected;
 }
 
+int TesterModel::baudRate() const
+{
+    constexpr int FirmwareBaud = 57600;
+    if (m_handedOver && m_bootloader)
+        return m_bootloader->baudRate();
+    return FirmwareBaud;
+}
+
 void TesterModel::setModemLines(bool rts, bool dtr, qint64 nowMs)
 {
     if (m_handedOver && m_bootloader)

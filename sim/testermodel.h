@@ -22,6 +22,8 @@ public:
     qint64 nextDueMs() const override;
     void setModemLines(bool rts, bool dtr, qint64 nowMs) override;
     bool connected() const override;
+    // 57600 baud until the line is handed to the bootloader, then the bootloader's rate.
+    int baudRate() const override;
 
 private:
     struct Chunk

@@ -1,7 +1,9 @@
-// veko5000-sim: a simulated VEKO-5000 on a pseudo-terminal, announced as a virtual device.
+// veko5000-sim: a simulated VEKO-5000 on a pseudo-terminal, announced as a virtual device; or, with --usb,
+// behind an emulated FT232R chip on a USB bus that a program started under it reaches through libusb.
 
 #include "commandline.h"
 #include "devicefile.h"
+#include "emulatedusbbus.h"
 #include "isppeer.h"
 #include "ptyserver.h"
 #include "scenario.h"
@@ -10,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -47,6 +50,43 @@ bool writeFlash(const QString &path, const QByteArray &flash, QString *error)
     *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
     return false;
 }
+// The program runs under umockdev's preload library and finds the tester as a USB device; the bus serves it
+// from this process until the program ends, whose exit status becomes ours.
+int serveOverUsb(const Scenario &scenario, const QByteArray &product, const QByteArray &serial, bool paced,
+                 bool kernelDriver, const QStringList &program)
+{
+    EmulatedUsbBus bus;
+    bus.setPaced(paced);
+    bus.setLog([](const QByteArray &line) { std::fprintf(stderr, "veko5000-sim: %s\n", line.constData()); });
+    EmulatedUsbBus::DeviceSpec spec;
+    spec.product = product;
+    spec.serialNumber = serial;
+    spec.kernelDriverBound = kernelDriver;
+    auto model = std::make_unique<TesterModel>(scenario);
+    model->setBootloader(std::make_unique<IspPeer>(scenario.bootloaderFaults));
+    bus.plug(spec, std::move(model));
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setInputChannelMode(QProcess::ForwardedInputChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString preload = QString::fromLatin1(EmulatedUsbBus::preloadLibrary());
+    const QString earlier = environment.value(QStringLiteral("LD_PRELOAD"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), earlier.isEmpty() ? preload : preload + QLatin1Char(':') + earlier);
+    child.setProcessEnvironment(environment);
+    child.start(program.first(), program.mid(1));
+    if (!child.waitForStarted(-1))
+        return fail(QStringLiteral("cannot start %1: %2").arg(program.first(), child.errorString()));
+    installStopHandlers();
+    bool stopping = false;
+    while (!child.waitForFinished(100)) {
+        if (stopRequested && !stopping) {
+            stopping = true;
+            child.terminate();
+        }
+    }
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -74,11 +114,22 @@ int main(int argc, char *argv[])
                                             QStringLiteral("file"));
     const QCommandLineOption statsOption(QStringLiteral("stats"),
                                          QStringLiteral("On exit, print how many bytes the host sent."));
+    const QCommandLineOption usbOption(QStringLiteral("usb"),
+                                       QStringLiteral("Serve the tester behind an emulated FT232R USB chip to the program "
+                                                      "given after --, started under umockdev."));
+    const QCommandLineOption kernelDriverOption(QStringLiteral("kernel-driver"),
+                                                QStringLiteral("With --usb: the kernel's serial driver holds the chip "
+                                                               "until the program detaches it."));
     parser.addOptions({scenarioOption, serialOption, descriptionOption, idOption, locIdOption, lineRateOption,
-                       flashOutOption, statsOption});
+                       flashOutOption, statsOption, usbOption, kernelDriverOption});
+    parser.addPositionalArgument(QStringLiteral("program"), QStringLiteral("With --usb: the program and its arguments."),
+                                 QStringLiteral("[-- program [args...]]"));
     if (const std::optional<int> answered = answerCommandLine(parser, QCoreApplication::arguments()))
         return *answered;
-    if (!parser.positionalArguments().isEmpty())
+    const bool usb = parser.isSet(usbOption);
+    if (usb && parser.positionalArguments().isEmpty())
+        return commandLineUsageError(parser, QStringLiteral("--usb needs a program to start after --."));
+    if (!usb && !parser.positionalArguments().isEmpty())
         return commandLineUsageError(parser, QStringLiteral("The simulator takes no file arguments."));
 
     bool ok = true;
@@ -96,6 +147,12 @@ int main(int argc, char *argv[])
     const int baud = parser.value(lineRateOption).toInt(&ok);
     if (!ok || baud < 0 || baud > 12000000)
         return fail(QStringLiteral("--line-rate needs a speed in baud (0 for none)"));
+
+    if (usb)
+        return serveOverUsb(scenario, parser.value(descriptionOption).toLatin1(),
+                            parser.isSet(serialOption) ? parser.value(serialOption).toLatin1() : QByteArray("VK000001"),
+                            parser.value(lineRateOption) != QLatin1String("0") || !parser.isSet(lineRateOption),
+                            parser.isSet(kernelDriverOption), parser.positionalArguments());
 
     const qint64 pid = ::getpid();
     DeviceFile::Fields fields;
