@@ -1,0 +1,130 @@
+#include "lineclusters.h"
+
+#include <QTextLine>
+
+#include <numeric>
+
+namespace {
+class Components
+{
+public:
+    explicit Components(size_t count) : m_parent(count) { std::iota(m_parent.begin(), m_parent.end(), size_t(0)); }
+    size_t find(size_t node)
+    {
+        while (m_parent[node] != node)
+            node = m_parent[node] = m_parent[m_parent[node]];
+        return node;
+    }
+    void join(size_t a, size_t b) { m_parent[find(a)] = find(b); }
+
+private:
+    std::vector<size_t> m_parent;
+};
+
+// Characters up to U+024F other than controls and the soft hyphen shape one glyph each, left to right.
+bool plain(QChar c)
+{
+    const char16_t code = c.unicode();
+    return (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code < 0x250 && code != 0xAD);
+}
+
+qsizetype glyphIn(const QGlyphRun &run, quint32 glyph, const QPointF &position)
+{
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        if (glyphs.at(i) == glyph && positions.at(i) == position)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+LineClusters lineClusters(const QTextLine &line, const QString &text, const QList<QGlyphRun> &runs)
+{
+    LineClusters clusters;
+    const int start = line.textStart();
+    const int end = std::min<int>(start + line.textLength(), int(text.size()));
+    std::vector<size_t> firstGlyph(size_t(runs.size()) + 1, 0);
+    for (qsizetype r = 0; r < runs.size(); ++r)
+        firstGlyph[size_t(r) + 1] = firstGlyph[size_t(r)] + size_t(runs.at(r).glyphIndexes().size());
+    const size_t glyphs = firstGlyph.back();
+    for (const QGlyphRun &run : runs)
+        clusters.clusterOf.emplace_back(size_t(run.glyphIndexes().size()), -1);
+
+    // Plain left-to-right text of one run, a glyph per character: the clusters are the characters.
+    if (runs.size() == 1 && std::all_of(text.begin() + start, text.begin() + end, plain) &&
+        qsizetype(glyphs) <= end - start) {
+        bool trailingSpaces = true;
+        for (int i = start + int(glyphs); i < end; ++i)
+            trailingSpaces = trailingSpaces && text.at(i).isSpace();
+        if (trailingSpaces) {
+            for (size_t g = 0; g < glyphs; ++g) {
+                clusters.clusterOf[0][g] = int(g);
+                clusters.text.emplace_back(text.at(start + int(g)));
+                clusters.glyphCount.push_back(1);
+            }
+            return clusters;
+        }
+    }
+
+    // Nodes: the line's characters, then its glyphs. Asking the layout for the glyphs of each character
+    // reads back the clusters its shaping formed.
+    const size_t characters = size_t(end - start);
+    Components components(characters + glyphs);
+    std::vector<bool> drawn(characters);
+    std::vector<bool> tied(glyphs);
+    for (int i = start; i < end;) {
+        const int length = text.at(i).isHighSurrogate() && i + 1 < end && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        if (length == 2)
+            components.join(size_t(i - start), size_t(i + 1 - start));
+        for (const QGlyphRun &part : line.glyphRuns(i, length)) {
+            const QList<quint32> partGlyphs = part.glyphIndexes();
+            const QList<QPointF> partPositions = part.positions();
+            for (qsizetype r = 0; r < runs.size(); ++r) {
+                if (!(runs.at(r).rawFont() == part.rawFont()))
+                    continue;
+                for (qsizetype g = 0; g < partGlyphs.size(); ++g) {
+                    const qsizetype at = glyphIn(runs.at(r), partGlyphs.at(g), partPositions.at(g));
+                    if (at < 0)
+                        continue;
+                    const size_t node = characters + firstGlyph[size_t(r)] + size_t(at);
+                    components.join(size_t(i - start), node);
+                    drawn[size_t(i - start)] = true;
+                    tied[node - characters] = true;
+                }
+            }
+        }
+        i += length;
+    }
+    // A character shaping drew with no glyph of its own (a joiner, a variation selector) belongs to the
+    // cluster before it.
+    for (size_t c = 0; c < characters; ++c) {
+        if (!drawn[c] && c > 0)
+            components.join(c, c - 1);
+        else if (!drawn[c] && c + 1 < characters)
+            components.join(c, c + 1);
+    }
+    std::vector<int> index(characters + glyphs, -1);
+    for (size_t c = 0; c < characters; ++c) {
+        const size_t root = components.find(c);
+        if (index[root] < 0) {
+            index[root] = int(clusters.text.size());
+            clusters.text.emplace_back();
+            clusters.glyphCount.push_back(0);
+        }
+        clusters.text[size_t(index[root])] += text.at(start + int(c));
+    }
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        for (size_t g = 0; g < clusters.clusterOf[size_t(r)].size(); ++g) {
+            const size_t node = characters + firstGlyph[size_t(r)] + g;
+            if (!tied[node - characters])
+                continue;
+            const int cluster = index[components.find(node)];
+            clusters.clusterOf[size_t(r)][g] = cluster;
+            if (cluster >= 0)
+                ++clusters.glyphCount[size_t(cluster)];
+        }
+    }
+    return clusters;
+}
