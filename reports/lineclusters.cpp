@@ -28,6 +28,19 @@ bool plain(QChar c)
     return (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code < 0x250 && code != 0xAD);
 }
 
+bool joinsNeighbour(const QString &text, int at)
+{
+    const QChar c = text.at(at);
+    char32_t code = c.unicode();
+    if (c.isLowSurrogate() && at > 0 && text.at(at - 1).isHighSurrogate())
+        code = QChar::surrogateToUcs4(text.at(at - 1), c);
+    else if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        code = QChar::surrogateToUcs4(c, text.at(at + 1));
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing || category == QChar::Other_Format;
+}
+
 qsizetype glyphIn(const QGlyphRun &run, quint32 glyph, const QPointF &position)
 {
     const QList<quint32> glyphs = run.glyphIndexes();
@@ -97,12 +110,14 @@ LineClusters lineClusters(const QTextLine &line, const QString &text, const QLis
         }
         i += length;
     }
-    // A character shaping drew with no glyph of its own (a joiner, a variation selector) belongs to the
-    // cluster before it.
+    // A mark or format character shaping drew with no glyph of its own (a joiner, a variation selector)
+    // belongs to the cluster before it; spaces, breaks and controls that draw nothing read back as nothing.
     for (size_t c = 0; c < characters; ++c) {
-        if (!drawn[c] && c > 0)
+        if (drawn[c] || !joinsNeighbour(text, start + int(c)))
+            continue;
+        if (c > 0)
             components.join(c, c - 1);
-        else if (!drawn[c] && c + 1 < characters)
+        else if (c + 1 < characters)
             components.join(c, c + 1);
     }
     std::vector<int> index(characters + glyphs, -1);

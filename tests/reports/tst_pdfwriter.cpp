@@ -2,7 +2,10 @@
 #include "reportrenderer.h"
 #include "templatereader.h"
 
+#include <QFile>
+#include <QFont>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +34,18 @@ QStringList words(const QStringList &lines)
     return lines.join(QLatin1Char(' ')).split(space, Qt::SkipEmptyParts);
 }
 
+// The first page at 72 dpi, in grey (a binary PGM).
+QByteArray page(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QByteArray();
+    return process.readAllStandardOutput();
+}
+
 // Dark pixels of the first page at 72 dpi, in grey.
 int inkOf(const QString &pdf)
 {
@@ -49,6 +64,25 @@ int inkOf(const QString &pdf)
     const QByteArray data = image.right(pixels);
     return int(std::count_if(data.begin(), data.end(), [](char grey) { return quint8(grey) < 128; }));
 }
+// The file with its streams uncompressed, as qpdf writes it for reading; empty without qpdf.
+QString readable(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("qpdf"),
+                  {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromLatin1(process.readAllStandardOutput());
+}
+
+QStringList all(const QString &text, const QString &pattern)
+{
+    QStringList found;
+    QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(text);
+    while (it.hasNext())
+        found.append(it.next().captured(1));
+    return found;
+}
 } // namespace
 
 class TestPdfWriter : public QObject
@@ -61,6 +95,8 @@ private slots:
     void accentedGlyphsKeepTheirParts();
     void linesThroughTextAreDrawn_data();
     void linesThroughTextAreDrawn();
+    void fontsAreDescribedByTheirOwnMetrics();
+    void stylesTheFaceLacksAreDrawn();
 
 private:
     QString pdfPath(const QString &name) const { return m_dir.filePath(name); }
@@ -146,6 +182,71 @@ void TestPdfWriter::linesThroughTextAreDrawn()
     // A line under 38 characters of 7.8 px is far more than rounding of the glyphs' edges.
     QVERIFY2(inkOf(lined) > plainInk + 100, qPrintable(QStringLiteral("%1 %2").arg(inkOf(lined)).arg(plainInk)));
     QCOMPARE(PdfText::plainPages(lined), PdfText::plainPages(plain));
+}
+
+// Each font's descriptor states what the font holds, each subset has its own name, and the file has an
+// identifier of its own.
+void TestPdfWriter::fontsAreDescribedByTheirOwnMetrics()
+{
+    const QString first = pdfPath(QStringLiteral("first.pdf"));
+    const QString second = pdfPath(QStringLiteral("second.pdf"));
+    QVERIFY(renderReport(layoutWith(QStringLiteral("Courier New"), 2), {QStringLiteral("Relay K1 שלום")}, first).ok);
+    QVERIFY(renderReport(layoutWith(QStringLiteral("Courier New")), {QStringLiteral("Relay K2 passed")}, second).ok);
+    const QString text = readable(first);
+    if (text.isEmpty())
+        QSKIP("qpdf is not installed");
+
+    const QStringList names = all(text, QStringLiteral("/FontName /(\\S+)"));
+    QCOMPARE(names.size(), 2);
+    const QStringList tags = all(text, QStringLiteral("/FontName /([A-Z]{6})\\+"));
+    QCOMPARE(tags.size(), 2);
+    QVERIFY2(tags.at(0) != tags.at(1), qPrintable(names.join(QLatin1Char(' '))));
+    const QStringList ascents = all(text, QStringLiteral("/Ascent (-?\\d+)"));
+    const QStringList capHeights = all(text, QStringLiteral("/CapHeight (-?\\d+)"));
+    QCOMPARE(capHeights.size(), 2);
+    for (qsizetype i = 0; i < capHeights.size(); ++i) {
+        QVERIFY2(capHeights.at(i).toInt() > 0 && capHeights.at(i).toInt() < ascents.at(i).toInt(),
+                 qPrintable(names.at(i) + QLatin1Char(' ') + capHeights.at(i) + QLatin1Char(' ') + ascents.at(i)));
+    }
+    // The italic Courier: slanted, fixed pitch and italic in its flags.
+    const QStringList angles = all(text, QStringLiteral("/ItalicAngle (-?[\\d.]+)"));
+    const QStringList flags = all(text, QStringLiteral("/Flags (\\d+)"));
+    const qsizetype courier = names.indexOf(QRegularExpression(QStringLiteral(".*LiberationMono.*")));
+    QVERIFY2(courier >= 0, qPrintable(names.join(QLatin1Char(' '))));
+    QVERIFY2(angles.at(courier).toDouble() < -5, qPrintable(angles.at(courier)));
+    QCOMPARE(flags.at(courier).toInt() & (1 | 64), 1 | 64);
+
+    const QString identifier = QStringLiteral("/ID \\[<([0-9A-F]{32})> <[0-9A-F]{32}>\\]");
+    const auto bytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    };
+    const QStringList firstId = all(bytes(first), identifier);
+    const QStringList secondId = all(bytes(second), identifier);
+    QCOMPARE(firstId.size(), 1);
+    QCOMPARE(secondId.size(), 1);
+    QVERIFY(firstId != secondId);
+}
+
+// A face with neither a bold nor an italic style of its own: bold is drawn heavier, italic slanted.
+void TestPdfWriter::stylesTheFaceLacksAreDrawn()
+{
+    const QString family = QStringLiteral("Noto Sans Math");
+    if (QRawFont::fromFont(QFont(family)).familyName() != family)
+        QSKIP("Noto Sans Math is not installed");
+    const QStringList lines{QStringLiteral("Relay K1 output measured = 120 V")};
+    const QString regular = pdfPath(QStringLiteral("regular.pdf"));
+    const QString bold = pdfPath(QStringLiteral("bold.pdf"));
+    const QString italic = pdfPath(QStringLiteral("italic.pdf"));
+    QVERIFY(renderReport(layoutWith(family), lines, regular).ok);
+    QVERIFY(renderReport(layoutWith(family, 1), lines, bold).ok);
+    QVERIFY(renderReport(layoutWith(family, 2), lines, italic).ok);
+    const int regularInk = inkOf(regular);
+    QVERIFY(regularInk > 0);
+    QVERIFY2(inkOf(bold) > regularInk * 1.15, qPrintable(QStringLiteral("%1 %2").arg(inkOf(bold)).arg(regularInk)));
+    QVERIFY(page(italic) != page(regular));
+    QCOMPARE(PdfText::plainPages(bold), PdfText::plainPages(regular));
+    QCOMPARE(PdfText::plainPages(italic), PdfText::plainPages(regular));
 }
 
 QTEST_MAIN(TestPdfWriter)
