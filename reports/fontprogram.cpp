@@ -124,11 +124,8 @@ std::optional<FontProgram> FontProgram::read(const QRawFont &font)
     if (!glyf && font.fontTable("CFF ").isEmpty())
         return std::nullopt;
     f.m_outlines = glyf ? Outlines::TrueType : Outlines::Cff;
-    const auto add = [&](const char *name) {
-        QByteArray data = font.fontTable(name);
-        if (!data.isEmpty())
-            f.m_tables.emplace_back(u32(QByteArray(name, 4), 0), std::move(data));
-    };
+    f.m_font = font;
+    const auto add = [&](const char *name) { f.m_tables.push_back(name); };
     for (const char *name : shared)
         add(name);
     if (glyf) {
@@ -181,7 +178,13 @@ int FontProgram::advance(quint32 glyph) const
 
 QByteArray FontProgram::subset(const std::vector<bool> &used) const
 {
-    const QByteArray file = fontFile(m_tables, m_outlines == Outlines::Cff);
+    std::vector<std::pair<quint32, QByteArray>> tables;
+    for (const char *name : m_tables) {
+        QByteArray data = m_font.fontTable(name);
+        if (!data.isEmpty())
+            tables.emplace_back(u32(QByteArray(name, 4), 0), std::move(data));
+    }
+    const QByteArray file = fontFile(std::move(tables), m_outlines == Outlines::Cff);
     HbPointer<hb_blob_t> blob(
         hb_blob_create(file.constData(), unsigned(file.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
     HbPointer<hb_face_t> face(hb_face_create(blob.get(), 0));

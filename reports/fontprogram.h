@@ -47,8 +47,10 @@ public:
 
 private:
     Outlines m_outlines = Outlines::TrueType;
-    // The tables, by tag, a font file is built from again.
-    std::vector<std::pair<quint32, QByteArray>> m_tables;
+    // The font, and the tables a font file is built from again when the subset is made: only then, as a
+    // CJK font's outlines take megabytes.
+    QRawFont m_font;
+    std::vector<const char *> m_tables;
     QByteArray m_hmtx;
     int m_glyphCount = 0;
     int m_unitsPerEm = 1000;
