@@ -41,6 +41,67 @@ bool joinsNeighbour(const QString &text, int at)
            category == QChar::Mark_Enclosing || category == QChar::Other_Format;
 }
 
+bool rightToLeft(const QString &text, int start, int end)
+{
+    for (int i = start; i < end; ++i) {
+        switch (text.at(i).direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+            return true;
+        case QChar::DirL:
+            return false;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Runs whose glyphs are their fonts' own glyphs of the characters, one each, in reading order: shaping
+// changed nothing, each character is its own cluster. The runs of a left-to-right line follow each other in
+// the text; a right-to-left line of one run has its glyphs right to left. Spaces at the end of a wrapped
+// line may have no glyphs.
+bool byCharacterMap(const QString &text, int start, int end, const QList<QGlyphRun> &runs, LineClusters &clusters)
+{
+    const bool reversed = rightToLeft(text, start, end);
+    if (reversed && runs.size() != 1)
+        return false;
+    std::vector<std::pair<int, int>> characters;
+    for (int i = start; i < end;) {
+        const int length = text.at(i).isHighSurrogate() && i + 1 < end && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        characters.emplace_back(i, length);
+        i += length;
+    }
+    size_t next = 0;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QList<quint32> glyphs = runs.at(r).glyphIndexes();
+        const auto count = size_t(glyphs.size());
+        if (count == 0 || next + count > characters.size())
+            return false;
+        const int from = characters[next].first;
+        const int to = characters[next + count - 1].first + characters[next + count - 1].second;
+        const QList<quint32> mapped = runs.at(r).rawFont().glyphIndexesForString(text.mid(from, to - from));
+        if (size_t(mapped.size()) != count)
+            return false;
+        for (size_t g = 0; g < count; ++g) {
+            if (glyphs.at(qsizetype(g)) != mapped.at(qsizetype(reversed ? count - 1 - g : g)))
+                return false;
+        }
+        for (size_t g = 0; g < count; ++g) {
+            const auto [at, length] = characters[next + (reversed ? count - 1 - g : g)];
+            clusters.clusterOf[size_t(r)][g] = int(clusters.text.size());
+            clusters.text.push_back(text.mid(at, length));
+            clusters.glyphCount.push_back(1);
+        }
+        next += count;
+    }
+    for (; next < characters.size(); ++next) {
+        if (!text.at(characters[next].first).isSpace())
+            break;
+    }
+    return next == characters.size();
+}
+
 qsizetype glyphIn(const QGlyphRun &run, quint32 glyph, const QPointF &position)
 {
     const QList<quint32> glyphs = run.glyphIndexes();
@@ -80,6 +141,14 @@ LineClusters lineClusters(const QTextLine &line, const QString &text, const QLis
             return clusters;
         }
     }
+
+    if (byCharacterMap(text, start, end, runs, clusters))
+        return clusters;
+    // Shaping changed something: start again the long way.
+    clusters.text.clear();
+    clusters.glyphCount.clear();
+    for (std::vector<int> &run : clusters.clusterOf)
+        std::fill(run.begin(), run.end(), -1);
 
     // Nodes: the line's characters, then its glyphs. Asking the layout for the glyphs of each character
     // reads back the clusters its shaping formed.
