@@ -35,7 +35,7 @@ public:
     bool italicFace() const { return m_italicFace; }
     bool serif() const { return m_serif; }
     int weight() const { return m_weight; }
-    // Positions of the underline's and the strike-out's middle, and their thickness, in font units, y up.
+    // Positions of the top of the underline and of the strike-out, and their thickness, in font units, y up.
     int underlinePosition() const { return m_underlinePosition; }
     int underlineThickness() const { return m_underlineThickness; }
     int strikeOutPosition() const { return m_strikeOutPosition; }

@@ -320,10 +320,13 @@ void PdfCanvas::drawDecorations(const PdfFont &font, const QGlyphRun &run, const
         number(thickness * m_scale);
         op("re f\n");
     };
+    // The font states where the top of each line is.
+    const qreal underline = program.underlineThickness() * unit;
+    const qreal strikeOut = program.strikeOutThickness() * unit;
     if (run.underline())
-        bar(baseline - program.underlinePosition() * unit, program.underlineThickness() * unit);
+        bar(baseline - program.underlinePosition() * unit + underline / 2, underline);
     if (run.strikeOut())
-        bar(baseline - program.strikeOutPosition() * unit, program.strikeOutThickness() * unit);
+        bar(baseline - program.strikeOutPosition() * unit + strikeOut / 2, strikeOut);
     if (run.overline())
         bar(baseline - program.ascent() * unit, program.underlineThickness() * unit);
 }

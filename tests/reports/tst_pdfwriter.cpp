@@ -1,9 +1,15 @@
+#include "paintercanvas.h"
+#include "pdfcanvas.h"
 #include "pdftext.h"
 #include "reportrenderer.h"
 #include "templatereader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -64,6 +70,51 @@ int inkOf(const QString &pdf)
     const QByteArray data = image.right(pixels);
     return int(std::count_if(data.begin(), data.end(), [](char grey) { return quint8(grey) < 128; }));
 }
+// Draws each line, laid out for a 1200 dpi PDF, on A4 with the own writer or with Qt's engine.
+bool drawLines(const QStringList &lines, const QFont &font, const QString &pdf, bool own)
+{
+    constexpr int Resolution = 1200;
+    QFile file(pdf);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QPdfWriter writer(&file);
+    writer.setResolution(Resolution);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QBuffer ownOutput;
+    ownOutput.open(QIODevice::WriteOnly);
+    std::unique_ptr<PdfCanvas> pdfCanvas;
+    QPainter painter;
+    std::unique_ptr<PainterCanvas> painterCanvas;
+    ReportCanvas *canvas = nullptr;
+    if (own) {
+        pdfCanvas = std::make_unique<PdfCanvas>(ownOutput, QPageSize(QPageSize::A4).size(QPageSize::Point),
+                                                72.0 / Resolution);
+        canvas = pdfCanvas.get();
+    } else {
+        if (!painter.begin(&writer))
+            return false;
+        painterCanvas = std::make_unique<PainterCanvas>(painter, writer);
+        canvas = painterCanvas.get();
+    }
+    qreal y = Resolution / 2;
+    for (const QString &text : lines) {
+        QTextLayout layout(text, font, &writer);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(Resolution * 7);
+        layout.endLayout();
+        canvas->drawTextLine(line, text, QPointF(Resolution / 2, y), Qt::black);
+        y += line.height() * 1.5;
+    }
+    if (!own)
+        return painter.end();
+    if (!pdfCanvas->finish(PdfInfo{}))
+        return false;
+    file.write(ownOutput.data());
+    return true;
+}
+
 // The file with its streams uncompressed, as qpdf writes it for reading; empty without qpdf.
 QString readable(const QString &pdf)
 {
@@ -97,6 +148,8 @@ private slots:
     void linesThroughTextAreDrawn();
     void fontsAreDescribedByTheirOwnMetrics();
     void stylesTheFaceLacksAreDrawn();
+    void linesLookAsQtDrawsThem_data();
+    void linesLookAsQtDrawsThem();
 
 private:
     QString pdfPath(const QString &name) const { return m_dir.filePath(name); }
@@ -247,6 +300,65 @@ void TestPdfWriter::stylesTheFaceLacksAreDrawn()
     QVERIFY(page(italic) != page(regular));
     QCOMPARE(PdfText::plainPages(bold), PdfText::plainPages(regular));
     QCOMPARE(PdfText::plainPages(italic), PdfText::plainPages(regular));
+}
+
+void TestPdfWriter::linesLookAsQtDrawsThem_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("Latin, Greek, Cyrillic") << "Liberation Mono" << 0
+                                            << QStringList{"Prüfung Ω = 120 Ом", "office fifty ÆØÅ ß İı"};
+    QTest::newRow("Hebrew and Arabic") << "DejaVu Sans" << 0 << QStringList{"בדיקה עברה", "مرحبا بالعالم لا"};
+    QTest::newRow("Devanagari, Thai, CJK") << "Liberation Mono" << 0 << QStringList{"परीक्षण राहुल", "ทดสอบ 中文 한국어"};
+    QTest::newRow("bold and italic") << "Liberation Serif" << 1 + 2 << QStringList{"Relay K1 -Test Result = Pass"};
+}
+
+// The same laid-out lines through the own writer and through Qt's engine look the same on the page.
+void TestPdfWriter::linesLookAsQtDrawsThem()
+{
+    QFETCH(QString, family);
+    QFETCH(int, style);
+    QFETCH(QStringList, lines);
+    QFont font(family);
+    font.setPixelSize(400);
+    font.setBold(style & 1);
+    font.setItalic(style & 2);
+    font.setUnderline(style & 4);
+    font.setStrikeOut(style & 8);
+    const QString own = pdfPath(QStringLiteral("own.pdf"));
+    const QString qt = pdfPath(QStringLiteral("qt.pdf"));
+    QVERIFY(drawLines(lines, font, own, true));
+    QVERIFY(drawLines(lines, font, qt, false));
+    const QByteArray ownPage = page(own);
+    const QByteArray qtPage = page(qt);
+    QCOMPARE(ownPage.size(), qtPage.size());
+    // Both pages in blocks of 4 by 4 pixels, so that edges the two rasterise a pixel apart even out: blocks
+    // whose greys differ by more than a quarter of black, against the blocks with ink.
+    const QList<QByteArray> header = qtPage.left(64).simplified().split(' ');
+    QVERIFY(header.size() >= 4 && header.at(0) == "P5");
+    const int width = header.at(1).toInt();
+    const int height = header.at(2).toInt();
+    const qsizetype start = qtPage.size() - qsizetype(width) * height;
+    const auto block = [&](const QByteArray &image, int bx, int by) {
+        int sum = 0;
+        for (int y = by * 4; y < by * 4 + 4; ++y) {
+            for (int x = bx * 4; x < bx * 4 + 4; ++x)
+                sum += quint8(image.at(start + qsizetype(y) * width + x));
+        }
+        return sum / 16;
+    };
+    int inked = 0;
+    int differing = 0;
+    for (int by = 0; by < height / 4; ++by) {
+        for (int bx = 0; bx < width / 4; ++bx) {
+            const int expected = block(qtPage, bx, by);
+            inked += expected < 224;
+            differing += std::abs(block(ownPage, bx, by) - expected) > 64;
+        }
+    }
+    QVERIFY(inked > 20);
+    QVERIFY2(differing <= inked / 20, qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(inked)));
 }
 
 QTEST_MAIN(TestPdfWriter)
