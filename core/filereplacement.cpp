@@ -51,11 +51,17 @@ qint64 FileReplacement::writeData(const char *data, qint64 size)
         m_file.cancelWriting();
         return -1;
     }
-    if (m_file.write(data, size) != size) {
-        m_failed = true;
-        setErrorString(m_file.errorString());
-        m_file.cancelWriting();
-        return -1;
+    // A write that fills the disk returns the part that fitted without an error; writing the rest then
+    // fails with the reason (Qt 6.4 would otherwise leave "Unknown error").
+    for (qint64 done = 0; done < size;) {
+        const qint64 written = m_file.write(data + done, size - done);
+        if (written <= 0) {
+            m_failed = true;
+            setErrorString(m_file.errorString());
+            m_file.cancelWriting();
+            return -1;
+        }
+        done += written;
     }
     return size;
 }

@@ -16,9 +16,8 @@
 class QIODevice;
 
 // Writes the report straight into a PDF: one content stream per page, written when the page is done, one
-// text operator per row, TrueType fonts embedded as subsets. A font without TrueType outlines, or text with
-// drawn lines (underline, strike-out), makes it give up (unsupported()), so that the caller draws the report
-// another way instead.
+// text operator per row, fonts (TrueType or CFF outlines) embedded as subsets. A font with outlines of
+// another kind makes it give up (unsupported()), so that the caller draws the report another way instead.
 class PdfCanvas : public ReportCanvas
 {
 public:
@@ -51,12 +50,24 @@ private:
         double fontSize = 0;
     };
 
+    // A text span for glyphs that the character map cannot name: its text and the glyphs it covers.
+    struct Spans
+    {
+        // Per glyph: the span, or -1.
+        std::vector<int> of;
+        std::vector<QString> text;
+    };
+
     PdfFont *fontFor(const QRawFont &font);
-    PdfFont *fontForRun(const QGlyphRun &run);
+    // False when the run cannot be drawn here; `font` stays null for glyphs no font has.
+    bool fontForRun(const QGlyphRun &run, PdfFont *&font);
     void drawGlyphs(PdfFont &font, qreal pixelSize, const QPointF &origin, const QList<quint32> &glyphs,
-                    const QList<QPointF> &positions, const QColor &colour);
-    void learnText(PdfFont &font, const QRawFont &raw, const QList<quint32> &glyphs, const QTextLine &line,
-                   const QString &text);
+                    const QList<QPointF> &positions, const QColor &colour, const Spans *spans = nullptr);
+    void nameFromCharacterMap(PdfFont &font, const QRawFont &raw, quint32 glyph, const QString &characters);
+    void drawDecorations(const PdfFont &font, const QGlyphRun &run, const QPointF &origin, const QColor &colour);
+    void drawMissing(const QGlyphRun &run, const QPointF &origin, const QColor &colour);
+    void setFill(const QColor &colour);
+    void beginSpan(const QString &text);
     void beginText();
     void endText();
     void finishPage();
@@ -78,6 +89,8 @@ private:
     QRawFont m_lastRaw;
     PdfFont *m_lastFont = nullptr;
     std::map<QString, PdfFont *> m_byFace;
+    // The last run's font had no glyph data: a stand-in for characters no installed font has.
+    bool m_cff = false;
     // The page being drawn; kept between pages so its memory is taken once.
     std::string m_content;
     State m_state;

@@ -27,6 +27,7 @@ int PdfFile::reserve()
 void PdfFile::write(const char *data, qint64 size)
 {
     m_pending.append(data, size_t(size));
+    m_digest.addData(QByteArrayView(data, size));
     m_offset += size;
     if (m_pending.size() >= FlushAt)
         flush();
@@ -75,6 +76,7 @@ void PdfFile::writeStream(int object, const char *data, size_t size, const QByte
 bool PdfFile::finish(int root, int info)
 {
     const qint64 xref = m_offset;
+    const QByteArray id = m_digest.result().toHex().toUpper();
     QByteArray table = "xref\n0 " + QByteArray::number(qsizetype(m_offsets.size())) + "\n0000000000 65535 f \n";
     for (size_t object = 1; object < m_offsets.size(); ++object) {
         // An object reserved but never written would leave the file unreadable.
@@ -83,8 +85,8 @@ bool PdfFile::finish(int root, int info)
         table += QByteArray::number(m_offsets[object]).rightJustified(10, '0') + " 00000 n \n";
     }
     table += "trailer\n<<\n/Size " + QByteArray::number(qsizetype(m_offsets.size())) + "\n/Root " +
-             QByteArray::number(root) + " 0 R\n/Info " + QByteArray::number(info) + " 0 R\n>>\nstartxref\n" +
-             QByteArray::number(xref) + "\n%%EOF\n";
+             QByteArray::number(root) + " 0 R\n/Info " + QByteArray::number(info) + " 0 R\n/ID [<" + id + "> <" + id +
+             ">]\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     write(table.constData(), table.size());
     flush();
     return !m_failed;

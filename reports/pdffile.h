@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ public:
     void writeObject(int object, const QByteArray &body);
     // A stream object; `extra` adds entries to its dictionary.
     void writeStream(int object, const char *data, size_t size, const QByteArray &extra = {});
-    // The cross-reference table and the trailer; false when any write failed.
+    // The cross-reference table and the trailer, whose file identifier is a digest of everything written
+    // before it; false when any write failed.
     bool finish(int root, int info);
 
 private:
@@ -31,6 +33,7 @@ private:
     qint64 m_offset = 0;
     bool m_failed = false;
     std::vector<qint64> m_offsets;
+    QCryptographicHash m_digest{QCryptographicHash::Md5};
     // Reused from stream to stream, so their memory is taken once; the device gets few, large writes.
     std::string m_deflated;
     std::string m_pending;

@@ -82,14 +82,13 @@ MemoText::Values printValues(const QDateTime &printTime)
     return values;
 }
 
-// The own writer embeds TrueType fonts and draws no text decorations; anything else goes through Qt's engine.
+// The own writer embeds fonts with TrueType or CFF outlines; a template font of another kind goes through Qt's
+// engine.
 bool ownWriterCanDraw(const PreparedReport &report, QPaintDevice &device)
 {
     const auto memosFit = [&](const PreparedBand &band) {
         return std::all_of(band.memos.begin(), band.memos.end(), [&](const PreparedMemo &memo) {
-            const QFont &font = memo.font;
-            return !font.underline() && !font.strikeOut() && !font.overline() &&
-                   PdfCanvas::canEmbed(QRawFont::fromFont(QFont(font, &device)));
+            return PdfCanvas::canEmbed(QRawFont::fromFont(QFont(memo.font, &device)));
         });
     };
     const auto fits = [&](const std::optional<PreparedBand> &band) { return !band || memosFit(*band); };

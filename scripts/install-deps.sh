@@ -5,9 +5,9 @@ packages=(
   cmake make g++ pkg-config clang libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev postgresql
-  libftdi1-dev libzip-dev zlib1g-dev umockdev libumockdev-dev
-  fonts-dejavu-core fonts-liberation
-  poppler-utils xvfb xauth
+  libftdi1-dev libzip-dev zlib1g-dev libharfbuzz-dev umockdev libumockdev-dev
+  fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk
+  poppler-utils qpdf mupdf-tools xvfb xauth
   srecord lpc21isp binutils-arm-none-eabi
   enscript ghostscript libbenchmark-dev
   python3 openssl ccache

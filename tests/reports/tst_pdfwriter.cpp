@@ -1,8 +1,17 @@
+#include "paintercanvas.h"
+#include "pdfcanvas.h"
 #include "pdftext.h"
 #include "reportrenderer.h"
 #include "templatereader.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +40,18 @@ QStringList words(const QStringList &lines)
     return lines.join(QLatin1Char(' ')).split(space, Qt::SkipEmptyParts);
 }
 
+// The first page at 72 dpi, in grey (a binary PGM).
+QByteArray page(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QByteArray();
+    return process.readAllStandardOutput();
+}
+
 // Dark pixels of the first page at 72 dpi, in grey.
 int inkOf(const QString &pdf)
 {
@@ -49,6 +70,70 @@ int inkOf(const QString &pdf)
     const QByteArray data = image.right(pixels);
     return int(std::count_if(data.begin(), data.end(), [](char grey) { return quint8(grey) < 128; }));
 }
+// Draws each line, laid out for a 1200 dpi PDF, on A4 with the own writer or with Qt's engine.
+bool drawLines(const QStringList &lines, const QFont &font, const QString &pdf, bool own)
+{
+    constexpr int Resolution = 1200;
+    QFile file(pdf);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QPdfWriter writer(&file);
+    writer.setResolution(Resolution);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QBuffer ownOutput;
+    ownOutput.open(QIODevice::WriteOnly);
+    std::unique_ptr<PdfCanvas> pdfCanvas;
+    QPainter painter;
+    std::unique_ptr<PainterCanvas> painterCanvas;
+    ReportCanvas *canvas = nullptr;
+    if (own) {
+        pdfCanvas = std::make_unique<PdfCanvas>(ownOutput, QPageSize(QPageSize::A4).size(QPageSize::Point),
+                                                72.0 / Resolution);
+        canvas = pdfCanvas.get();
+    } else {
+        if (!painter.begin(&writer))
+            return false;
+        painterCanvas = std::make_unique<PainterCanvas>(painter, writer);
+        canvas = painterCanvas.get();
+    }
+    qreal y = Resolution / 2;
+    for (const QString &text : lines) {
+        QTextLayout layout(text, font, &writer);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(Resolution * 7);
+        layout.endLayout();
+        canvas->drawTextLine(line, text, QPointF(Resolution / 2, y), Qt::black);
+        y += line.height() * 1.5;
+    }
+    if (!own)
+        return painter.end();
+    if (!pdfCanvas->finish(PdfInfo{}))
+        return false;
+    file.write(ownOutput.data());
+    return true;
+}
+
+// The file with its streams uncompressed, as qpdf writes it for reading; empty without qpdf.
+QString readable(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("qpdf"),
+                  {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromLatin1(process.readAllStandardOutput());
+}
+
+QStringList all(const QString &text, const QString &pattern)
+{
+    QStringList found;
+    QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(text);
+    while (it.hasNext())
+        found.append(it.next().captured(1));
+    return found;
+}
 } // namespace
 
 class TestPdfWriter : public QObject
@@ -61,6 +146,10 @@ private slots:
     void accentedGlyphsKeepTheirParts();
     void linesThroughTextAreDrawn_data();
     void linesThroughTextAreDrawn();
+    void fontsAreDescribedByTheirOwnMetrics();
+    void stylesTheFaceLacksAreDrawn();
+    void linesLookAsQtDrawsThem_data();
+    void linesLookAsQtDrawsThem();
 
 private:
     QString pdfPath(const QString &name) const { return m_dir.filePath(name); }
@@ -146,6 +235,130 @@ void TestPdfWriter::linesThroughTextAreDrawn()
     // A line under 38 characters of 7.8 px is far more than rounding of the glyphs' edges.
     QVERIFY2(inkOf(lined) > plainInk + 100, qPrintable(QStringLiteral("%1 %2").arg(inkOf(lined)).arg(plainInk)));
     QCOMPARE(PdfText::plainPages(lined), PdfText::plainPages(plain));
+}
+
+// Each font's descriptor states what the font holds, each subset has its own name, and the file has an
+// identifier of its own.
+void TestPdfWriter::fontsAreDescribedByTheirOwnMetrics()
+{
+    const QString first = pdfPath(QStringLiteral("first.pdf"));
+    const QString second = pdfPath(QStringLiteral("second.pdf"));
+    QVERIFY(renderReport(layoutWith(QStringLiteral("Courier New"), 2), {QStringLiteral("Relay K1 שלום")}, first).ok);
+    QVERIFY(renderReport(layoutWith(QStringLiteral("Courier New")), {QStringLiteral("Relay K2 passed")}, second).ok);
+    const QString text = readable(first);
+    if (text.isEmpty())
+        QSKIP("qpdf is not installed");
+
+    const QStringList names = all(text, QStringLiteral("/FontName /(\\S+)"));
+    QCOMPARE(names.size(), 2);
+    const QStringList tags = all(text, QStringLiteral("/FontName /([A-Z]{6})\\+"));
+    QCOMPARE(tags.size(), 2);
+    QVERIFY2(tags.at(0) != tags.at(1), qPrintable(names.join(QLatin1Char(' '))));
+    const QStringList ascents = all(text, QStringLiteral("/Ascent (-?\\d+)"));
+    const QStringList capHeights = all(text, QStringLiteral("/CapHeight (-?\\d+)"));
+    QCOMPARE(capHeights.size(), 2);
+    for (qsizetype i = 0; i < capHeights.size(); ++i) {
+        QVERIFY2(capHeights.at(i).toInt() > 0 && capHeights.at(i).toInt() < ascents.at(i).toInt(),
+                 qPrintable(names.at(i) + QLatin1Char(' ') + capHeights.at(i) + QLatin1Char(' ') + ascents.at(i)));
+    }
+    // The italic Courier: slanted, fixed pitch and italic in its flags.
+    const QStringList angles = all(text, QStringLiteral("/ItalicAngle (-?[\\d.]+)"));
+    const QStringList flags = all(text, QStringLiteral("/Flags (\\d+)"));
+    const qsizetype courier = names.indexOf(QRegularExpression(QStringLiteral(".*LiberationMono.*")));
+    QVERIFY2(courier >= 0, qPrintable(names.join(QLatin1Char(' '))));
+    QVERIFY2(angles.at(courier).toDouble() < -5, qPrintable(angles.at(courier)));
+    QCOMPARE(flags.at(courier).toInt() & (1 | 64), 1 | 64);
+
+    const QString identifier = QStringLiteral("/ID \\[<([0-9A-F]{32})> <[0-9A-F]{32}>\\]");
+    const auto bytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    };
+    const QStringList firstId = all(bytes(first), identifier);
+    const QStringList secondId = all(bytes(second), identifier);
+    QCOMPARE(firstId.size(), 1);
+    QCOMPARE(secondId.size(), 1);
+    QVERIFY(firstId != secondId);
+}
+
+// A face with neither a bold nor an italic style of its own: bold is drawn heavier, italic slanted.
+void TestPdfWriter::stylesTheFaceLacksAreDrawn()
+{
+    const QString family = QStringLiteral("Noto Sans Math");
+    if (QRawFont::fromFont(QFont(family)).familyName() != family)
+        QSKIP("Noto Sans Math is not installed");
+    const QStringList lines{QStringLiteral("Relay K1 output measured = 120 V")};
+    const QString regular = pdfPath(QStringLiteral("regular.pdf"));
+    const QString bold = pdfPath(QStringLiteral("bold.pdf"));
+    const QString italic = pdfPath(QStringLiteral("italic.pdf"));
+    QVERIFY(renderReport(layoutWith(family), lines, regular).ok);
+    QVERIFY(renderReport(layoutWith(family, 1), lines, bold).ok);
+    QVERIFY(renderReport(layoutWith(family, 2), lines, italic).ok);
+    const int regularInk = inkOf(regular);
+    QVERIFY(regularInk > 0);
+    QVERIFY2(inkOf(bold) > regularInk * 1.15, qPrintable(QStringLiteral("%1 %2").arg(inkOf(bold)).arg(regularInk)));
+    QVERIFY(page(italic) != page(regular));
+    QCOMPARE(PdfText::plainPages(bold), PdfText::plainPages(regular));
+    QCOMPARE(PdfText::plainPages(italic), PdfText::plainPages(regular));
+}
+
+void TestPdfWriter::linesLookAsQtDrawsThem_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("Latin, Greek, Cyrillic") << "Liberation Mono" << 0
+                                            << QStringList{"Prüfung Ω = 120 Ом", "office fifty ÆØÅ ß İı"};
+    QTest::newRow("Hebrew and Arabic") << "DejaVu Sans" << 0 << QStringList{"בדיקה עברה", "مرحبا بالعالم لا"};
+    QTest::newRow("Devanagari, Thai, CJK") << "Liberation Mono" << 0 << QStringList{"परीक्षण राहुल", "ทดสอบ 中文 한국어"};
+    QTest::newRow("bold and italic") << "Liberation Serif" << 1 + 2 << QStringList{"Relay K1 -Test Result = Pass"};
+}
+
+// The same laid-out lines through the own writer and through Qt's engine look the same on the page.
+void TestPdfWriter::linesLookAsQtDrawsThem()
+{
+    QFETCH(QString, family);
+    QFETCH(int, style);
+    QFETCH(QStringList, lines);
+    QFont font(family);
+    font.setPixelSize(400);
+    font.setBold(style & 1);
+    font.setItalic(style & 2);
+    font.setUnderline(style & 4);
+    font.setStrikeOut(style & 8);
+    const QString own = pdfPath(QStringLiteral("own.pdf"));
+    const QString qt = pdfPath(QStringLiteral("qt.pdf"));
+    QVERIFY(drawLines(lines, font, own, true));
+    QVERIFY(drawLines(lines, font, qt, false));
+    const QByteArray ownPage = page(own);
+    const QByteArray qtPage = page(qt);
+    QCOMPARE(ownPage.size(), qtPage.size());
+    // Both pages in blocks of 4 by 4 pixels, so that edges the two rasterise a pixel apart even out: blocks
+    // whose greys differ by more than a quarter of black, against the blocks with ink.
+    const QList<QByteArray> header = qtPage.left(64).simplified().split(' ');
+    QVERIFY(header.size() >= 4 && header.at(0) == "P5");
+    const int width = header.at(1).toInt();
+    const int height = header.at(2).toInt();
+    const qsizetype start = qtPage.size() - qsizetype(width) * height;
+    const auto block = [&](const QByteArray &image, int bx, int by) {
+        int sum = 0;
+        for (int y = by * 4; y < by * 4 + 4; ++y) {
+            for (int x = bx * 4; x < bx * 4 + 4; ++x)
+                sum += quint8(image.at(start + qsizetype(y) * width + x));
+        }
+        return sum / 16;
+    };
+    int inked = 0;
+    int differing = 0;
+    for (int by = 0; by < height / 4; ++by) {
+        for (int bx = 0; bx < width / 4; ++bx) {
+            const int expected = block(qtPage, bx, by);
+            inked += expected < 224;
+            differing += std::abs(block(ownPage, bx, by) - expected) > 64;
+        }
+    }
+    QVERIFY(inked > 20);
+    QVERIFY2(differing <= inked / 20, qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(inked)));
 }
 
 QTEST_MAIN(TestPdfWriter)

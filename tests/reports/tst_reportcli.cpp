@@ -33,6 +33,9 @@ void TestReportCli::initTestCase()
         m_lines.append(QStringLiteral("Line %1  :  Pass").arg(i));
         lines.write(m_lines.last().toLatin1() + "\r\n");
     }
+    QFile latin1(m_dir.filePath(QStringLiteral("latin1.txt")));
+    QVERIFY(latin1.open(QIODevice::WriteOnly));
+    latin1.write("Tested : Jos\xe9 M\xfcller\r\n");
 }
 
 void TestReportCli::run_data()
@@ -51,6 +54,9 @@ void TestReportCli::run_data()
     QTest::newRow("missing template") << QStringList{missing, lines, out} << 1 << missing + " not found";
     const QString unwritable = m_dir.filePath(QStringLiteral("no-such-folder/out.pdf"));
     QTest::newRow("failed write") << QStringList{shipped, lines, unwritable} << 1 << "Cannot write the report " + unwritable;
+    const QString latin1 = m_dir.filePath(QStringLiteral("latin1.txt"));
+    QTest::newRow("lines not in UTF-8") << QStringList{shipped, latin1, out} << 1
+                                        << latin1 + ": it is not UTF-8 text (byte 0xe9 at offset 12)";
     QTest::newRow("wrong arguments") << QStringList{shipped, lines} << 2 << "Usage: veko5000-report";
 }
 

@@ -299,13 +299,16 @@ void TestReportRenderer::failedWriteLeavesNoFile()
 void TestReportRenderer::fullDiskKeepsTheOldPdf_data()
 {
     QTest::addColumn<FullDisk::Kind>("kind");
-    QTest::newRow("full tmpfs") << FullDisk::Tmpfs;
-    QTest::newRow("write limit") << FullDisk::WriteLimit;
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("full tmpfs") << FullDisk::Tmpfs << qint64(4096);
+    QTest::newRow("tmpfs full after some pages") << FullDisk::Tmpfs << qint64(40000);
+    QTest::newRow("write limit") << FullDisk::WriteLimit << qint64(4096);
 }
 
 void TestReportRenderer::fullDiskKeepsTheOldPdf()
 {
     QFETCH(FullDisk::Kind, kind);
+    QFETCH(qint64, room);
     FullDisk disk(kind);
     if (!disk.ready())
         QSKIP("no tmpfs can be mounted here");
@@ -315,12 +318,14 @@ void TestReportRenderer::fullDiskKeepsTheOldPdf()
     QVERIFY(old.open(QIODevice::ReadOnly));
     const QByteArray before = old.readAll();
     old.close();
-    disk.fill(4096);
+    disk.fill(room);
 
     // Under the 16 KiB a buffered writer holds back until its final flush.
-    const RenderResult result = renderReport(ReportLayout::reference(), numberedLines(80), path);
+    const RenderResult result =
+        renderReport(ReportLayout::reference(), numberedLines(room > 4096 ? 4000 : 80), path);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(path), qPrintable(result.error));
+    QVERIFY2(result.error.contains(QLatin1String("No space left on device")), qPrintable(result.error));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), before);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.pdf")});
