@@ -73,6 +73,7 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     TimerBeeper->setInterval(1000);
     connectTestRun();
     buildOverview();
+    giveShortcuts();
 
     FormCreate();
     m_formTestComplete = new TFormTestComplete(this);

@@ -332,6 +332,7 @@ private:
     void connectReportViewing();
     void connectTestRun();
     void buildOverview();
+    void giveShortcuts();
     void placeOverview();
     void endRunOnClose();
     void hideReportViews();

@@ -46,6 +46,7 @@ void TFormMain::ReportFormatClick()
 {
     showPanel(PanelReportFormat);
     closePanel(PanelMainMenu);
+    ComboBoxDateFormat->setFocus();
 }
 
 void TFormMain::SpeedButtonChooseDirClick()

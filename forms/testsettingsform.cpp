@@ -96,6 +96,8 @@ void TFormMain::TestSettingsClick()
 {
     closePanel(PanelMainMenu);
     showPanel(PanelTestSettings);
+    if (QAbstractButton *type = m_testTypeButtons->checkedButton())
+        type->setFocus();
 }
 
 int TFormMain::testTypeIndex() const
