@@ -269,6 +269,9 @@ public:
     void ReportSavedQuestionYes_Click();
     void ReportSavedQuestionNo_Click();
 
+    // Where the save dialogs start: the report folder field, or while it is empty the default report folder.
+    QString reportFolder() const;
+
     // PDF report saving
     void ButtonSaveReportClick();
     QString proposedReportFileName(const QDateTime &now) const;

@@ -184,7 +184,7 @@ void TFormMain::SpeedButtonSavePictureClick()
         filter += QStringLiteral(";;SVG Image (*.svg)");
     const QString path =
         dialogs().saveFileName(this, QStringLiteral("Save Picture"),
-                               EditTestReportDir->text() + proposedPictureFileName(QDateTime::currentDateTime()),
+                               reportFolder() + proposedPictureFileName(QDateTime::currentDateTime()),
                                filter, QStringLiteral("png"));
     if (path.isEmpty())
         return;

@@ -229,7 +229,7 @@ private slots:
         run.fixture.click(w.SpeedButtonSavePicture);
         const QStringList request = dialogs.saveRequests.last();
         QCOMPARE(request.at(0), QStringLiteral("Save Picture"));
-        QVERIFY2(request.at(1).startsWith(w.EditTestReportDir->text() + "SN_SN-4711_"), qPrintable(request.at(1)));
+        QVERIFY2(request.at(1).startsWith(w.reportFolder() + "SN_SN-4711_"), qPrintable(request.at(1)));
         QVERIFY(request.at(1).endsWith("_overview.png"));
         QVERIFY(request.at(2).contains("*.png"));
         QCOMPARE(request.at(2).contains("*.svg"), svgPicturesAvailable());
