@@ -296,6 +296,13 @@ public:
     void SpeedButtonTestCompletedClick();
     void TimerBeeperTimer();
 
+    // A line at the window's foot, under the status strip and every screen, shown only now and then: while
+    // it shows, the window keeps its designed room above it.
+    void setFootLine(QWidget *line);
+    void footLineChanged();
+    // The height above the foot line: where the screens, the report views and the status strip end.
+    int contentHeight() const;
+
     // Window events
     void FormActivate();
     void FormResize();
@@ -346,6 +353,7 @@ private:
     void placeStretchedControls();
 
     TFormTestComplete *m_formTestComplete = nullptr;
+    QWidget *m_footLine = nullptr;
     std::unique_ptr<HttpUploader> m_uploader;
     SideModifierTracker *m_modifiers = nullptr;
     HistoryRecording *m_historyRecording = nullptr;
