@@ -1,7 +1,9 @@
 #include "reportview.h"
 
 #include "controls.h"
+#include "reportviewaccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,6 +13,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -33,6 +39,8 @@ bool inWord(const QString &text, qsizetype at)
 
 ReportView::ReportView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(reportViewAccessible), true);
+    Q_UNUSED(accessible);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -46,6 +54,21 @@ ReportView::ReportView(QWidget *parent) : QAbstractScrollArea(parent)
     setFont(font);
     verticalScrollBar()->setSingleStep(1);
     updateScrollRanges();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportView::verticalMoved);
+
+    m_followButton = new QToolButton(viewport());
+    m_followButton->setObjectName(QStringLiteral("ButtonFollow"));
+    m_followButton->setText(tr("Follow"));
+    m_followButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_followButton->setIconSize(QSize(16, 16));
+    m_followButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_followButton->setToolTip(tr("Follow the end of the report (Ctrl+End)"));
+    // Like the window's other buttons it takes no focus: the caret stays in the report.
+    m_followButton->setFocusPolicy(Qt::NoFocus);
+    m_followButton->setCursor(Qt::ArrowCursor);
+    m_followButton->setAutoFillBackground(true);
+    m_followButton->hide();
+    connect(m_followButton, &QToolButton::clicked, this, &ReportView::followEnd);
 
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(40);
@@ -71,6 +94,10 @@ void ReportView::addLine(const QString &text)
 
 void ReportView::clearLines()
 {
+    if (QAccessible::isActive() && m_lines.count() > 0) {
+        QAccessibleTextRemoveEvent removed(this, 0, lines().join(QLatin1Char('\n')));
+        QAccessible::updateAccessibility(&removed);
+    }
     m_lines.clear();
     m_widest = 0;
     m_anchor = 0;
@@ -80,22 +107,93 @@ void ReportView::clearLines()
     updateScrollRanges();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    m_following = true;
+    m_followButton->hide();
     viewport()->update();
 }
 
-// The view follows the end of the report while it grows.
+// The view follows the end of the report while it grows, unless the operator has moved away from the end.
 void ReportView::showAddedLines()
 {
     if (m_shownLines == m_lines.count())
         return;
+    if (QAccessible::isActive()) {
+        // The lines come after the line feed that now ends the last line shown.
+        QString added = m_shownLines > 0 ? QStringLiteral("\n") : QString();
+        for (int line = m_shownLines; line < m_lines.count(); ++line)
+            added += (line > m_shownLines ? QStringLiteral("\n") : QString()) + m_lines.text(line);
+        QAccessibleTextInsertEvent inserted(this, m_shownLines > 0 ? m_lines.start(m_shownLines) - 1 : 0, added);
+        QAccessible::updateAccessibility(&inserted);
+    }
     m_shownLines = m_lines.count();
     updateScrollRanges();
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    if (m_following)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    m_followButton->setVisible(!m_following && m_shownLines > m_heldLines);
     viewport()->update();
+}
+
+void ReportView::followEnd()
+{
+    showAddedLines();
+    m_following = true;
+    m_followButton->hide();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    m_anchor = m_position = m_lines.length();
+    viewport()->update();
+    announceCaret();
+}
+
+void ReportView::scrollToPosition(int position)
+{
+    showAddedLines();
+    hold();
+    const QScopedValueRollback<bool> ownScroll(m_ownScroll, true);
+    ensureVisible(std::clamp(position, 0, m_lines.length()));
+}
+
+void ReportView::announceCaret() const
+{
+    if (!QAccessible::isActive())
+        return;
+    auto *self = const_cast<ReportView *>(this);
+    QAccessibleTextCursorEvent caret(self, m_position);
+    QAccessible::updateAccessibility(&caret);
+    QAccessibleTextSelectionEvent selection(self, selectionStart(), selectionEnd());
+    QAccessible::updateAccessibility(&selection);
+}
+
+void ReportView::hold()
+{
+    if (!m_following)
+        return;
+    m_following = false;
+    m_heldLines = m_lines.count();
+}
+
+// Scrolled by the operator (wheel, keys, scroll bar, the caret): at the end the view follows, elsewhere it holds.
+void ReportView::verticalMoved(int value)
+{
+    if (m_ownScroll)
+        return;
+    if (value < verticalScrollBar()->maximum()) {
+        hold();
+        return;
+    }
+    m_following = true;
+    m_followButton->hide();
+}
+
+void ReportView::placeFollowButton()
+{
+    m_followButton->adjustSize();
+    const QSize size = m_followButton->size();
+    m_followButton->move(viewport()->width() - size.width() - Margin, viewport()->height() - size.height() - Margin);
 }
 
 void ReportView::updateScrollRanges()
 {
+    const QScopedValueRollback<bool> ownScroll(m_ownScroll, true);
     const int rows = rowsInSight();
     verticalScrollBar()->setRange(0, std::max(m_shownLines - rows, 0));
     verticalScrollBar()->setPageStep(rows);
@@ -209,6 +307,7 @@ void ReportView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRanges();
+    placeFollowButton();
 }
 
 void ReportView::scrollContentsBy(int, int)
@@ -239,8 +338,19 @@ void ReportView::setSelection(int anchor, int position)
     const int length = m_lines.length();
     m_anchor = std::clamp(anchor, 0, length);
     m_position = std::clamp(position, 0, length);
-    ensureVisible(m_position);
+    // The caret put at the very end (Ctrl+End) follows the end again; anywhere else the view stays with it,
+    // even where bringing it into sight reaches the end of the scroll range.
+    if (m_position == length && m_anchor == length) {
+        followEnd();
+        return;
+    }
+    hold();
+    {
+        const QScopedValueRollback<bool> caretScroll(m_ownScroll, true);
+        ensureVisible(m_position);
+    }
     viewport()->update();
+    announceCaret();
 }
 
 void ReportView::selectAll()
@@ -248,6 +358,7 @@ void ReportView::selectAll()
     m_anchor = 0;
     m_position = m_lines.length();
     viewport()->update();
+    announceCaret();
     offerSelection();
 }
 

@@ -16,11 +16,15 @@
 // The lines are kept once, compactly, and only the rows in sight are painted from them: nothing is laid out
 // for lines off screen, so a long run costs the same per line from first to last and its memory is the text.
 // A run adds lines far faster than anyone reads them; the scroll bars and the screen catch up a few times a
-// second, following the end of the report.
+// second. The view follows the end of the report only while it is at the end: once the operator scrolls away
+// or the caret is put somewhere before the end, it holds still, and a "Follow" button in its corner says so
+// once more lines have come; the button, Ctrl+End or scrolling back to the end follows the end again.
 //
 // Positions count the characters of the lines joined by one line feed each. The operator selects with the
 // mouse or the keyboard (Shift with the arrows, Page Up/Down, Home/End), Ctrl+A selects all and Ctrl+C or the
 // context menu's Copy copies the selection.
+class QToolButton;
+
 class ReportView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -68,10 +72,20 @@ public:
     // Brings the scroll bars and the screen up to every line added so far, which otherwise happens a few
     // times a second while lines arrive.
     void showAddedLines();
+    // Whether new lines scroll the view to the end of the report.
+    bool isFollowing() const { return m_following; }
+    // Scrolls to the end of the report and follows it again.
+    void followEnd();
+    // The corner button shown while the view holds still and lines have come since.
+    QToolButton *followButton() const { return m_followButton; }
     // The top line in sight, with every line added so far reaching the scroll bars first.
     int firstShownLine() const;
     // Where line `index` is painted in the viewport, as the scroll bars now stand.
     QRect lineRect(int index) const;
+    // The position under a point of the viewport.
+    int positionAtPoint(const QPoint &point) const { return positionAt(point); }
+    // Brings `position` into sight without moving the caret; the view then holds there.
+    void scrollToPosition(int position);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -97,6 +111,10 @@ private:
     void ensureVisible(int position);
     void updateScrollRanges();
     void offerSelection() const;
+    void verticalMoved(int value);
+    void hold();
+    void placeFollowButton();
+    void announceCaret() const;
 
     QColor m_writingColour = Qt::black;
     ReportLines m_lines;
@@ -107,4 +125,10 @@ private:
     // Lines the scroll bars already count.
     int m_shownLines = 0;
     QTimer m_showTimer;
+    bool m_following = true;
+    // The lines there were when the view stopped following.
+    int m_heldLines = 0;
+    // Set while the view itself changes the scroll range, which may move the bar without the operator.
+    bool m_ownScroll = false;
+    QToolButton *m_followButton = nullptr;
 };

@@ -26,6 +26,7 @@ constexpr int DesignedWidth = 670;
 // The window's area inside its frame: the frame is the window manager's, drawn around it.
 constexpr int DesignedHeight = 612;
 constexpr int StatusStripHeight = 32;
+constexpr int FootLineHeight = 24;
 
 int half(int x)
 {
@@ -73,6 +74,7 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     TimerBeeper->setInterval(1000);
     connectTestRun();
     buildOverview();
+    giveShortcuts();
 
     FormCreate();
     m_formTestComplete = new TFormTestComplete(this);
@@ -129,10 +131,32 @@ void TFormMain::FormActivate()
     setFocus(Qt::ActiveWindowFocusReason);
 }
 
+void TFormMain::setFootLine(QWidget *line)
+{
+    m_footLine = line;
+}
+
+int TFormMain::contentHeight() const
+{
+    return height() - (m_footLine && !m_footLine->isHidden() ? FootLineHeight : 0);
+}
+
+void TFormMain::footLineChanged()
+{
+    const int needed = DesignedHeight + height() - contentHeight();
+    setMinimumHeight(needed);
+    if (height() < needed)
+        resize(width(), needed);
+    else
+        FormResize();
+}
+
 void TFormMain::FormResize()
 {
     const int w = width();
-    const int h = height();
+    const int h = contentHeight();
+    if (m_footLine)
+        m_footLine->setGeometry(6, h + 2, w - 12, FootLineHeight - 4);
     PanelTop->resize(w, PanelTop->height());
     PanelStatus->setGeometry(0, h - StatusStripHeight, w, StatusStripHeight);
     placeStretchedControls();
@@ -154,7 +178,7 @@ void TFormMain::FormResize()
 void TFormMain::placeStretchedControls()
 {
     // The main menu and the screens are anchored to the top and bottom; the report views to all four sides.
-    const int panelHeight = height() - 40;
+    const int panelHeight = contentHeight() - 40;
     for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(PanelCMUInfo),
                            static_cast<QWidget *>(PanelTestSettings), static_cast<QWidget *>(PanelReportFormat),
                            static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),

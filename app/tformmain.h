@@ -269,6 +269,9 @@ public:
     void ReportSavedQuestionYes_Click();
     void ReportSavedQuestionNo_Click();
 
+    // Where the save dialogs start: the report folder field, or while it is empty the default report folder.
+    QString reportFolder() const;
+
     // PDF report saving
     void ButtonSaveReportClick();
     QString proposedReportFileName(const QDateTime &now) const;
@@ -292,6 +295,13 @@ public:
     void TimerTestingTimer();
     void SpeedButtonTestCompletedClick();
     void TimerBeeperTimer();
+
+    // A line at the window's foot, under the status strip and every screen, shown only now and then: while
+    // it shows, the window keeps its designed room above it.
+    void setFootLine(QWidget *line);
+    void footLineChanged();
+    // The height above the foot line: where the screens, the report views and the status strip end.
+    int contentHeight() const;
 
     // Window events
     void FormActivate();
@@ -332,6 +342,7 @@ private:
     void connectReportViewing();
     void connectTestRun();
     void buildOverview();
+    void giveShortcuts();
     void placeOverview();
     void endRunOnClose();
     void hideReportViews();
@@ -342,6 +353,7 @@ private:
     void placeStretchedControls();
 
     TFormTestComplete *m_formTestComplete = nullptr;
+    QWidget *m_footLine = nullptr;
     std::unique_ptr<HttpUploader> m_uploader;
     SideModifierTracker *m_modifiers = nullptr;
     HistoryRecording *m_historyRecording = nullptr;

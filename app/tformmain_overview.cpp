@@ -3,8 +3,10 @@
 #include "tformmain.h"
 
 #include "checkgridview.h"
+#include "checkselection.h"
 #include "controls.h"
 #include "datetimepicture.h"
+#include "diagnosticchecks.h"
 #include "dialogs.h"
 #include "gridpainter.h"
 #include "gridpicture.h"
@@ -120,7 +122,13 @@ void TFormMain::buildOverview()
         });
     }
     connect(this, &TFormMain::runStarted, this, [this](const RunPlan &plan) {
-        CheckGridRunOverview->reset(plan.laps, plan.checks);
+        // Checks not run yet show the names the test settings list gives them, until the tester names them.
+        QList<PlannedCheck> checks = plan.checks;
+        for (PlannedCheck &check : checks) {
+            if (check.name.isEmpty())
+                check.name = diagnosticCheckNames().value(check.checkIndex - FirstCheck);
+        }
+        CheckGridRunOverview->reset(plan.laps, checks);
         StaticTextPictureSaved->clear();
     });
     connect(this, &TFormMain::checkFinished, CheckGridRunOverview, &CheckGridView::record);
@@ -184,7 +192,7 @@ void TFormMain::SpeedButtonSavePictureClick()
         filter += QStringLiteral(";;SVG Image (*.svg)");
     const QString path =
         dialogs().saveFileName(this, QStringLiteral("Save Picture"),
-                               EditTestReportDir->text() + proposedPictureFileName(QDateTime::currentDateTime()),
+                               reportFolder() + proposedPictureFileName(QDateTime::currentDateTime()),
                                filter, QStringLiteral("png"));
     if (path.isEmpty())
         return;

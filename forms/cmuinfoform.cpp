@@ -115,6 +115,8 @@ void TFormMain::CMUInfoClick()
 {
     closePanel(PanelMainMenu);
     showPanel(PanelCMUInfo);
+    // The first field takes the keys, so the screen can be filled in without the mouse.
+    ComboBoxModel->setFocus();
 }
 
 void TFormMain::ComboBoxManufacturerExit()

@@ -42,10 +42,19 @@ void TFormMain::buildReportFormat()
     connect(SpeedButtonChooseDir, &QToolButton::clicked, this, &TFormMain::SpeedButtonChooseDirClick);
 }
 
+QString TFormMain::reportFolder() const
+{
+    // The field is empty until a folder is chosen; the dialogs must not start in the working directory then.
+    if (EditTestReportDir->text().isEmpty())
+        return programFolder() + QStringLiteral("testreports") + QDir::separator();
+    return EditTestReportDir->text();
+}
+
 void TFormMain::ReportFormatClick()
 {
     showPanel(PanelReportFormat);
     closePanel(PanelMainMenu);
+    ComboBoxDateFormat->setFocus();
 }
 
 void TFormMain::SpeedButtonChooseDirClick()

@@ -63,6 +63,9 @@ void TFormMain::buildTestSettings()
     CheckListBoxDiagnosticTests->setWordWrap(true);
     CheckListBoxDiagnosticTests->setTextElideMode(Qt::ElideNone);
     CheckListBoxDiagnosticTests->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scrolled by whole items, a list of rows of one and two lines puts the scroll bar's thumb where the list
+    // is not; by pixels the thumb always tells where the list stands.
+    CheckListBoxDiagnosticTests->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (const QString &name : diagnosticCheckNames()) {
         auto *item = new QListWidgetItem(name, CheckListBoxDiagnosticTests);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -96,6 +99,8 @@ void TFormMain::TestSettingsClick()
 {
     closePanel(PanelMainMenu);
     showPanel(PanelTestSettings);
+    if (QAbstractButton *type = m_testTypeButtons->checkedButton())
+        type->setFocus();
 }
 
 int TFormMain::testTypeIndex() const

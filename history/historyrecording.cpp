@@ -20,8 +20,7 @@ HistoryRecording::HistoryRecording(TFormMain &form) : QObject(&form), m_form(for
     m_status = makeLabel(&form, "StaticTextHistorySpool", QString(), 6, 0, 400, 20);
     setTextColour(m_status, QColor(128, 0, 0));
     m_status->hide();
-    form.installEventFilter(this);
-    place();
+    form.setFootLine(m_status);
     connect(&form, &TFormMain::runEnded, this, &HistoryRecording::record);
     // Records left from an earlier session go out once the window is up, not before it shows.
     QTimer::singleShot(0, this, &HistoryRecording::flushSpool);
@@ -85,6 +84,7 @@ void HistoryRecording::showWaiting(int waiting, const QString &error)
             EventLog(m_form.LogFileName).append("Test history: every waiting run record was sent\r\n", {});
         m_loggedWaiting = 0;
         m_status->hide();
+        m_form.footLineChanged();
         return;
     }
     if (waiting != m_loggedWaiting)
@@ -95,18 +95,6 @@ void HistoryRecording::showWaiting(int waiting, const QString &error)
                                    : QStringLiteral("%1 run records wait to be sent to the test history").arg(waiting));
     m_status->setToolTip(error);
     m_status->show();
-    m_status->raise();
+    m_form.footLineChanged();
 }
 
-bool HistoryRecording::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == &m_form && event->type() == QEvent::Resize)
-        place();
-    return QObject::eventFilter(watched, event);
-}
-
-void HistoryRecording::place()
-{
-    // In the strip under the status line, which nothing else uses.
-    m_status->setGeometry(6, m_form.height() - 30, m_form.width() - 12, 20);
-}

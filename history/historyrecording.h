@@ -17,14 +17,10 @@ public:
 
     void flushSpool();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void record(const RunEnd &end);
     void showWaiting(int waiting, const QString &error);
     void logSetAside(const QStringList &messages);
-    void place();
 
     TFormMain &m_form;
     QLabel *m_status = nullptr;

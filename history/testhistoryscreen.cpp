@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -117,6 +118,9 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
     SpeedButtonHistoryChart = makeSpeedButton(panel, "SpeedButtonHistoryChart", QStringLiteral("Unit Chart"), 252, 0,
                                               120, 28, Navy, QStyle::SP_FileDialogInfoView);
     StaticTextHistoryStatus = makeLabel(panel, "StaticTextHistoryStatus", QString(), 380, 0, 280, 20);
+    // An error of the database is shown whole, on as many lines as it takes beside the buttons.
+    StaticTextHistoryStatus->setWordWrap(true);
+    StaticTextHistoryStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     connect(CheckBoxHistoryDates, &QCheckBox::toggled, DateEditHistoryFrom, &QWidget::setEnabled);
     connect(CheckBoxHistoryDates, &QCheckBox::toggled, DateEditHistoryTo, &QWidget::setEnabled);
@@ -128,6 +132,8 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
     connect(SpeedButtonHistoryExport, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryExportClick);
     connect(SpeedButtonHistoryChart, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryChartClick);
     form.installEventFilter(this);
+    // A new status text asks its panel for a new layout: the rows it needs are made room for then.
+    panel->installEventFilter(this);
     placeControls();
 }
 
@@ -135,7 +141,8 @@ TestHistoryScreen::~TestHistoryScreen() = default;
 
 bool TestHistoryScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_form && event->type() == QEvent::Resize)
+    if ((watched == &m_form && event->type() == QEvent::Resize) ||
+        (watched == m_panel && event->type() == QEvent::LayoutRequest))
         placeControls();
     return QObject::eventFilter(watched, event);
 }
@@ -149,15 +156,20 @@ HistoryStore &TestHistoryScreen::store()
 
 void TestHistoryScreen::placeControls()
 {
-    m_panel->setGeometry(0, 40, m_form.width(), m_form.height() - 40);
-    const int bottom = m_panel->height() - 40;
+    m_panel->setGeometry(0, 40, m_form.width(), m_form.contentHeight() - 40);
+    const int statusWidth = m_panel->width() - 390;
+    const int statusHeight = StaticTextHistoryStatus->text().isEmpty()
+                                 ? 20
+                                 : std::max(StaticTextHistoryStatus->heightForWidth(statusWidth), 20);
+    // The buttons' row keeps its place at the foot until the status needs more than its one line.
+    const int bottom = m_panel->height() - std::max(40, statusHeight + 12);
     TableWidgetHistory->setGeometry(10, 114, m_panel->width() - 20, bottom - 114 - 8);
     ChartViewHistory->setGeometry(TableWidgetHistory->geometry());
     for (QWidget *control :
          {static_cast<QWidget *>(SpeedButtonHistoryOpen), static_cast<QWidget *>(SpeedButtonHistoryExport),
           static_cast<QWidget *>(SpeedButtonHistoryChart)})
         control->move(control->x(), bottom);
-    StaticTextHistoryStatus->setGeometry(380, bottom + 4, m_panel->width() - 390, 20);
+    StaticTextHistoryStatus->setGeometry(380, bottom + 4, statusWidth, statusHeight);
 }
 
 void TestHistoryScreen::opened()

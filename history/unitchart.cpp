@@ -44,6 +44,41 @@ QColor outcomeColour(RunOutcome outcome)
     return QColor(Qt::black);
 }
 
+namespace {
+// A step of 1, 2 or 5 times a power of ten that spans `most` in at most ten steps: ticks on whole counts only.
+int countStep(int most)
+{
+    for (int power = 1;; power *= 10) {
+        for (int step : {1, 2, 5}) {
+            if (most <= 10 * step * power)
+                return step * power;
+        }
+    }
+}
+
+// The time axis reaches a little past the first and the last run, so each run stands clear of the edges and of
+// its neighbours however close in time they are; its labels name the day, or the time of day as well when ticks
+// are less than a day apart, so no two ticks read alike.
+void fitTimeAxis(QDateTimeAxis *axis, const QList<RunSummary> &runs)
+{
+    const qint64 first = runs.first().startedAt.toMSecsSinceEpoch();
+    const qint64 last = runs.last().startedAt.toMSecsSinceEpoch();
+    constexpr qint64 Minute = 60 * 1000;
+    constexpr qint64 Day = 24 * 60 * Minute;
+    // Runs last minutes: five minutes either side keeps runs a minute apart clear of each other.
+    const qint64 margin = std::max((last - first) / 10, qint64(5) * Minute);
+    const qint64 from = first - margin;
+    const qint64 to = last + margin;
+    const int ticks = 5;
+    const qint64 apart = (to - from) / (ticks - 1);
+    axis->setTickCount(ticks);
+    // The margins keep ticks minutes apart, which the minutes tell apart.
+    axis->setFormat(apart >= Day ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("MM-dd hh:mm"));
+    axis->setRange(QDateTime::fromMSecsSinceEpoch(from).toLocalTime(),
+                   QDateTime::fromMSecsSinceEpoch(to).toLocalTime());
+}
+} // namespace
+
 QChart *makeUnitChart(const QString &serial, const QList<RunSummary> &runs)
 {
     auto *chart = new QChart;
@@ -70,7 +105,13 @@ QChart *makeUnitChart(const QString &serial, const QList<RunSummary> &runs)
     time->setFormat(QStringLiteral("yyyy-MM-dd"));
     auto *count = new QValueAxis;
     count->setLabelFormat(QStringLiteral("%d"));
-    count->setRange(0, most + 1);
+    // Failures are counted: every tick a whole number from 0, the top a step above the most failures.
+    const int step = countStep(most + 1);
+    count->setTickType(QValueAxis::TicksDynamic);
+    count->setTickAnchor(0);
+    count->setTickInterval(step);
+    count->setMinorTickCount(0);
+    count->setRange(0, (most / step + 1) * step);
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(count, Qt::AlignLeft);
     chart->addSeries(line);
@@ -83,10 +124,7 @@ QChart *makeUnitChart(const QString &serial, const QList<RunSummary> &runs)
         series->attachAxis(time);
         series->attachAxis(count);
     }
-    if (!runs.isEmpty()) {
-        // A single run still gets a day either side to sit in.
-        time->setRange(runs.first().startedAt.addDays(-1).toLocalTime(),
-                       runs.last().startedAt.addDays(1).toLocalTime());
-    }
+    if (!runs.isEmpty())
+        fitTimeAxis(time, runs);
     return chart;
 }

@@ -8,7 +8,7 @@ void CheckGrid::reset(int laps, const QList<PlannedCheck> &checks)
     m_failed = 0;
     m_rows.clear();
     for (const PlannedCheck &check : checks)
-        insertRow(check.checkIndex, check.command);
+        insertRow(check.checkIndex, check.command, check.name);
 }
 
 int CheckGrid::rowOfCommand(int command) const
@@ -18,7 +18,7 @@ int CheckGrid::rowOfCommand(int command) const
     return found == m_rows.end() ? -1 : int(found - m_rows.begin());
 }
 
-int CheckGrid::insertRow(int checkIndex, int command)
+int CheckGrid::insertRow(int checkIndex, int command, const QString &name)
 {
     const int existing = rowOfCommand(command);
     if (existing >= 0)
@@ -27,7 +27,7 @@ int CheckGrid::insertRow(int checkIndex, int command)
         std::find_if(m_rows.begin(), m_rows.end(), [command](const Row &r) { return r.row.command > command; });
     const auto index = at - m_rows.begin();
     Row row;
-    row.row = GridRow{checkIndex, command, QString::number(command)};
+    row.row = GridRow{checkIndex, command, name.isEmpty() ? QString::number(command) : name};
     m_rows.insert(at, std::move(row));
     return int(index);
 }

@@ -19,7 +19,8 @@ struct LineSpan
     int count = 0;
 };
 
-// One row of the grid: a check of the run, named as the terse report names it once its first verdict came.
+// One row of the grid: a check of the run, named as the terse report names it once its first verdict came,
+// and before that by its planned name (or its command number when it has none).
 struct GridRow
 {
     int checkIndex = 0;
@@ -60,7 +61,7 @@ private:
         std::vector<CellState> states;
         std::vector<LineSpan> lines;
     };
-    int insertRow(int checkIndex, int command);
+    int insertRow(int checkIndex, int command, const QString &name = QString());
 
     int m_laps = 0;
     int m_failed = 0;

@@ -44,12 +44,15 @@ void CheckGridView::record(const CheckResult &result)
 
 GridGeometry CheckGridView::geometryNow() const
 {
-    return GridGeometry(size(), m_grid.rowCount(), m_grid.lapCount());
+    // The names take what they need, up to half the width; the cells keep the rest.
+    const GridGeometry plain(size(), m_grid.rowCount(), m_grid.lapCount());
+    return GridGeometry(size(), m_grid.rowCount(), m_grid.lapCount(),
+                        metricsForNames(m_grid, font(), plain.rowHeight(), GridMetrics(), width() / 2));
 }
 
 QSize CheckGridView::sizeHint() const
 {
-    return GridGeometry::pictureSize(m_grid.rowCount(), m_grid.lapCount(), pictureMetrics());
+    return GridGeometry::pictureSize(m_grid.rowCount(), m_grid.lapCount(), pictureMetrics(m_grid));
 }
 
 void CheckGridView::paintEvent(QPaintEvent *event)

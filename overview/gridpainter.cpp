@@ -65,6 +65,24 @@ void paintRow(QPainter &painter, const CheckGrid &grid, const GridGeometry &geom
 }
 } // namespace
 
+QFont gridLabelFont(const QFont &base, int rowHeight)
+{
+    QFont font = base;
+    font.setPixelSize(std::clamp(rowHeight - 4, 9, 13));
+    return font;
+}
+
+GridMetrics metricsForNames(const CheckGrid &grid, const QFont &base, int rowHeight, GridMetrics metrics, int widest)
+{
+    const QFontMetrics names(gridLabelFont(base, rowHeight));
+    int needed = 0;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        needed = std::max(needed, names.horizontalAdvance(grid.row(row).name));
+    // The label rectangle leaves four pixels before the cells.
+    metrics.labelWidth = std::max(metrics.labelWidth, std::min(needed + 4 + 2, widest));
+    return metrics;
+}
+
 QColor cellColour(CellState state)
 {
     switch (state) {
@@ -82,8 +100,7 @@ void paintCheckGrid(QPainter &painter, const CheckGrid &grid, const GridGeometry
 {
     const QRect area = exposed.isEmpty() ? painter.window() : exposed;
     painter.fillRect(area, Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(std::clamp(geometry.rowHeight() - 4, 9, 13));
+    const QFont font = gridLabelFont(painter.font(), geometry.rowHeight());
     painter.setFont(font);
     painter.setPen(Qt::black);
     if (area.top() < geometry.gridRect().top())

@@ -15,12 +15,12 @@ constexpr int SvgResolution = 96;
 
 QSize pictureSizeOf(const CheckGrid &grid)
 {
-    return GridGeometry::pictureSize(grid.rowCount(), grid.lapCount(), pictureMetrics());
+    return GridGeometry::pictureSize(grid.rowCount(), grid.lapCount(), pictureMetrics(grid));
 }
 
 void paintPicture(QPainter &painter, const CheckGrid &grid, const QSize &size)
 {
-    const GridGeometry geometry(size, grid.rowCount(), grid.lapCount(), pictureMetrics());
+    const GridGeometry geometry(size, grid.rowCount(), grid.lapCount(), pictureMetrics(grid));
     paintCheckGrid(painter, grid, geometry, QRect(QPoint(0, 0), size));
 }
 
@@ -52,6 +52,12 @@ GridMetrics pictureMetrics()
     GridMetrics metrics;
     metrics.minColumnWidth = 1;
     return metrics;
+}
+
+GridMetrics pictureMetrics(const CheckGrid &grid)
+{
+    // A picture's rows are of the greatest height, and every name is drawn whole.
+    return metricsForNames(grid, QFont(), pictureMetrics().maxRowHeight, pictureMetrics());
 }
 
 QImage renderGridImage(const CheckGrid &grid)

@@ -8,6 +8,8 @@
 
 // The picture's sizes: like the screen's, but a lap may be a single pixel wide.
 GridMetrics pictureMetrics();
+// The sizes of the picture of `grid`: its label column holds every check name whole.
+GridMetrics pictureMetrics(const CheckGrid &grid);
 
 // The overview as a picture of its own, every lap its own column up to 1,200 pixels of cells.
 QImage renderGridImage(const CheckGrid &grid);

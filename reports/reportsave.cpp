@@ -51,7 +51,7 @@ void TFormMain::ButtonSaveReportClick()
     const QString proposed = proposedReportFileName(QDateTime::currentDateTime());
 
     const QString path =
-        dialogs().saveFileName(this, QStringLiteral("Save Test Report"), EditTestReportDir->text() + proposed,
+        dialogs().saveFileName(this, QStringLiteral("Save Test Report"), reportFolder() + proposed,
                                QStringLiteral("PDF File (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) {
         setTag(view, 0);

@@ -1,6 +1,8 @@
 // The run overview in the real window: filled live by a run against the in-process simulated tester, shown
 // over the report area by its toggle, a click on a cell opening the check's lines, and Save Picture.
 #include "checkgridview.h"
+#include "diagnosticchecks.h"
+#include "gridpainter.h"
 #include "gridgeometry.h"
 #include "gridpicture.h"
 #include "reportview.h"
@@ -218,6 +220,88 @@ private slots:
         QVERIFY(selected.contains(result.name));
     }
 
+    // Before its first verdict each row carries the check's name from the test settings list, not a command
+    // number; on screen at the window's size and in the saved picture every name is drawn whole.
+    void rowsAreNamedAndNamesAreWhole()
+    {
+        RunFixture f;
+        TFormMain &w = f.window();
+        f.enterUnit(1);
+        QStringList namesAtStart;
+        QStringList expected;
+        QObject::connect(&w, &TFormMain::runStarted, [&] {
+            const CheckGrid &grid = w.CheckGridRunOverview->grid();
+            for (int row = 0; row < grid.rowCount(); ++row) {
+                namesAtStart << grid.row(row).name;
+                expected << diagnosticCheckNames().value(grid.row(row).checkIndex - 2);
+            }
+        });
+        f.runTest();
+        f.click(w.SpeedButtonTestCompleted);
+        QVERIFY(namesAtStart.size() >= 21);
+        QCOMPARE(namesAtStart, expected);
+
+        f.click(w.SpeedButtonOverview);
+        QVERIFY(w.CheckGridRunOverview->isVisible());
+        const CheckGrid &grid = w.CheckGridRunOverview->grid();
+        const auto cutNames = [&](const GridGeometry &geometry, const QFont &base) {
+            const QFontMetrics metrics(gridLabelFont(base, geometry.rowHeight()));
+            QStringList cut;
+            for (int row = 0; row < grid.rowCount(); ++row) {
+                if (metrics.horizontalAdvance(grid.row(row).name) > geometry.labelRect(row).width())
+                    cut << grid.row(row).name;
+            }
+            return cut;
+        };
+        const QStringList cutOnScreen = cutNames(w.CheckGridRunOverview->geometryNow(), w.CheckGridRunOverview->font());
+        QVERIFY2(cutOnScreen.isEmpty(), qPrintable(cutOnScreen.join(", ")));
+        const QSize pictureSize = GridGeometry::pictureSize(grid.rowCount(), grid.lapCount(), pictureMetrics(grid));
+        QCOMPARE(renderGridImage(grid).size(), pictureSize);
+        const QStringList cutInPicture =
+            cutNames(GridGeometry(pictureSize, grid.rowCount(), grid.lapCount(), pictureMetrics(grid)), QFont());
+        QVERIFY2(cutInPicture.isEmpty(), qPrintable(cutInPicture.join(", ")));
+    }
+
+    // A cell picked while the run goes on keeps its lines in sight as later laps add lines below them.
+    void cellClickDuringTheRunHoldsTheView()
+    {
+        RunFixture f(FinishedRun::failing());
+        TFormMain &w = f.window();
+        tickDiagnostics(w, {0, 5, 20});
+        w.EditLaps->setText("6");
+        f.enterUnit(0);
+        CheckResult picked;
+        QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) {
+            if (r.lap == 0 && r.command == 1007)
+                picked = r;
+        });
+        bool clicked = false;
+        f.operatorAction = [&] {
+            if (clicked || picked.verboseLineCount == 0 || !w.RichEditVerboseReport->isVisible())
+                return;
+            clicked = true;
+            f.click(w.SpeedButtonOverview);
+            const GridGeometry geometry = w.CheckGridRunOverview->geometryNow();
+            const int row = w.CheckGridRunOverview->grid().rowOfCommand(1007);
+            QTest::mouseClick(w.CheckGridRunOverview, Qt::LeftButton, Qt::NoModifier,
+                              geometry.cellRect(row, geometry.columns().columnOf(0)).center());
+        };
+        f.runTest();
+        f.operatorAction = nullptr;
+        QVERIFY(clicked);
+        f.click(w.SpeedButtonTestCompleted);
+        ReportView *view = w.RichEditVerboseReport;
+        QVERIFY(view->isVisible());
+        // Every line of the run has reached the scroll bars, and the picked lines are still the ones in sight,
+        // not the end of the report.
+        view->showAddedLines();
+        QVERIFY(!view->isFollowing());
+        QVERIFY(!view->viewport()->rect().intersects(view->lineRect(view->lineCount() - 1)));
+        QVERIFY(view->viewport()->rect().contains(view->lineRect(picked.firstVerboseLine)));
+        QCOMPARE(view->selectedText(),
+                 view->lines().mid(picked.firstVerboseLine, picked.verboseLineCount).join('\n'));
+    }
+
     void savePicture()
     {
         FinishedRun run(2);
@@ -229,7 +313,7 @@ private slots:
         run.fixture.click(w.SpeedButtonSavePicture);
         const QStringList request = dialogs.saveRequests.last();
         QCOMPARE(request.at(0), QStringLiteral("Save Picture"));
-        QVERIFY2(request.at(1).startsWith(w.EditTestReportDir->text() + "SN_SN-4711_"), qPrintable(request.at(1)));
+        QVERIFY2(request.at(1).startsWith(w.reportFolder() + "SN_SN-4711_"), qPrintable(request.at(1)));
         QVERIFY(request.at(1).endsWith("_overview.png"));
         QVERIFY(request.at(2).contains("*.png"));
         QCOMPARE(request.at(2).contains("*.svg"), svgPicturesAvailable());

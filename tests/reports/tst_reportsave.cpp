@@ -77,6 +77,36 @@ private slots:
         QCOMPARE(w.proposedReportFileName(QDateTime(QDate(2018, 5, 15), QTime(14, 7))), name);
     }
 
+    // An empty report folder field (as at first start) sends both save dialogs to the program folder's
+    // testreports/, never to the working directory; a chosen folder is used as it stands. The field stays as it was.
+    void dialogsStartInTheReportFolder_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("empty field, Save") << QString() << false << "<program>/testreports/";
+        QTest::newRow("empty field, Save Picture") << QString() << true << "<program>/testreports/";
+        QTest::newRow("chosen folder, Save") << "/srv/reports/" << false << "/srv/reports/";
+        QTest::newRow("chosen folder, Save Picture") << "/srv/reports/" << true << "/srv/reports/";
+    }
+    void dialogsStartInTheReportFolder()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, picture);
+        QFETCH(QString, folder);
+        folder.replace("<program>", m_folder->path());
+        TFormMain &w = *m_window;
+        w.EditTestReportDir->setText(field);
+        if (picture)
+            w.SpeedButtonSavePictureClick();
+        else
+            QTest::mouseClick(w.SpeedButtonSaveReport, Qt::LeftButton);
+        QCOMPARE(m_dialogs->saveRequests.size(), 1);
+        const QString proposed = m_dialogs->saveRequests.first().at(1);
+        QVERIFY2(proposed.startsWith(folder) && !proposed.mid(folder.size()).contains('/'), qPrintable(proposed));
+        QCOMPARE(w.EditTestReportDir->text(), field);
+    }
+
     void savedPdfHoldsTheViewLineForLine()
     {
         TFormMain &w = *m_window;

@@ -158,6 +158,24 @@ void tickDiagnostics(TFormMain &w, const QList<int> &items)
         w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
 }
 
+Scenario failingSevenAndTwentyTwo()
+{
+    Scenario scenario;
+    scenario.failures = {1007, 1022};
+    return scenario;
+}
+
+void enterDiagnosticsTwoLaps(RunFixture &f)
+{
+    TFormMain &w = f.window();
+    w.ComboBoxModel->setCurrentIndex(0);
+    tickDiagnostics(w, {0, 5, 20});
+    w.EditLaps->setText("2");
+    w.ComboBoxDateFormat->setCurrentIndex(0);
+    w.ComboBoxTimeFormat->setCurrentIndex(1);
+    f.enterUnit(0, "D-99");
+}
+
 std::function<void()> once(RunFixture &f, const QString &command, std::function<void()> action)
 {
     auto done = std::make_shared<bool>(false);

@@ -85,5 +85,10 @@ private:
 // Diagnostics with only the given items of the check list ticked.
 void tickDiagnostics(TFormMain &w, const QList<int> &items);
 
+// The run of golden/diagnostics-fail-two-laps.txt: a tester failing checks 7 and 22, and the window set to run
+// checks 2, 7 and 22 over two laps of unit "D-99".
+Scenario failingSevenAndTwentyTwo();
+void enterDiagnosticsTwoLaps(RunFixture &f);
+
 // Acts once, on the first pump after the tester has received `command`.
 std::function<void()> once(RunFixture &f, const QString &command, std::function<void()> action);

@@ -417,16 +417,9 @@ private slots:
     {
         // Failures in 1007 and in 1022, the last check of each lap: the writing colour carries into the next
         // lap header and into the completion block.
-        Scenario scenario;
-        scenario.failures = {1007, 1022};
-        RunFixture f(scenario);
+        RunFixture f(failingSevenAndTwentyTwo());
         TFormMain &w = f.window();
-        w.ComboBoxModel->setCurrentIndex(0);
-        tickDiagnostics(w, {0, 5, 20});
-        w.EditLaps->setText("2");
-        w.ComboBoxDateFormat->setCurrentIndex(0);
-        w.ComboBoxTimeFormat->setCurrentIndex(1);
-        f.enterUnit(0, "D-99");
+        enterDiagnosticsTwoLaps(f);
         QList<CheckResult> results;
         QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) { results << r; });
         f.runTest();

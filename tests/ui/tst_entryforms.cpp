@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -217,6 +218,35 @@ private slots:
         w.UpDownLaps->setValue(1);
         w.UpDownLaps->stepDown();
         QCOMPARE(w.EditLaps->text(), QStringLiteral("1"));
+    }
+
+    // The check list's scroll bar tells where the list is: at its top when the first check is in sight at the
+    // top, at its end when the last one is in sight at the bottom.
+    void checkListScrollBarMatchesTheList()
+    {
+        TFormMain &w = m_ui->window;
+        QListWidget *list = w.CheckListBoxDiagnosticTests;
+        QScrollBar *bar = list->verticalScrollBar();
+        w.SidePanelOpen();
+        w.TestSettingsClick();
+        w.setTestTypeIndex(1);
+        w.RadioGroupTestTypeClick();
+        for (int check : {5, 14, 15})
+            list->item(check)->setCheckState(Qt::Checked);
+        QCoreApplication::processEvents();
+        QVERIFY(list->isVisible());
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(list->visualItemRect(list->item(0)).top(), 0);
+        QCOMPARE(bar->value(), bar->minimum());
+
+        list->scrollToBottom();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(list->count() - 1))));
+        list->scrollToTop();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->minimum());
+        QCOMPARE(list->visualItemRect(list->item(0)).top(), 0);
     }
 
     void reportFolderChoices()

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 // The report views as a finished run leaves them: both filled, the named one shown, the report buttons on.
 class TestReportViewing : public QObject
@@ -197,7 +198,6 @@ private slots:
         QVERIFY(view.firstShownLine() > 150);
         QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
 
-        view.verticalScrollBar()->setValue(0);
         const QString longLine = QStringLiteral("wide ") + QString(300, QLatin1Char('x')) + QStringLiteral(" end");
         view.addLine(longLine);
         QTRY_VERIFY(view.viewport()->rect().contains(view.lineRect(200).bottomLeft()));
@@ -207,6 +207,80 @@ private slots:
         const QRect wide = view.lineRect(200);
         QVERIFY(wide.right() < view.viewport()->width());
         QVERIFY(wide.right() > view.viewport()->width() - 3 * view.fontMetrics().horizontalAdvance('x'));
+    }
+
+    // The operator moves away from the end while lines arrive: the view stays where they put it and its Follow
+    // button shows, until they come back to the end, after which it follows again.
+    void holdsWhereTheOperatorScrolled_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("wheel, then Follow") << "wheel" << "follow button";
+        QTest::newRow("Page Up, then Ctrl+End") << "page up" << "ctrl+end";
+        QTest::newRow("scroll bar, then scroll bar to the end") << "scroll bar" << "scroll bar";
+        QTest::newRow("a line selected, then wheel to the end") << "selection" << "wheel";
+        QTest::newRow("a click on the last line in sight, then Follow") << "click" << "follow button";
+    }
+    void holdsWhereTheOperatorScrolled()
+    {
+        QFETCH(QString, away);
+        QFETCH(QString, back);
+        ReportView view;
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setFocus();
+        int next = 0;
+        const auto addLines = [&](int count) {
+            for (int end = next + count; next < end; ++next)
+                view.addLine(QStringLiteral("line %1").arg(next));
+            view.showAddedLines();
+        };
+        const auto wheel = [&](int delta) {
+            const QPoint at = view.viewport()->rect().center();
+            QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.viewport(), &event);
+        };
+        addLines(300);
+        QVERIFY(view.isFollowing());
+        QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+
+        if (away == "wheel")
+            wheel(120);
+        else if (away == "page up")
+            QTest::keyClick(&view, Qt::Key_PageUp);
+        else if (away == "scroll bar")
+            view.verticalScrollBar()->setValue(40);
+        else if (away == "selection")
+            view.setSelection(view.lineStart(120), view.lineStart(121));
+        else if (away == "click")
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              view.lineRect(view.firstShownLine() + 3).center());
+        const int held = view.firstShownLine();
+        QVERIFY(!view.isFollowing());
+        QVERIFY(!view.followButton()->isVisible());
+
+        addLines(100);
+        QCOMPARE(view.firstShownLine(), held);
+        QVERIFY(view.followButton()->isVisible());
+        addLines(100);
+        QCOMPARE(view.firstShownLine(), held);
+
+        if (back == "follow button")
+            QTest::mouseClick(view.followButton(), Qt::LeftButton);
+        else if (back == "ctrl+end")
+            QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        else if (back == "scroll bar")
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        else if (back == "wheel")
+            for (int step = 0; step < 200 && !view.isFollowing(); ++step)
+                wheel(-120);
+        QVERIFY(view.isFollowing());
+        QVERIFY(!view.followButton()->isVisible());
+        addLines(50);
+        QVERIFY(view.viewport()->rect().contains(view.lineRect(next - 1)));
+        QVERIFY(view.followButton()->isHidden());
     }
 
     void closeWithASavedReportClosesAtOnce_data()

@@ -1,3 +1,6 @@
+#include "historyspool.h"
+#include "reportview.h"
+#include "runrecord.h"
 #include "shownwindow.h"
 #include "tformmain.h"
 #include "tformtestcomplete.h"
@@ -5,14 +8,18 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUuid>
 
 #include <algorithm>
 #include <functional>
@@ -156,6 +163,69 @@ private slots:
         QVERIFY(root->isVisible());
         const QStringList cut = cutTexts(root);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The line saying that run records wait for the test history has a strip of its own at the window's foot:
+    // it covers neither the status strip of a finished run nor the report nor an open screen. Its records wait
+    // for a server that cannot be reached, as the window finds them at its start.
+    void theWaitingLineCoversNothing_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("finished run") << "run";
+        QTest::newRow("test settings") << "screen";
+    }
+    void theWaitingLineCoversNothing()
+    {
+        QFETCH(QString, state);
+        // A window of its own, over a folder prepared before it starts.
+        m_ui.reset();
+        QTemporaryDir folder;
+        QFile conf(folder.filePath("history.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("connection=host=" + folder.path().toUtf8() + " port=1 dbname=none user=none\n");
+        conf.close();
+        {
+            RunRecord record;
+            record.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            record.serialNumber = QStringLiteral("SN-WAIT");
+            record.startedAt = record.endedAt = QDateTime::currentDateTimeUtc();
+            HistorySpool spool(folder.filePath("history_spool.sqlite"));
+            QVERIFY2(spool.add(record), qPrintable(spool.lastError()));
+        }
+        RecordingDialogs dialogs;
+        TFormMain w(folder.path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QLabel *waiting = w.findChild<QLabel *>("StaticTextHistorySpool");
+        QVERIFY(waiting);
+        QTRY_VERIFY_WITH_TIMEOUT(waiting->isVisible(), 10000);
+        QCOMPARE(waiting->text(), QStringLiteral("1 run record waits to be sent to the test history"));
+
+        QList<QWidget *> covered;
+        if (state == "run") {
+            w.PanelStatus->show();
+            w.StaticTextTestStatus->setText("Completed");
+            w.StaticTextVerboseFailureStatus->setText("Failure count = 6");
+            w.StaticTextLapStatus->setText("Lap 2 of 2");
+            w.RichEditVerboseReport->show();
+            covered << w.PanelStatus << w.RichEditVerboseReport;
+        } else {
+            w.SidePanelOpen();
+            w.TestSettingsClick();
+            w.setTestTypeIndex(1);
+            covered << w.PanelTestSettings << w.SpeedButtonCheck;
+        }
+        QCoreApplication::processEvents();
+        const QRect line = waiting->geometry();
+        QVERIFY(w.rect().contains(line));
+        const QFontMetrics metrics(waiting->font());
+        QVERIFY(line.width() >= metrics.horizontalAdvance(waiting->text()) && line.height() >= metrics.height());
+        for (QWidget *widget : covered) {
+            const QRect at(widget->mapTo(&w, QPoint(0, 0)), widget->size());
+            QVERIFY2(!at.intersects(line), qPrintable(widget->objectName()));
+            QVERIFY2(w.rect().contains(at), qPrintable(widget->objectName()));
+        }
+        QCOMPARE(cutTexts(&w), QStringList());
     }
 
 private:
