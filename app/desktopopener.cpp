@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -29,6 +30,9 @@ constexpr int OpenerWaitMs = 2000;
         execv(argv[0], argv);
         _exit(127);
     }
+    // The program may have stopped listening; the report is then dropped without a signal, and without the
+    // program's own signal handlers, which this copy of it inherited.
+    signal(SIGPIPE, SIG_IGN);
     int status = 0;
     while (waitpid(opener, &status, 0) < 0) {
         if (errno != EINTR)
