@@ -63,9 +63,6 @@ void TFormMain::buildTestSettings()
     CheckListBoxDiagnosticTests->setWordWrap(true);
     CheckListBoxDiagnosticTests->setTextElideMode(Qt::ElideNone);
     CheckListBoxDiagnosticTests->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Scrolled by whole items, a list of rows of one and two lines puts the scroll bar's thumb where the list
-    // is not; by pixels the thumb always tells where the list stands.
-    CheckListBoxDiagnosticTests->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (const QString &name : diagnosticCheckNames()) {
         auto *item = new QListWidgetItem(name, CheckListBoxDiagnosticTests);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);

@@ -184,9 +184,12 @@ private slots:
     {
         QFETCH(QString, chapter);
         const QStringList pages = pdfPages();
+        // A page of the contents may start with the chapter's entry too: that one has its page number after it.
+        const QRegularExpression contentsEntry(QStringLiteral("^") + QRegularExpression::escape(chapter) +
+                                               QStringLiteral(" \\d+"));
         int page = -1;
         for (int i = 1; i < pages.size() && page < 0; ++i)
-            if (pages[i].startsWith(chapter))
+            if (pages[i].startsWith(chapter) && !contentsEntry.match(pages[i]).hasMatch())
                 page = i + 1;
         QVERIFY2(page > 0, "no page starts with the chapter");
         const QString contents = pages.mid(0, 3).join(QLatin1Char(' '));

@@ -228,6 +228,43 @@ private slots:
         QCOMPARE(cutTexts(&w), QStringList());
     }
 
+    // A database that cannot be reached: the Test History screen shows its whole error, wrapped beside the
+    // buttons, over neither the list nor the buttons.
+    void theHistoryErrorIsShownWhole()
+    {
+        m_ui.reset();
+        QTemporaryDir folder;
+        QFile conf(folder.filePath("history.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("connection=host=" + folder.path().toUtf8() + " port=1 dbname=none user=none\n");
+        conf.close();
+        RecordingDialogs dialogs;
+        TFormMain w(folder.path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SidePanelOpen();
+        w.SpeedButtonTestHistoryClick();
+        auto *status = w.findChild<QLabel *>("StaticTextHistoryStatus");
+        QVERIFY(status);
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith("Test history unavailable: "), 10000);
+        QTRY_VERIFY(status->height() > 20);
+        const QRect needed = QFontMetrics(status->font())
+                                 .boundingRect(QRect(0, 0, status->width(), 10000), Qt::TextWordWrap, status->text());
+        QVERIFY2(needed.width() <= status->width() && needed.height() <= status->height(),
+                 qPrintable(QStringLiteral("%1 x %2 in %3 x %4: %5")
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(status->width())
+                                .arg(status->height())
+                                .arg(status->text())));
+        QVERIFY(w.PanelTestHistory->rect().contains(status->geometry()));
+        for (const char *name : {"TableWidgetHistory", "SpeedButtonHistoryOpen", "SpeedButtonHistoryExport",
+                                 "SpeedButtonHistoryChart"}) {
+            const QWidget *other = w.PanelTestHistory->findChild<QWidget *>(name);
+            QVERIFY2(other && !other->geometry().intersects(status->geometry()), name);
+        }
+    }
+
 private:
     // Each screen put in the state that shows most of its texts; returns what to walk.
     static std::map<QString, std::function<QWidget *(TFormMain &)>> screens()
