@@ -34,8 +34,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # Menu > Manual and the web address open through the desktop's default applications; the manual needs a PDF
 # viewer among them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qpdfview | pdf-viewer")
-# A test history kept on a shop's PostgreSQL server.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql")
+# A test history kept on a shop's PostgreSQL server; the simulator's emulated USB chip (veko5000-sim --usb) runs
+# the program under umockdev's preload library.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql, umockdev")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
