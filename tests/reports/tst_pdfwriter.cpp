@@ -55,13 +55,7 @@ QByteArray page(const QString &pdf)
 // Dark pixels of the first page at 72 dpi, in grey.
 int inkOf(const QString &pdf)
 {
-    QProcess process;
-    process.start(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
-                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return -1;
-    const QByteArray image = process.readAllStandardOutput();
+    const QByteArray image = page(pdf);
     // A binary PGM: "P5", width, height, maximum, one whitespace byte, then the pixels.
     const QList<QByteArray> header = image.left(64).simplified().split(' ');
     if (header.size() < 4 || header.at(0) != "P5")
@@ -70,6 +64,7 @@ int inkOf(const QString &pdf)
     const QByteArray data = image.right(pixels);
     return int(std::count_if(data.begin(), data.end(), [](char grey) { return quint8(grey) < 128; }));
 }
+
 // Draws each line, laid out for a 1200 dpi PDF, on A4 with the own writer or with Qt's engine.
 bool drawLines(const QStringList &lines, const QFont &font, const QString &pdf, bool own)
 {
@@ -148,6 +143,7 @@ private slots:
     void linesThroughTextAreDrawn();
     void fontsAreDescribedByTheirOwnMetrics();
     void stylesTheFaceLacksAreDrawn();
+    void characterNoFontHasPrintsAsABox();
     void linesLookAsQtDrawsThem_data();
     void linesLookAsQtDrawsThem();
 
@@ -300,6 +296,21 @@ void TestPdfWriter::stylesTheFaceLacksAreDrawn()
     QVERIFY(page(italic) != page(regular));
     QCOMPARE(PdfText::plainPages(bold), PdfText::plainPages(regular));
     QCOMPARE(PdfText::plainPages(italic), PdfText::plainPages(regular));
+}
+
+// In the process that saves from the window: a character no installed font has prints as a box, reads back
+// as nothing, and the rest of the line is kept.
+void TestPdfWriter::characterNoFontHasPrintsAsABox()
+{
+    const QString missing = QString::fromUcs4(U"\U0010FFFD\U0010FFFD");
+    const QString plain = pdfPath(QStringLiteral("plain.pdf"));
+    const QString boxed = pdfPath(QStringLiteral("boxed.pdf"));
+    QVERIFY(renderReport(layoutWith(QStringLiteral("Courier New")), {QStringLiteral("Tested By     : ok")}, plain).ok);
+    const RenderResult result = renderReport(layoutWith(QStringLiteral("Courier New")),
+                                             {QStringLiteral("Tested By     : %1 ok").arg(missing)}, boxed);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(words(PdfText::plainPages(boxed)), words({QStringLiteral("Tested By : ok")}));
+    QVERIFY2(inkOf(boxed) > inkOf(plain), qPrintable(QStringLiteral("%1 %2").arg(inkOf(boxed)).arg(inkOf(plain))));
 }
 
 void TestPdfWriter::linesLookAsQtDrawsThem_data()
