@@ -48,6 +48,8 @@ public:
     virtual int write(const char *data, int count, int *written) = 0;
     virtual int setRts(bool on) = 0;
     virtual int setDtr(bool on) = 0;
+    // True when opening took the chip from the kernel's serial driver: whatever used its tty lost it.
+    virtual bool detachedKernelDriver() const { return false; }
 };
 
 class FtdiDriver

@@ -9,7 +9,10 @@ namespace {
 int status(int libftdiResult) { return libftdiResult < 0 ? Ftdi::IoError : Ftdi::Ok; }
 } // namespace
 
-LibFtdiDevice::LibFtdiDevice(ftdi_context *openContext) : m_context(openContext) {}
+LibFtdiDevice::LibFtdiDevice(ftdi_context *openContext, bool detachedKernelDriver)
+    : m_context(openContext), m_detachedKernelDriver(detachedKernelDriver)
+{
+}
 
 LibFtdiDevice::~LibFtdiDevice()
 {

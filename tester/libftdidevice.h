@@ -8,7 +8,7 @@ struct ftdi_context;
 class LibFtdiDevice : public FtdiDevice
 {
 public:
-    explicit LibFtdiDevice(ftdi_context *openContext);
+    LibFtdiDevice(ftdi_context *openContext, bool detachedKernelDriver);
     ~LibFtdiDevice() override;
     LibFtdiDevice(const LibFtdiDevice &) = delete;
     LibFtdiDevice &operator=(const LibFtdiDevice &) = delete;
@@ -22,8 +22,10 @@ public:
     int write(const char *data, int count, int *written) override;
     int setRts(bool on) override;
     int setDtr(bool on) override;
+    bool detachedKernelDriver() const override { return m_detachedKernelDriver; }
 
 private:
     ftdi_context *m_context;
     int m_readTimeoutMs = 0;
+    bool m_detachedKernelDriver;
 };

@@ -62,6 +62,19 @@ int LibFtdiDriver::deviceList(QVector<FtdiDeviceInfo> *devices)
     return Ftdi::Ok;
 }
 
+namespace {
+// libftdi1 detaches the kernel's serial driver without saying so; asked first, the program can tell.
+bool kernelDriverBound(libusb_device *device)
+{
+    libusb_device_handle *handle = nullptr;
+    if (libusb_open(device, &handle) != 0)
+        return false;
+    const bool bound = libusb_kernel_driver_active(handle, 0) == 1;
+    libusb_close(handle);
+    return bound;
+}
+} // namespace
+
 int LibFtdiDriver::openMatching(const std::function<bool(const FtdiDeviceInfo &, int)> &match,
                                 std::unique_ptr<FtdiDevice> *device)
 {
@@ -76,9 +89,10 @@ int LibFtdiDriver::openMatching(const std::function<bool(const FtdiDeviceInfo &,
     for (ftdi_device_list *node = raw; node; node = node->next, ++position) {
         if (!match(describe(context.get(), node->dev), position))
             continue;
+        const bool detached = kernelDriverBound(node->dev);
         if (ftdi_usb_open_dev(context.get(), node->dev) < 0)
             return Ftdi::DeviceNotOpened;
-        *device = std::make_unique<LibFtdiDevice>(context.release());
+        *device = std::make_unique<LibFtdiDevice>(context.release(), detached);
         return Ftdi::Ok;
     }
     return Ftdi::DeviceNotFound;

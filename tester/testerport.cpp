@@ -64,6 +64,8 @@ int OpenTesterPort()
     return 0;
 }
 
+bool TesterPortDetachedKernelDriver() { return testerDevice && testerDevice->detachedKernelDriver(); }
+
 int ReadTesterLine(char *buffer, int size, int emptyReadLimit)
 {
     if (!buffer || size < 1)

@@ -7,6 +7,8 @@
 
 // 0 when the tester was found, opened and set to 57600 8N1; -1 otherwise, with nothing left open.
 int OpenTesterPort();
+// True when the open port was taken from the kernel's serial driver.
+bool TesterPortDetachedKernelDriver();
 // Reads one line, byte by byte, into buffer (size characters including the terminator). Stops after the
 // line feed, at size - 1 characters, or after emptyReadLimit consecutive empty reads of 200 ms. Returns
 // the count stored (the buffer is always terminated) or -1 on a driver error, keeping what was read.

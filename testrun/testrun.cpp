@@ -49,6 +49,8 @@ bool TestRun::prepare()
         failBeforeHeader(ReportText::couldNotConnect(), "Could not open USB port\r\n");
         return false;
     }
+    if (TesterPortDetachedKernelDriver())
+        EventLog(m_window.logFileName()).append("Kernel serial driver detached from the VEKO USB port\r\n", {});
     if (!ProbeTesterPresence(m_line, LineBufferSize)) {
         failBeforeHeader(ReportText::notResponding(), "VEKO did not respond with %%z\r\n");
         return false;

@@ -88,6 +88,7 @@ private slots:
         const int port = m_bus->plug(EmulatedUsbBus::DeviceSpec(), testerOnLine());
         QCOMPARE(OpenTesterPort(), 0);
         QCOMPARE(TesterUsbSerial(), QByteArray("VK000001"));
+        QVERIFY(!TesterPortDetachedKernelDriver());
         QVERIFY(ProbeTesterPresence(m_line, sizeof m_line));
         WriteTesterText(">9000\n");
         QCOMPARE(readLine(), QByteArray("10234\r\n"));
@@ -157,6 +158,7 @@ private slots:
         QCOMPARE(OpenTesterPort(), 0);
         const EmulatedUsbBus::HostActivity a = m_bus->activity(port);
         QCOMPARE(a.kernelDriverDetaches, 1);
+        QVERIFY(TesterPortDetachedKernelDriver());
         QCOMPARE(a.refusedClaims, 0);
         QVERIFY(a.claimed);
         QVERIFY(ProbeTesterPresence(m_line, sizeof m_line));

@@ -84,16 +84,20 @@ private slots:
     {
         QTest::addColumn<RunSetup>("setup");
         QTest::addColumn<QString>("golden");
+        QTest::addColumn<bool>("kernelDriverBound");
         QTest::newRow("certification, two laps, failures")
-            << RunSetup{R"({"failures": [1004, 1017]})", false, {}, "2"} << QString();
+            << RunSetup{R"({"failures": [1004, 1017]})", false, {}, "2"} << QString() << false;
         QTest::newRow("diagnostics, two laps, failures")
             << RunSetup{R"({"failures": [1007, 1022]})", true, {0, 5, 20}, "2"}
-            << QStringLiteral("diagnostics-fail-two-laps.txt");
+            << QStringLiteral("diagnostics-fail-two-laps.txt") << false;
+        QTest::newRow("certification, the kernel's serial driver on the chip")
+            << RunSetup{R"({"failures": [1004, 1017]})", false, {}, "2"} << QString() << true;
     }
     void sameReportsAsTheInProcessTester()
     {
         QFETCH(RunSetup, setup);
         QFETCH(QString, golden);
+        QFETCH(bool, kernelDriverBound);
         const Scenario scenario = quickScenario(setup.scenario);
         QStringList inProcessReports;
         QStringList inProcessCommands;
@@ -109,10 +113,14 @@ private slots:
             inProcessVerboseFile = f.fileBytes("lastreport_verbose.txt");
             inProcessTerseFile = f.fileBytes("lastreport_terse.txt");
         }
-        const int port = m_bus->plug(EmulatedUsbBus::DeviceSpec(), testerOnLine(scenario));
+        EmulatedUsbBus::DeviceSpec spec;
+        spec.kernelDriverBound = kernelDriverBound;
+        const int port = m_bus->plug(spec, testerOnLine(scenario));
         RunFixture f(scenario, RunFixture::Tester::ProgramDriver);
         prepare(f, setup);
         f.runTest();
+        // libftdi1 takes the chip from the kernel's driver silently; the log says so.
+        QCOMPARE(f.runLog().contains("Kernel serial driver detached from the VEKO USB port\r\n"), kernelDriverBound);
         QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(f.window().StaticTextTestStatus->text(), QStringLiteral("Completed"));
         QVERIFY(f.reports().join('\n').contains("Fail**"));
