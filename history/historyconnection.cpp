@@ -196,7 +196,8 @@ std::optional<QList<ConnectionParameter>> connectionParameters(const QString &co
 
 QString historyLogText(const QString &text)
 {
-    QString shown = text;
+    // Only the first few hundred characters are shown; the rest is not even searched for passwords.
+    QString shown = text.left(64 * 1024);
     // The password of a URI's user:password@, of a URI's ?password= and of a key=value password=, quoted or not.
     static const QRegularExpression uriPassword(QStringLiteral("(postgres(?:ql)?://[^:@/\\s]*):[^@\\s]*@"));
     static const QRegularExpression queryPassword(QStringLiteral("([?&]password=)[^&\\s#]*"));

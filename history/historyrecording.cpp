@@ -14,8 +14,11 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 // Verdicts are written ahead at most this often: a kill loses at most this much of a run, and a 999-lap run
@@ -117,11 +120,16 @@ void HistoryRecording::recover()
 {
     QStringList interrupted;
     QString error;
-    const HistoryRecorder::Result result = withRecorder([&interrupted, &error](HistoryRecorder &recorder) {
-        if (const auto closed = recorder.spool().closeInterrupted())
-            interrupted = *closed;
-        else
-            error = recorder.spool().lastError();
+    // A run is left open only by a program that has ended: one that still runs holds the lock.
+    QLockFile runLock(historySpoolFile(programFolder()) + QStringLiteral(".lock"));
+    const bool noRunOpen = runLock.tryLock(0);
+    const HistoryRecorder::Result result = withRecorder([&interrupted, &error, noRunOpen](HistoryRecorder &recorder) {
+        if (noRunOpen) {
+            if (const auto closed = recorder.spool().closeInterrupted())
+                interrupted = *closed;
+            else
+                error = recorder.spool().lastError();
+        }
         if (recorder.waiting() == 0)
             return HistoryRecorder::Result{true, true, 0, QString(), {}, {}};
         return recorder.flush();
@@ -141,10 +149,14 @@ void HistoryRecording::opened(const RunEnd &start)
                            window.reportText(Report::Terse), window.memoryKeyOption(), programFolder());
     m_run->outcome = RunOutcome::Interrupted;
     m_open = false;
+    m_writeAheadFailed = false;
     m_checksWritten = 0;
     m_verboseWritten = 0;
     m_terseWritten = 0;
     m_spool = std::make_unique<HistorySpool>(historySpoolFile(programFolder()));
+    // Held while the run is open, so that a second copy of the program started on this folder leaves it open.
+    m_runLock = std::make_unique<QLockFile>(historySpoolFile(programFolder()) + QStringLiteral(".lock"));
+    m_runLock->tryLock(0);
     writeBatch();
 }
 
@@ -174,10 +186,11 @@ void HistoryRecording::writeBatch()
                      return m_spool->openRun(start);
                  }();
     if (!written) {
-        // Nothing is lost yet: the run's end keeps the whole record.
-        if (m_open || m_checksWritten == 0)
+        // Nothing is lost yet: the run's end keeps the whole record. Said once a run, not once a second.
+        if (!m_writeAheadFailed)
             log("Test history: run of SN %s cannot be written ahead: %s\r\n",
                 {m_run->serialNumber, m_spool->lastError()});
+        m_writeAheadFailed = true;
         return;
     }
     m_open = true;
@@ -195,6 +208,7 @@ void HistoryRecording::finished(const RunEnd &end)
                                       window.reportText(Report::Terse), window.memoryKeyOption(), programFolder());
     record.runId = m_run->runId;
     m_lastFinished = record.runId;
+    m_runLock.reset();
     m_spool.reset();
     m_run.reset();
     const QString file = historySpoolFile(programFolder());
@@ -223,7 +237,7 @@ void HistoryRecording::deliver(bool afterRun)
 {
     if (m_delivering) {
         // Another delivery is pumping further down the stack; it is done again once that one returns.
-        QTimer::singleShot(0, this, &HistoryRecording::flushSpool);
+        m_deliverAgain = true;
         return;
     }
     m_delivering = true;
@@ -253,6 +267,8 @@ void HistoryRecording::deliver(bool afterRun)
         }
     }
     report(result, afterRun ? m_lastFinished : QString());
+    if (std::exchange(m_deliverAgain, false))
+        QTimer::singleShot(0, this, &HistoryRecording::flushSpool);
 }
 
 void HistoryRecording::report(const HistoryRecorder::Result &result, const QString &justRecorded)

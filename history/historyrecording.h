@@ -9,6 +9,7 @@
 #include <optional>
 
 class HistorySpool;
+class QLockFile;
 class QLabel;
 class QTimer;
 class TFormMain;
@@ -54,12 +55,15 @@ private:
     QTimer *m_retry = nullptr;
     int m_loggedWaiting = 0;
     bool m_delivering = false;
+    bool m_deliverAgain = false;
     QString m_lastFinished;
 
     // The running run's record as far as it is written ahead.
     std::unique_ptr<HistorySpool> m_spool;
+    std::unique_ptr<QLockFile> m_runLock;
     std::optional<RunRecord> m_run;
     bool m_open = false;
+    bool m_writeAheadFailed = false;
     int m_checksWritten = 0;
     qsizetype m_verboseWritten = 0;
     qsizetype m_terseWritten = 0;

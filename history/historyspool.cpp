@@ -194,7 +194,8 @@ bool HistorySpool::finishRun(const RunRecord &record)
     const auto restore = qScopeGuard([&] { QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL")); });
     if (!begin())
         return false;
-    query.prepare(QStringLiteral("INSERT OR IGNORE INTO spool (run_id, record) VALUES (?, CAST(? AS TEXT))"));
+    // The whole record wins over an "interrupted" one that waits under the same run id.
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO spool (run_id, record) VALUES (?, CAST(? AS TEXT))"));
     query.addBindValue(record.runId);
     query.addBindValue(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Compact));
     if (!query.exec())

@@ -441,6 +441,27 @@ private slots:
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 
+    // A second copy of the program started on the same folder while a run goes leaves that run open: it is
+    // recorded once, as it ended, not closed as "interrupted" under the running copy's feet.
+    void secondCopyLeavesARunningRunAlone()
+    {
+        RunFixture f;
+        std::unique_ptr<TFormMain> second;
+        f.operatorAction = once(f, ">1010", [&] {
+            second = std::make_unique<TFormMain>(f.folder());
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        });
+        f.enterUnit(0, "SN-TWICE");
+        f.runTest();
+        QVERIFY(second);
+        second.reset();
+        const QList<RunSummary> runs = everyRun(sqliteIn(f));
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(outcomeName(runs.first().outcome), outcomeName(RunOutcome::Passed));
+        QVERIFY(!f.runLog().contains("was interrupted"));
+    }
+
     // A full disk keeps neither the spool nor the local database; the run is kept in memory and arrives in the
     // history once there is room again.
     void fullDiskThenSpaceBack()
