@@ -1,5 +1,6 @@
 #include "programentry.h"
 
+#include "terminationclose.h"
 #include "vekoapplication.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ int runProgram(int &argc, char **argv, const WindowFactory &createWindow)
         if (!window)
             return exitCode;
         window->show();
+        closeWindowOnTermination(window.get());
         application->exec();
     } catch (const std::exception &error) {
         showEscapedException(QString::fromLocal8Bit(error.what()));

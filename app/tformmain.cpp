@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "dialogs.h"
 #include "eventlog.h"
+#include "filereplacement.h"
 #include "httpuploader.h"
 #include "programfolder.h"
 #include "reportview.h"
@@ -90,6 +91,7 @@ void TFormMain::FormCreate()
     PrintLines.clear();
     LogFileName = programFolder() + QStringLiteral("log.txt");
     EventLog(LogFileName).appendStarted();
+    removeLeftoverTemporaryFiles(programFolder());
 
     setMinimumSize(DesignedWidth, DesignedHeight);
     resize(DesignedWidth, DesignedHeight);

@@ -313,6 +313,10 @@ signals:
     void runStarted(const RunPlan &plan);
     // A check of the running test reached its verdict; its result line is already in the terse report.
     void checkFinished(const CheckResult &result);
+    // A run wrote its report headers: it will be recorded. What it says of itself so far.
+    void runOpened(const RunEnd &start);
+    // A run has ended and its reports are whole, before the power-down question.
+    void runFinished(const RunEnd &end);
     // A run has ended and its last-report files are stored; the reports are still in the views.
     void runEnded(const RunEnd &end);
 

@@ -1,6 +1,8 @@
 #include "filereplacement.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 // -1: no limit.
@@ -99,6 +101,19 @@ bool appendToFile(const QString &fileName, const QByteArray &content)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
     return file.write(content) == content.size();
+}
+
+int removeLeftoverTemporaryFiles(const QString &folder)
+{
+    // The writer's temporary file is its target's name and six letters or digits; the program folder's
+    // written files are all .txt.
+    static const QRegularExpression temporary(QStringLiteral("^[^.]+\\.txt\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (temporary.match(name).hasMatch() && QFile::remove(QDir(folder).filePath(name)))
+            ++removed;
+    }
+    return removed;
 }
 
 ScopedWriteLimit::ScopedWriteLimit(qint64 bytes) : m_previous(writeLimit)

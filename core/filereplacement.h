@@ -38,6 +38,10 @@ bool replaceFile(const QString &fileName, const QByteArray &content, QString *er
 // Adds content at the end of the file (created when missing). False when not every byte was written.
 bool appendToFile(const QString &fileName, const QByteArray &content);
 
+// Removes the temporary files (NAME.txt.XXXXXX) a program killed in the middle of a write left in `folder`;
+// the files they were meant to replace are whole, old or new. Returns how many were removed.
+int removeLeftoverTemporaryFiles(const QString &folder);
+
 // Test seam: every write of this process through the functions above may put at most `bytes` more
 // bytes on disk; the write that would pass the limit fails as on a full disk. Restored on destruction.
 class ScopedWriteLimit

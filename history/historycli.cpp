@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QTextStream>
 
@@ -82,7 +83,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day, yyyy-MM-dd (local time)."),
                                 QStringLiteral("date"));
     const QCommandLineOption outcome(QStringLiteral("outcome"),
-                                     QStringLiteral("passed, failed, cancelled, \"tester lost\", closed or stopped."),
+                                     QStringLiteral("passed, failed, cancelled, \"tester lost\", closed, stopped or interrupted."),
                                      QStringLiteral("outcome"));
     const QCommandLineOption limit(QStringLiteral("limit"), QStringLiteral("At most this many runs, the newest."),
                                    QStringLiteral("n"));
@@ -104,7 +105,10 @@ int main(int argc, char *argv[])
     for (const auto &[option, date] : {std::pair{&from, &filter.from}, std::pair{&to, &filter.to}}) {
         if (!parser.isSet(*option))
             continue;
-        *date = QDate::fromString(parser.value(*option), Qt::ISODate);
+        // Qt's ISO reading takes a date followed by anything; only the date itself is one.
+        static const QRegularExpression whole(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        const QString text = parser.value(*option);
+        *date = whole.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
         if (!date->isValid())
             return fail(UsageError, QStringLiteral("not a date: %1").arg(parser.value(*option)));
     }
@@ -130,13 +134,13 @@ int main(int argc, char *argv[])
     if (parser.isSet(run)) {
         const auto record = store.load(parser.value(run));
         if (!record)
-            return fail(DatabaseError, store.lastError());
+            return fail(DatabaseError, historyLogText(store.lastError()));
         write(QJsonDocument(recordToJson(*record)).toJson(QJsonDocument::Indented));
         return 0;
     }
     const auto runs = store.search(filter);
     if (!runs)
-        return fail(DatabaseError, store.lastError());
+        return fail(DatabaseError, historyLogText(store.lastError()));
     write(style == QLatin1String("csv")    ? runsToCsv(*runs)
           : style == QLatin1String("json") ? runsToJson(*runs)
                                            : table(*runs));

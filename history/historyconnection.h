@@ -2,7 +2,10 @@
 
 #include "historyschema.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // Where the history is kept: history.sqlite in the program folder, or the PostgreSQL server history.conf
 // names there.
@@ -26,5 +29,27 @@ struct HistoryConnection
 // passwords belong in ~/.pgpass. Without the file, history.sqlite in the folder.
 HistoryConnection historyConnection(const QString &programFolder);
 
+struct ConnectionParameter
+{
+    QString key;
+    QString value;
+};
+
+// The parameters of a libpq connection string in either of its forms, key=value pairs or a
+// postgresql:// URI; nullopt (with why, never holding a value of the string) when it cannot be read.
+std::optional<QList<ConnectionParameter>> connectionParameters(const QString &conninfo, QString *error);
+
 // The same from the text of a history.conf.
 HistoryConnection parseHistoryConf(const QString &text);
+
+// A text bound for the log or a screen that may hold a connection string or a server's message: every
+// password the connection strings of history.conf hold (and whatever follows `password=` or sits in a URI's
+// user:password@) becomes ***, line breaks become spaces, and it is cut to a few hundred characters.
+QString historyLogText(const QString &text);
+
+// Creates `fileName` empty, readable and writable by its owner only, when it does not exist yet: the history's
+// database files are made so before SQLite opens them (its journal files take the same permissions).
+void createOwnerOnlyFile(const QString &fileName);
+
+// history.conf exists in the folder and other users of the computer can read it (it may hold a password).
+bool historyConfReadableByOthers(const QString &programFolder);

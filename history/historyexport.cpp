@@ -7,8 +7,20 @@
 #include <QStringList>
 
 namespace {
+// A spreadsheet takes a field that begins with one of these as a formula (a serial "=1+1", an agency
+// "@SUM(A1)", "+cmd|..." that starts a program): such a field is kept as text by a leading apostrophe.
+bool looksLikeFormula(const QString &field)
+{
+    return !field.isEmpty() && QStringLiteral("=+-@\t\r").contains(field.front());
+}
+
 QString csvField(const QString &field)
 {
+    if (looksLikeFormula(field)) {
+        QString quoted = QLatin1Char('\'') + field;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
     if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n')) &&
         !field.contains(QLatin1Char('\r')))
         return field;
@@ -33,7 +45,8 @@ QString historyTimeText(const QDateTime &startedAt)
 
 QByteArray runsToCsv(const QList<RunSummary> &runs)
 {
-    QByteArray csv = csvLine({QStringLiteral("Date"), QStringLiteral("Serial Number"), QStringLiteral("Model"),
+    // The byte order mark tells a spreadsheet the file is UTF-8.
+    QByteArray csv = "\xEF\xBB\xBF" + csvLine({QStringLiteral("Date"), QStringLiteral("Serial Number"), QStringLiteral("Model"),
                               QStringLiteral("Agency"), QStringLiteral("Test Type"), QStringLiteral("Laps"),
                               QStringLiteral("Failures"), QStringLiteral("Outcome"), QStringLiteral("Bench"),
                               QStringLiteral("Run Id")});

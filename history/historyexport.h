@@ -6,7 +6,8 @@
 #include <QList>
 
 // The listed runs as CSV (RFC 4180: a header line, fields quoted where they hold a comma, a quote or a line
-// break, CR LF line ends, UTF-8) or as a JSON array, for spreadsheets and shop systems.
+// break, CR LF line ends, UTF-8 with a byte order mark; a field a spreadsheet would take for a formula begins
+// with an apostrophe and is quoted) or as a JSON array, for spreadsheets and shop systems.
 QByteArray runsToCsv(const QList<RunSummary> &runs);
 QByteArray runsToJson(const QList<RunSummary> &runs);
 

@@ -25,11 +25,12 @@ HistoryRecorder::Result HistoryRecorder::record(const RunRecord &record)
     // to honour, and must not keep the record from the database.
     const int waiting = m_spool.count();
     if (waiting <= 0 && m_store.record(record) != HistoryStore::Write::Failed)
-        return Result{true, true, 0, waiting < 0 ? m_spool.lastError() : QString(), {}};
+        return Result{true, true, 0, waiting < 0 ? m_spool.lastError() : QString(), {}, {}};
     const QString storeError = m_store.lastError();
     if (!m_spool.add(record))
-        return Result{false, false, m_spool.count(), m_spool.lastError(), {}};
+        return Result{false, false, m_spool.count(), m_spool.lastError(), {}, {}};
     Result result = flush();
+    result.sent.removeIf([&](const Result::Sent &sent) { return sent.runId == record.runId; });
     if (result.error.isEmpty())
         result.error = storeError;
     result.stored = result.waiting == 0;
@@ -38,7 +39,7 @@ HistoryRecorder::Result HistoryRecorder::record(const RunRecord &record)
 
 HistoryRecorder::Result HistoryRecorder::flush()
 {
-    Result result{false, true, 0, QString(), {}};
+    Result result{false, true, 0, QString(), {}, {}};
     for (;;) {
         const QList<HistorySpool::Entry> entries = m_spool.oldest(FlushBatch);
         if (entries.isEmpty())
@@ -56,6 +57,7 @@ HistoryRecorder::Result HistoryRecorder::flush()
                 result.setAside = m_spool.takeSetAside();
                 return result;
             }
+            result.sent << Result::Sent{entry.record.runId, entry.record.serialNumber, entry.record.startedAt};
         }
     }
     result.waiting = m_spool.count();

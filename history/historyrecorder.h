@@ -3,6 +3,8 @@
 #include "historyspool.h"
 #include "historystore.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,13 @@ public:
         int waiting = 0;     // records in the spool
         QString error;       // why the database or the spool refused, when one did
         QStringList setAside; // damaged spooled records moved out of the queue, one message each
+        struct Sent
+        {
+            QString runId;
+            QString serialNumber;
+            QDateTime startedAt;
+        };
+        QList<Sent> sent; // spooled records the database took, oldest first
     };
 
     explicit HistoryRecorder(const QString &programFolder);
@@ -28,6 +37,7 @@ public:
     // Sends what waits, oldest first, and stops at the first refusal so the order is kept.
     Result flush();
     int waiting() { return m_spool.count(); }
+    HistorySpool &spool() { return m_spool; }
     HistoryStore &store() { return m_store; }
 
 private:

@@ -3,32 +3,30 @@
 #include "controls.h"
 #include "dialogs.h"
 #include "eventlog.h"
+#include "eventpump.h"
 #include "formrunwindow.h"
 #include "historyrecorder.h"
 #include "programfolder.h"
 #include "pumpedjob.h"
+#include "runclock.h"
 #include "runrecordbuilder.h"
 #include "tformmain.h"
 
-#include <QCheckBox>
-#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLockFile>
+#include <QScopeGuard>
 #include <QTimer>
 
-HistoryRecording::HistoryRecording(TFormMain &form) : QObject(&form), m_form(form)
-{
-    m_status = makeLabel(&form, "StaticTextHistorySpool", QString(), 6, 0, 400, 20);
-    setTextColour(m_status, QColor(128, 0, 0));
-    m_status->hide();
-    form.setFootLine(m_status);
-    connect(&form, &TFormMain::runEnded, this, &HistoryRecording::record);
-    // Records left from an earlier session go out once the window is up, not before it shows.
-    QTimer::singleShot(0, this, &HistoryRecording::flushSpool);
-}
-
-HistoryRecording::~HistoryRecording() = default;
+#include <utility>
 
 namespace {
+// Verdicts are written ahead at most this often: a kill loses at most this much of a run, and a 999-lap run
+// costs a small write a second instead of one per verdict.
+constexpr qint64 BatchIntervalMs = 1000;
+// A finished record the disk refused is offered again this often.
+constexpr int RetryIntervalMs = 30000;
+
 // A database write can take a moment (a 999-lap run's record, a server far away or gone), so it runs beside
 // the window, on a connection of its own, while the window keeps answering. history.conf is read again
 // each time, so pointing a bench at a server needs no restart.
@@ -43,29 +41,250 @@ HistoryRecorder::Result withRecorder(Use use)
 }
 } // namespace
 
-void HistoryRecording::flushSpool()
+HistoryRecording::HistoryRecording(TFormMain &form) : QObject(&form), m_form(form)
 {
-    const HistoryRecorder::Result result = withRecorder([](HistoryRecorder &recorder) {
-        if (recorder.waiting() == 0)
-            return HistoryRecorder::Result{true, true, 0, QString(), {}};
-        return recorder.flush();
+    // The line at the foot of the window: the waiting records on the left, the warning about history.conf on
+    // the right; it shows while either has something to say.
+    m_footLine = new QWidget(&form);
+    m_status = makeLabel(m_footLine, "StaticTextHistorySpool", QString(), 0, 0, 0, 0);
+    setTextColour(m_status, QColor(128, 0, 0));
+    m_status->hide();
+    m_confWarning = makeLabel(m_footLine, "StaticTextHistoryConfWarning", QString(), 0, 0, 0, 0);
+    setTextColour(m_confWarning, QColor(128, 0, 0));
+    m_confWarning->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_confWarning->hide();
+    auto *layout = new QHBoxLayout(m_footLine);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_status, 3);
+    layout->addWidget(m_confWarning, 2);
+    m_footLine->hide();
+    form.setFootLine(m_footLine);
+    m_retry = new QTimer(this);
+    m_retry->setInterval(RetryIntervalMs);
+    connect(&form, &TFormMain::runOpened, this, &HistoryRecording::opened);
+    connect(&form, &TFormMain::checkFinished, this, &HistoryRecording::verdict);
+    connect(&form, &TFormMain::runFinished, this, &HistoryRecording::finished);
+    connect(&form, &TFormMain::runEnded, this, &HistoryRecording::record);
+    connect(m_retry, &QTimer::timeout, this, [this] {
+        // Not in the middle of a run: its own end sends everything anyway.
+        if (!m_run)
+            flushSpool();
     });
-    logSetAside(result.setAside);
-    showWaiting(result.waiting, result.error);
+    // Records left from an earlier session go out once the window is up, not before it shows.
+    QTimer::singleShot(0, this, &HistoryRecording::recover);
 }
 
-void HistoryRecording::record(const RunEnd &end)
+HistoryRecording::~HistoryRecording()
+{
+    if (!m_unkept)
+        return;
+    // The last chance for a record the disk refused: a moment's wait at close is better than losing it.
+    HistoryRecorder recorder(historyConnection(programFolder()), historySpoolFile(programFolder()));
+    if (recorder.spool().finishRun(*m_unkept) || recorder.record(*m_unkept).kept)
+        return;
+    log("Test history: run of SN %s is lost at close: %s\r\n",
+        {m_unkept->serialNumber, recorder.spool().lastError()});
+}
+
+void HistoryRecording::log(const char *format, const QVariantList &values)
+{
+    // Every text here can come from a database server: one line each, bounded, and no password.
+    std::vector<LogArg> args;
+    for (const QVariant &value : values)
+        args.emplace_back(historyLogText(value.toString()));
+    QByteArray entry;
+    switch (args.size()) {
+    case 0:
+        entry = formatLogEntry(format, {});
+        break;
+    case 1:
+        entry = formatLogEntry(format, {args[0]});
+        break;
+    case 2:
+        entry = formatLogEntry(format, {args[0], args[1]});
+        break;
+    default:
+        entry = formatLogEntry(format, {args[0], args[1], args[2]});
+        break;
+    }
+    EventLog(m_form.LogFileName).append(entry);
+}
+
+void HistoryRecording::checkConf()
+{
+    const bool readable = historyConfReadableByOthers(programFolder());
+    if (readable && m_confWarning->isHidden())
+        log("Test history: history.conf can be read by other users of this computer; make it readable by its "
+            "owner only (chmod 600 history.conf)\r\n",
+            {});
+    m_confWarning->setText(readable ? QStringLiteral("history.conf can be read by other users") : QString());
+    m_confWarning->setVisible(readable);
+    updateFootLine();
+}
+
+void HistoryRecording::recover()
+{
+    QStringList interrupted;
+    QString error;
+    // A run is left open only by a program that has ended: one that still runs holds the lock.
+    QLockFile runLock(historySpoolFile(programFolder()) + QStringLiteral(".lock"));
+    const bool noRunOpen = runLock.tryLock(0);
+    const HistoryRecorder::Result result = withRecorder([&interrupted, &error, noRunOpen](HistoryRecorder &recorder) {
+        if (noRunOpen) {
+            if (const auto closed = recorder.spool().closeInterrupted())
+                interrupted = *closed;
+            else
+                error = recorder.spool().lastError();
+        }
+        if (recorder.waiting() == 0)
+            return HistoryRecorder::Result{true, true, 0, QString(), {}, {}};
+        return recorder.flush();
+    });
+    for (const QString &message : interrupted)
+        log("Test history: %s\r\n", {message});
+    if (!error.isEmpty())
+        log("Test history: interrupted runs cannot be read from the spool: %s\r\n", {error});
+    m_delivering = false;
+    report(result, QString());
+}
+
+void HistoryRecording::opened(const RunEnd &start)
 {
     FormRunWindow window(m_form);
-    const RunRecord record =
-        buildRunRecord(end, window.headerFields(), window.reportText(Report::Verbose),
-                       window.reportText(Report::Terse), window.memoryKeyOption(), programFolder());
-    const HistoryRecorder::Result result =
-        withRecorder([record](HistoryRecorder &recorder) { return recorder.record(record); });
-    if (!result.kept) {
-        EventLog(m_form.LogFileName)
-            .append("Test history: run of SN %s not recorded: %s\r\n", {record.serialNumber, result.error});
-        dialogs().message(&m_form, QStringLiteral("Can't record the run in the test history"));
+    m_run = buildRunRecord(start, window.headerFields(), window.reportText(Report::Verbose),
+                           window.reportText(Report::Terse), window.memoryKeyOption(), programFolder());
+    m_run->outcome = RunOutcome::Interrupted;
+    m_open = false;
+    m_writeAheadFailed = false;
+    m_checksWritten = 0;
+    m_verboseWritten = 0;
+    m_terseWritten = 0;
+    m_spool = std::make_unique<HistorySpool>(historySpoolFile(programFolder()));
+    // Held while the run is open, so that a second copy of the program started on this folder leaves it open.
+    m_runLock = std::make_unique<QLockFile>(historySpoolFile(programFolder()) + QStringLiteral(".lock"));
+    m_runLock->tryLock(0);
+    writeBatch();
+}
+
+void HistoryRecording::verdict(const CheckResult &result)
+{
+    if (!m_run)
+        return;
+    m_run->checks << RecordedCheck{result.lap, result.command, result.name, result.passed};
+    if (eventPump().elapsedMs() - m_lastBatchMs >= BatchIntervalMs)
+        writeBatch();
+}
+
+void HistoryRecording::writeBatch()
+{
+    m_lastBatchMs = eventPump().elapsedMs();
+    FormRunWindow window(m_form);
+    const QByteArray verbose = window.reportText(Report::Verbose);
+    const QByteArray terse = window.reportText(Report::Terse);
+    const bool written =
+        m_open ? m_spool->appendToRun(m_run->runId, m_checksWritten, m_run->checks.mid(m_checksWritten),
+                                      verbose.mid(m_verboseWritten), terse.mid(m_terseWritten), runClockNow())
+               : [&] {
+                     // Opened with everything so far, also when an earlier try found the disk full.
+                     RunRecord start = *m_run;
+                     start.verboseReport = verbose;
+                     start.terseReport = terse;
+                     return m_spool->openRun(start);
+                 }();
+    if (!written) {
+        // Nothing is lost yet: the run's end keeps the whole record. Said once a run, not once a second.
+        if (!m_writeAheadFailed)
+            log("Test history: run of SN %s cannot be written ahead: %s\r\n",
+                {m_run->serialNumber, m_spool->lastError()});
+        m_writeAheadFailed = true;
+        return;
+    }
+    m_open = true;
+    m_checksWritten = int(m_run->checks.size());
+    m_verboseWritten = verbose.size();
+    m_terseWritten = terse.size();
+}
+
+void HistoryRecording::finished(const RunEnd &end)
+{
+    if (!m_run)
+        return;
+    FormRunWindow window(m_form);
+    RunRecord record = buildRunRecord(end, window.headerFields(), window.reportText(Report::Verbose),
+                                      window.reportText(Report::Terse), window.memoryKeyOption(), programFolder());
+    record.runId = m_run->runId;
+    m_lastFinished = record.runId;
+    m_runLock.reset();
+    m_spool.reset();
+    m_run.reset();
+    const QString file = historySpoolFile(programFolder());
+    const QString error = runWhilePumping([file, record] {
+        HistorySpool spool(file);
+        return spool.finishRun(record) ? QString() : spool.lastError();
+    });
+    if (error.isEmpty())
+        return;
+    // Kept here until the spool or the database takes it.
+    m_unkept = record;
+    log("Test history: run of SN %s cannot be kept on disk: %s\r\n", {record.serialNumber, error});
+}
+
+void HistoryRecording::record(const RunEnd &)
+{
+    deliver(true);
+}
+
+void HistoryRecording::flushSpool()
+{
+    deliver(false);
+}
+
+void HistoryRecording::deliver(bool afterRun)
+{
+    if (m_delivering) {
+        // Another delivery is pumping further down the stack; it is done again once that one returns.
+        m_deliverAgain = true;
+        return;
+    }
+    m_delivering = true;
+    const std::optional<RunRecord> unkept = m_unkept;
+    const HistoryRecorder::Result result = withRecorder([unkept](HistoryRecorder &recorder) {
+        if (unkept) {
+            // Into its place in the queue when the disk takes it now, straight to the database otherwise.
+            if (recorder.spool().finishRun(*unkept))
+                return recorder.flush();
+            return recorder.record(*unkept);
+        }
+        if (recorder.waiting() == 0)
+            return HistoryRecorder::Result{true, true, 0, QString(), {}, {}};
+        return recorder.flush();
+    });
+    m_delivering = false;
+    if (unkept) {
+        if (result.kept) {
+            m_unkept.reset();
+            m_retry->stop();
+        } else {
+            if (afterRun) {
+                log("Test history: run of SN %s not recorded: %s\r\n", {unkept->serialNumber, result.error});
+                dialogs().message(&m_form, QStringLiteral("Can't record the run in the test history"));
+            }
+            m_retry->start();
+        }
+    }
+    report(result, afterRun ? m_lastFinished : QString());
+    if (std::exchange(m_deliverAgain, false))
+        QTimer::singleShot(0, this, &HistoryRecording::flushSpool);
+}
+
+void HistoryRecording::report(const HistoryRecorder::Result &result, const QString &justRecorded)
+{
+    checkConf();
+    for (const HistoryRecorder::Result::Sent &sent : result.sent) {
+        if (sent.runId == justRecorded)
+            continue;
+        log("Test history: spooled run of SN %s started %s was sent\r\n",
+            {sent.serialNumber, sent.startedAt.toString(Qt::ISODate)});
     }
     logSetAside(result.setAside);
     showWaiting(result.waiting, result.error);
@@ -74,27 +293,31 @@ void HistoryRecording::record(const RunEnd &end)
 void HistoryRecording::logSetAside(const QStringList &messages)
 {
     for (const QString &message : messages)
-        EventLog(m_form.LogFileName).append("Test history: %s\r\n", {message});
+        log("Test history: %s\r\n", {message});
 }
 
 void HistoryRecording::showWaiting(int waiting, const QString &error)
 {
     if (waiting <= 0) {
         if (m_loggedWaiting > 0)
-            EventLog(m_form.LogFileName).append("Test history: every waiting run record was sent\r\n", {});
+            log("Test history: every waiting run record was sent\r\n", {});
         m_loggedWaiting = 0;
         m_status->hide();
-        m_form.footLineChanged();
+        updateFootLine();
         return;
     }
     if (waiting != m_loggedWaiting)
-        EventLog(m_form.LogFileName)
-            .append("Test history: %d run record(s) wait in the spool: %s\r\n", {waiting, error});
+        log("Test history: %s run record(s) wait in the spool: %s\r\n", {QString::number(waiting), error});
     m_loggedWaiting = waiting;
     m_status->setText(waiting == 1 ? QStringLiteral("1 run record waits to be sent to the test history")
                                    : QStringLiteral("%1 run records wait to be sent to the test history").arg(waiting));
-    m_status->setToolTip(error);
+    m_status->setToolTip(historyLogText(error));
     m_status->show();
-    m_form.footLineChanged();
+    updateFootLine();
 }
 
+void HistoryRecording::updateFootLine()
+{
+    m_footLine->setVisible(!m_status->isHidden() || !m_confWarning->isHidden());
+    m_form.footLineChanged();
+}

@@ -1,13 +1,26 @@
 #pragma once
 
+#include "historyrecorder.h"
+#include "runrecord.h"
+
 #include <QObject>
 
+#include <memory>
+#include <optional>
+
+class HistorySpool;
+class QLockFile;
 class QLabel;
+class QTimer;
 class TFormMain;
+struct CheckResult;
 struct RunEnd;
 
-// Records every run of the window when it has ended, and sends what waits in the spool once the window is
-// up and after each run. While records wait, one line at the foot of the window says how many.
+// Records every run of the window as it goes: the record is opened in the spool when the run's headers are
+// written, its verdicts follow in batches, and it is finished when the run ends, before anything waits on the
+// operator. From the spool it is sent to the history database after the run, and whatever waits there once the
+// window is up; a run a killed program left open is closed then as "interrupted". While records wait, one line
+// at the foot of the window says how many.
 class HistoryRecording : public QObject
 {
     Q_OBJECT
@@ -15,14 +28,44 @@ public:
     explicit HistoryRecording(TFormMain &form);
     ~HistoryRecording() override;
 
+    // Sends what waits, after keeping a finished record the disk refused before.
     void flushSpool();
 
 private:
+    void recover();
+    void checkConf();
+    void opened(const RunEnd &start);
+    void verdict(const CheckResult &result);
+    void finished(const RunEnd &end);
     void record(const RunEnd &end);
+    void writeBatch();
+    void deliver(bool afterRun);
+    void report(const HistoryRecorder::Result &result, const QString &justRecorded);
     void showWaiting(int waiting, const QString &error);
     void logSetAside(const QStringList &messages);
+    void log(const char *format, const QVariantList &values);
+    void updateFootLine();
 
     TFormMain &m_form;
+    QWidget *m_footLine = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_confWarning = nullptr;
+    QTimer *m_retry = nullptr;
     int m_loggedWaiting = 0;
+    bool m_delivering = false;
+    bool m_deliverAgain = false;
+    QString m_lastFinished;
+
+    // The running run's record as far as it is written ahead.
+    std::unique_ptr<HistorySpool> m_spool;
+    std::unique_ptr<QLockFile> m_runLock;
+    std::optional<RunRecord> m_run;
+    bool m_open = false;
+    bool m_writeAheadFailed = false;
+    int m_checksWritten = 0;
+    qsizetype m_verboseWritten = 0;
+    qsizetype m_terseWritten = 0;
+    qint64 m_lastBatchMs = 0;
+    // A finished record neither the spool nor the database took (a full disk): kept here and offered again.
+    std::optional<RunRecord> m_unkept;
 };

@@ -1,5 +1,6 @@
 #include "historyspool.h"
 
+#include "historyconnection.h"
 #include "runrecordjson.h"
 
 #include <QAtomicInt>
@@ -8,13 +9,27 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QVariant>
+
+#include <algorithm>
 
 #include <utility>
 
 namespace {
 QAtomicInt spoolCounter;
+
+bool deleteOpenRun(QSqlQuery &query, const QString &runId)
+{
+    for (const char *table : {"spool_open", "spool_open_checks", "spool_open_text"}) {
+        query.prepare(QStringLiteral("DELETE FROM %1 WHERE run_id = ?").arg(QLatin1String(table)));
+        query.addBindValue(runId);
+        if (!query.exec())
+            return false;
+    }
+    return true;
 }
+} // namespace
 
 HistorySpool::HistorySpool(const QString &fileName)
     : m_fileName(fileName), m_name(QStringLiteral("veko-history-spool-%1").arg(spoolCounter.fetchAndAddOrdered(1)))
@@ -34,6 +49,7 @@ bool HistorySpool::open()
         return true;
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    createOwnerOnlyFile(m_fileName);
     db.setDatabaseName(m_fileName);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
@@ -41,14 +57,251 @@ bool HistorySpool::open()
         return false;
     }
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS spool (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                   "run_id TEXT NOT NULL UNIQUE, record TEXT NOT NULL)")) ||
-        !query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS spool_damaged (seq INTEGER PRIMARY KEY, "
-                                   "run_id TEXT, record TEXT)"))) {
-        m_error = query.lastError().text();
-        db.close();
+    // A batch of verdicts is committed without waiting for the disk (the write-ahead log keeps it whole through
+    // a kill); finishRun() waits for it.
+    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    for (const char *table :
+         {"CREATE TABLE IF NOT EXISTS spool (seq INTEGER PRIMARY KEY AUTOINCREMENT, run_id TEXT NOT NULL UNIQUE, "
+          "record TEXT NOT NULL)",
+          "CREATE TABLE IF NOT EXISTS spool_damaged (seq INTEGER PRIMARY KEY, run_id TEXT, record TEXT)",
+          "CREATE TABLE IF NOT EXISTS spool_open (run_id TEXT PRIMARY KEY, record TEXT NOT NULL, "
+          "last_seen TEXT NOT NULL)",
+          "CREATE TABLE IF NOT EXISTS spool_open_checks (run_id TEXT NOT NULL, seq INTEGER NOT NULL, "
+          "lap INTEGER NOT NULL, command INTEGER NOT NULL, name TEXT NOT NULL, passed INTEGER NOT NULL, "
+          "PRIMARY KEY (run_id, seq))",
+          "CREATE TABLE IF NOT EXISTS spool_open_text (seq INTEGER PRIMARY KEY AUTOINCREMENT, run_id TEXT NOT NULL, "
+          "report INTEGER NOT NULL, chunk BLOB NOT NULL)"}) {
+        if (!query.exec(QString::fromLatin1(table))) {
+            m_error = query.lastError().text();
+            db.close();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HistorySpool::begin()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.transaction())
+        return true;
+    m_error = db.lastError().text();
+    return false;
+}
+
+bool HistorySpool::commit()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.commit())
+        return true;
+    m_error = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+bool HistorySpool::failed(const QSqlQuery &query)
+{
+    m_error = query.lastError().text();
+    QSqlDatabase::database(m_name, false).rollback();
+    return false;
+}
+
+bool HistorySpool::openRun(const RunRecord &start)
+{
+    if (!open())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    RunRecord header = start;
+    header.checks.clear();
+    header.verboseReport.clear();
+    header.terseReport.clear();
+    header.outcome = RunOutcome::Interrupted;
+    // The run and what it has so far in one transaction: an open run always has its report headers.
+    if (!begin())
+        return false;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO spool_open (run_id, record, last_seen) "
+                                 "VALUES (?, CAST(? AS TEXT), ?)"));
+    query.addBindValue(start.runId);
+    query.addBindValue(QJsonDocument(recordToJson(header)).toJson(QJsonDocument::Compact));
+    query.addBindValue(start.startedAt.toUTC().toString(Qt::ISODateWithMs));
+    if (!query.exec())
+        return failed(query);
+    return appendRows(start.runId, 0, start.checks, start.verboseReport, start.terseReport, start.startedAt);
+}
+
+bool HistorySpool::appendToRun(const QString &runId, int firstSeq, const QList<RecordedCheck> &checks,
+                               const QByteArray &verbose, const QByteArray &terse, const QDateTime &at)
+{
+    if (!open())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!begin())
+        return false;
+    return appendRows(runId, firstSeq, checks, verbose, terse, at);
+}
+
+bool HistorySpool::appendRows(const QString &runId, int firstSeq, const QList<RecordedCheck> &checks,
+                              const QByteArray &verbose, const QByteArray &terse, const QDateTime &at)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE spool_open SET last_seen = ? WHERE run_id = ?"));
+    query.addBindValue(at.toUTC().toString(Qt::ISODateWithMs));
+    query.addBindValue(runId);
+    if (!query.exec())
+        return failed(query);
+    if (query.numRowsAffected() == 0) {
+        m_error = QStringLiteral("Run %1 is not open in the spool").arg(runId);
+        db.rollback();
         return false;
     }
+    query.prepare(QStringLiteral("INSERT INTO spool_open_checks (run_id, seq, lap, command, name, passed) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"));
+    int seq = firstSeq;
+    for (const RecordedCheck &check : checks) {
+        query.bindValue(0, runId);
+        query.bindValue(1, seq++);
+        query.bindValue(2, check.lap);
+        query.bindValue(3, check.command);
+        query.bindValue(4, check.name.isNull() ? QString(QLatin1String("")) : check.name);
+        query.bindValue(5, check.passed ? 1 : 0);
+        if (!query.exec())
+            return failed(query);
+    }
+    query.prepare(QStringLiteral("INSERT INTO spool_open_text (run_id, report, chunk) VALUES (?, ?, ?)"));
+    for (const auto &[report, bytes] : {std::pair{0, &verbose}, std::pair{1, &terse}}) {
+        if (bytes->isEmpty())
+            continue;
+        query.bindValue(0, runId);
+        query.bindValue(1, report);
+        query.bindValue(2, *bytes);
+        if (!query.exec())
+            return failed(query);
+    }
+    return commit();
+}
+
+bool HistorySpool::finishRun(const RunRecord &record)
+{
+    if (!open())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QSqlQuery query(db);
+    // The end of a run is worth waiting for the disk: it is kept even through a power cut that follows.
+    query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    const auto restore = qScopeGuard([&] { QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL")); });
+    if (!begin())
+        return false;
+    // The whole record wins over an "interrupted" one that waits under the same run id.
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO spool (run_id, record) VALUES (?, CAST(? AS TEXT))"));
+    query.addBindValue(record.runId);
+    query.addBindValue(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Compact));
+    if (!query.exec())
+        return failed(query);
+    if (!deleteOpenRun(query, record.runId))
+        return failed(query);
+    return commit();
+}
+
+int HistorySpool::openCount()
+{
+    return rowCount(QStringLiteral("spool_open"));
+}
+
+std::optional<QStringList> HistorySpool::closeInterrupted()
+{
+    QStringList messages;
+    if (!QFile::exists(m_fileName))
+        return messages;
+    if (!open())
+        return std::nullopt;
+    QList<std::pair<QString, QByteArray>> runs;
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT run_id, CAST(record AS BLOB) FROM spool_open ORDER BY last_seen"))) {
+            m_error = query.lastError().text();
+            return std::nullopt;
+        }
+        while (query.next())
+            runs << std::pair{query.value(0).toString(), query.value(1).toByteArray()};
+    }
+    for (const auto &[runId, start] : runs) {
+        if (!closeOne(runId, start, &messages))
+            return std::nullopt;
+    }
+    return messages;
+}
+
+bool HistorySpool::closeOne(const QString &runId, const QByteArray &start, QStringList *messages)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    std::optional<RunRecord> record = recordFromJson(QJsonDocument::fromJson(start).object());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!record) {
+        // Kept as it was for recovery by hand, out of the way of every later run.
+        if (!begin())
+            return false;
+        query.prepare(QStringLiteral("INSERT INTO spool_damaged (run_id, record) VALUES (?, CAST(? AS TEXT))"));
+        query.addBindValue(runId);
+        query.addBindValue(start);
+        if (!query.exec())
+            return failed(query);
+        if (!deleteOpenRun(query, runId))
+            return failed(query);
+        if (!commit())
+            return false;
+        *messages << QStringLiteral("Interrupted run %1 cannot be read; it was set aside in the spool's table "
+                                    "spool_damaged")
+                         .arg(runId);
+        return true;
+    }
+    query.prepare(QStringLiteral("SELECT last_seen FROM spool_open WHERE run_id = ?"));
+    query.addBindValue(runId);
+    if (!query.exec() || !query.next()) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    record->endedAt = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs).toUTC();
+    query.prepare(QStringLiteral("SELECT lap, command, name, passed FROM spool_open_checks WHERE run_id = ? "
+                                 "ORDER BY seq"));
+    query.addBindValue(runId);
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    record->checks.clear();
+    int laps = 0;
+    int failures = 0;
+    while (query.next()) {
+        const RecordedCheck check{query.value(0).toInt(), query.value(1).toInt(), query.value(2).toString(),
+                                  query.value(3).toInt() != 0};
+        laps = std::max(laps, check.lap + 1);
+        failures += check.passed ? 0 : 1;
+        record->checks << check;
+    }
+    query.prepare(QStringLiteral("SELECT report, chunk FROM spool_open_text WHERE run_id = ? ORDER BY seq"));
+    query.addBindValue(runId);
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    record->verboseReport.clear();
+    record->terseReport.clear();
+    while (query.next())
+        (query.value(0).toInt() == 0 ? record->verboseReport : record->terseReport) += query.value(1).toByteArray();
+    record->outcome = RunOutcome::Interrupted;
+    record->laps = laps;
+    record->failures = failures;
+    query.finish();
+    if (!finishRun(*record))
+        return false;
+    *messages << QStringLiteral("run of SN %1 started %2 was interrupted; it is kept with the %3 verdict(s) it had")
+                     .arg(record->serialNumber, record->startedAt.toString(Qt::ISODate))
+                     .arg(record->checks.size());
     return true;
 }
 
@@ -148,12 +401,17 @@ bool HistorySpool::remove(qint64 seq)
 
 int HistorySpool::count()
 {
+    return rowCount(QStringLiteral("spool"));
+}
+
+int HistorySpool::rowCount(const QString &table)
+{
     if (!QFile::exists(m_fileName))
         return 0;
     if (!open())
         return -1;
     QSqlQuery query(QSqlDatabase::database(m_name, false));
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM spool")) || !query.next()) {
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !query.next()) {
         m_error = query.lastError().text();
         return -1;
     }

@@ -6,8 +6,13 @@
 #include <QString>
 #include <QStringList>
 
-// Records that could not reach the history database, kept in an SQLite file in the program folder in the
-// order they came. A run id is kept at most once.
+#include <optional>
+
+// Every run's record on its way to the history database, kept in an SQLite file in the program folder: written
+// ahead while the run goes (openRun at its header, its verdicts and report lines in batches, finishRun at its
+// end), then queued in the order the runs finished until the database takes them. A run id is kept at most once.
+class QSqlQuery;
+
 class HistorySpool
 {
 public:
@@ -23,6 +28,20 @@ public:
     HistorySpool &operator=(const HistorySpool &) = delete;
 
     bool add(const RunRecord &record);
+
+    // A run whose header is written: its record so far (no verdicts), kept until finishRun() replaces it.
+    bool openRun(const RunRecord &start);
+    // What an open run added since the last call: its verdicts from number `firstSeq` (counted from 0) on and
+    // the new bytes of both reports.
+    bool appendToRun(const QString &runId, int firstSeq, const QList<RecordedCheck> &checks,
+                     const QByteArray &verbose, const QByteArray &terse, const QDateTime &at);
+    // The whole record takes the open run's place in the queue, in one transaction.
+    bool finishRun(const RunRecord &record);
+    // Runs left open by a program that ended without finishing them are queued as "interrupted" with the
+    // verdicts and report lines they had. One message per run.
+    std::optional<QStringList> closeInterrupted();
+    // Runs open now.
+    int openCount();
     // The oldest `limit` entries, oldest first. A record that cannot be read back could never be sent and would
     // hold the queue for ever: it is moved to the file's spool_damaged table, kept there for recovery by hand,
     // and named by takeSetAside().
@@ -38,6 +57,14 @@ public:
 private:
     bool open();
     bool setAside(qint64 seq);
+    bool begin();
+    bool commit();
+    bool failed(const QSqlQuery &query);
+    int rowCount(const QString &table);
+    // Within an open transaction, which it commits.
+    bool appendRows(const QString &runId, int firstSeq, const QList<RecordedCheck> &checks,
+                    const QByteArray &verbose, const QByteArray &terse, const QDateTime &at);
+    bool closeOne(const QString &runId, const QByteArray &start, QStringList *messages);
 
     QString m_fileName;
     QString m_name;

@@ -110,6 +110,35 @@ private:
     int m_previous = 0;
 };
 
+// Every parameter goes to libpq as key='value': the password by itself, since Qt would split an option at a ';'.
+bool setPostgresParameters(QSqlDatabase &db, const QString &conninfo, QString *error)
+{
+    const std::optional<QList<ConnectionParameter>> parameters = connectionParameters(conninfo, error);
+    if (!parameters)
+        return false;
+    QStringList options;
+    bool timeoutGiven = false;
+    for (const ConnectionParameter &parameter : *parameters) {
+        if (parameter.key == QLatin1String("password")) {
+            db.setPassword(parameter.value);
+            continue;
+        }
+        if (parameter.value.contains(QLatin1Char(';')) || parameter.key.contains(QLatin1Char(';'))) {
+            *error = QStringLiteral("the value of %1 cannot hold a ';'").arg(parameter.key.left(40));
+            return false;
+        }
+        timeoutGiven = timeoutGiven || parameter.key == QLatin1String("connect_timeout");
+        QString value = parameter.value;
+        value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+        options << parameter.key + QStringLiteral("='") + value + QLatin1Char('\'');
+    }
+    if (!timeoutGiven)
+        options << QStringLiteral("connect_timeout=%1").arg(HistoryTimeouts::connectS);
+    db.setConnectOptions(options.join(QLatin1Char(' ')));
+    return true;
+}
+
 const QString SummaryColumns = QStringLiteral(
     "run_id, started_at, serial_number, model, agency, test_type, laps, failures, outcome, bench_host, bench_folder");
 
@@ -174,10 +203,16 @@ bool HistoryStore::open()
         QSqlDatabase db =
             QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
         if (sqlite) {
+            createOwnerOnlyFile(m_connection.sqliteFile);
             db.setDatabaseName(m_connection.sqliteFile);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(HistoryTimeouts::lockMs));
         } else {
-            db.setConnectOptions(m_connection.conninfo);
+            QString error;
+            if (!setPostgresParameters(db, m_connection.conninfo, &error)) {
+                db = QSqlDatabase();
+                close();
+                return fail(QStringLiteral("history.conf: ") + error);
+            }
         }
         if (!db.open()) {
             const QString error = db.lastError().text();
@@ -188,6 +223,11 @@ bool HistoryStore::open()
         if (sqlite) {
             QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } else {
+            // A statement the server holds up (a table another connection locked, a server that stalls) ends
+            // within the bound; the record waits in the spool meanwhile.
+            QSqlQuery(db).exec(QStringLiteral("SET statement_timeout = %1").arg(HistoryTimeouts::statementMs));
+            QSqlQuery(db).exec(QStringLiteral("SET lock_timeout = %1").arg(HistoryTimeouts::lockMs));
         }
         QString error;
         if (!migrateHistory(db, m_connection.engine, &error)) {

@@ -9,6 +9,14 @@
 
 class QSqlDatabase;
 
+// How long a bench waits for the history database before the record waits in the spool instead: for a server
+// to answer a connection, for one statement, for a lock another bench holds.
+namespace HistoryTimeouts {
+constexpr int connectS = 3;
+constexpr int statementMs = 10000;
+constexpr int lockMs = 3000;
+} // namespace HistoryTimeouts
+
 // The history database through Qt SQL, SQLite or PostgreSQL alike. Opening migrates the schema forward.
 // A write that fails closes the connection; the next open() connects anew.
 class HistoryStore

@@ -4,13 +4,14 @@
 #include <utility>
 
 namespace {
-const std::array<std::pair<RunOutcome, const char *>, 6> OutcomeNames = {{
+const std::array<std::pair<RunOutcome, const char *>, RunOutcomeCount> OutcomeNames = {{
     {RunOutcome::Passed, "passed"},
     {RunOutcome::Failed, "failed"},
     {RunOutcome::Cancelled, "cancelled"},
     {RunOutcome::TesterLost, "tester lost"},
     {RunOutcome::Closed, "closed"},
     {RunOutcome::Stopped, "stopped"},
+    {RunOutcome::Interrupted, "interrupted"},
 }};
 } // namespace
 

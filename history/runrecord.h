@@ -12,11 +12,13 @@ enum class RunOutcome {
     Cancelled,
     TesterLost,
     Closed, // the window was closed during the run
-    Stopped // the tester refused the unit: wrong model or no test key
+    Stopped, // the tester refused the unit: wrong model or no test key
+    Interrupted // the program ended before the run did (killed, power lost); the verdicts it had are kept
 };
-constexpr int RunOutcomeCount = 6;
+constexpr int RunOutcomeCount = 7;
 
-// The stored name of an outcome ("passed", "failed", "cancelled", "tester lost", "closed", "stopped") and back.
+// The stored name of an outcome ("passed", "failed", "cancelled", "tester lost", "closed", "stopped",
+// "interrupted") and back.
 QString outcomeName(RunOutcome outcome);
 bool outcomeFromName(const QString &name, RunOutcome *outcome);
 

@@ -6,6 +6,7 @@
 #include "historyconnection.h"
 #include "historyexport.h"
 #include "historyoverview.h"
+#include "eventpump.h"
 #include "historystore.h"
 #include "programfolder.h"
 #include "reportview.h"
@@ -26,7 +27,12 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 const QColor Navy(0, 0, 128);
@@ -47,6 +53,59 @@ QTableWidgetItem *cell(const QString &text)
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     return item;
+}
+
+// One question to the history database, asked on a thread of its own with a fresh connection (history.conf
+// read anew, a connection the server broke never reused) while the window pumps its messages. The caller may
+// give up waiting (`stop` returns true): the question then ends on its thread, within the database's bounds,
+// and its answer is dropped.
+template <typename Result>
+struct HistoryAnswer
+{
+    bool stopped = false;
+    std::optional<Result> result; // nullopt with `error` when the database could not answer
+    QString error;
+    QString description; // of the connection asked, password hidden
+};
+
+template <typename Ask, typename Stop>
+auto askHistory(const QString &programFolder, Ask ask, Stop stop)
+    -> HistoryAnswer<typename decltype(ask(std::declval<HistoryStore &>()))::value_type>
+{
+    using Result = typename decltype(ask(std::declval<HistoryStore &>()))::value_type;
+    using Answer = HistoryAnswer<Result>;
+    struct Shared
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<Answer> answer;
+    };
+    const auto shared = std::make_shared<Shared>();
+    std::thread([shared, programFolder, ask] {
+        Answer answer;
+        {
+            HistoryStore store(historyConnection(programFolder));
+            answer.result = ask(store);
+            answer.error = store.lastError();
+            answer.description = store.connection().description();
+        }
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->answer = std::move(answer);
+        shared->done.notify_all();
+    }).detach();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            if (shared->done.wait_for(lock, std::chrono::milliseconds(5), [&] { return shared->answer.has_value(); }))
+                return std::move(*shared->answer);
+        }
+        if (stop()) {
+            Answer answer;
+            answer.stopped = true;
+            return answer;
+        }
+        eventPump().processEvents();
+    }
 }
 
 void fillView(ReportView *view, const QString &text)
@@ -95,6 +154,9 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
         ComboBoxHistoryOutcome->addItem(outcomeName(RunOutcome(i)));
     SpeedButtonHistorySearch = makeSpeedButton(panel, "SpeedButtonHistorySearch", QStringLiteral("Search"), 534, 78,
                                                120, 28, Navy, QStyle::SP_FileDialogContentsView);
+    SpeedButtonHistoryCancel = makeSpeedButton(panel, "SpeedButtonHistoryCancel", QStringLiteral("Cancel"), 660, 78,
+                                               110, 28, Navy, QStyle::SP_DialogCancelButton);
+    SpeedButtonHistoryCancel->hide();
 
     TableWidgetHistory = new QTableWidget(0, 9, panel);
     TableWidgetHistory->setObjectName(QStringLiteral("TableWidgetHistory"));
@@ -131,6 +193,7 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
             &TestHistoryScreen::SpeedButtonHistoryOpenClick);
     connect(SpeedButtonHistoryExport, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryExportClick);
     connect(SpeedButtonHistoryChart, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryChartClick);
+    connect(SpeedButtonHistoryCancel, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryCancelClick);
     form.installEventFilter(this);
     // A new status text asks its panel for a new layout: the rows it needs are made room for then.
     panel->installEventFilter(this);
@@ -147,11 +210,36 @@ bool TestHistoryScreen::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-HistoryStore &TestHistoryScreen::store()
+template <typename Ask>
+auto TestHistoryScreen::ask(Ask question)
 {
-    if (!m_store)
-        m_store = std::make_unique<HistoryStore>(historyConnection(programFolder()));
-    return *m_store;
+    m_asking = true;
+    m_cancelled = false;
+    const QString before = StaticTextHistoryStatus->text();
+    StaticTextHistoryStatus->setText(QStringLiteral("Searching the test history..."));
+    const QList<QToolButton *> buttons = {SpeedButtonHistorySearch, SpeedButtonHistoryOpen, SpeedButtonHistoryExport,
+                                          SpeedButtonHistoryChart};
+    for (QToolButton *button : buttons)
+        button->setEnabled(false);
+    SpeedButtonHistoryCancel->show();
+    auto answer = askHistory(programFolder(), question, [this] { return m_cancelled; });
+    SpeedButtonHistoryCancel->hide();
+    for (QToolButton *button : buttons)
+        button->setEnabled(true);
+    StaticTextHistoryStatus->setText(answer.stopped ? QStringLiteral("Search cancelled") : before);
+    m_asking = false;
+    return answer;
+}
+
+void TestHistoryScreen::SpeedButtonHistoryCancelClick()
+{
+    m_cancelled = true;
+}
+
+void TestHistoryScreen::unavailable(const QString &error, const QString &description)
+{
+    StaticTextHistoryStatus->setText(QStringLiteral("Test history unavailable: ") + historyLogText(error));
+    StaticTextHistoryStatus->setToolTip(description);
 }
 
 void TestHistoryScreen::placeControls()
@@ -200,14 +288,18 @@ void TestHistoryScreen::SpeedButtonHistorySearchClick()
     if (ComboBoxHistoryOutcome->currentIndex() > 0)
         filter.outcome = RunOutcome(ComboBoxHistoryOutcome->currentIndex() - 1);
     filter.limit = ListLimit + 1;
-    const auto runs = store().search(filter);
+    if (m_asking)
+        return;
+    const auto answer = ask([filter](HistoryStore &store) { return store.search(filter); });
+    if (answer.stopped)
+        return;
     ChartViewHistory->hide();
     TableWidgetHistory->show();
+    const auto &runs = answer.result;
     if (!runs) {
         m_runs.clear();
         showRuns();
-        StaticTextHistoryStatus->setText(QStringLiteral("Test history unavailable: ") + store().lastError());
-        StaticTextHistoryStatus->setToolTip(store().connection().description());
+        unavailable(answer.error, answer.description);
         return;
     }
     m_runs = runs->mid(0, ListLimit);
@@ -215,7 +307,7 @@ void TestHistoryScreen::SpeedButtonHistorySearchClick()
     StaticTextHistoryStatus->setText(
         runs->size() > ListLimit ? QStringLiteral("The newest %1 runs; narrow the search for others").arg(ListLimit)
                                  : QStringLiteral("%1 run(s)").arg(m_runs.size()));
-    StaticTextHistoryStatus->setToolTip(store().connection().description());
+    StaticTextHistoryStatus->setToolTip(answer.description);
 }
 
 void TestHistoryScreen::showRuns()
@@ -250,14 +342,17 @@ int TestHistoryScreen::selectedRow() const
 void TestHistoryScreen::SpeedButtonHistoryOpenClick()
 {
     const int row = selectedRow();
-    if (row < 0)
+    if (row < 0 || m_asking)
         return;
-    const auto record = store().load(m_runs.at(row).runId);
-    if (!record) {
-        StaticTextHistoryStatus->setText(QStringLiteral("Test history unavailable: ") + store().lastError());
+    const QString runId = m_runs.at(row).runId;
+    const auto answer = ask([runId](HistoryStore &store) { return store.load(runId); });
+    if (answer.stopped)
+        return;
+    if (!answer.result) {
+        unavailable(answer.error, answer.description);
         return;
     }
-    showRecord(*record);
+    showRecord(*answer.result);
 }
 
 void TestHistoryScreen::showRecord(const RunRecord &record)
@@ -333,9 +428,14 @@ void TestHistoryScreen::SpeedButtonHistoryChartClick()
 
 void TestHistoryScreen::showChart(const QString &serial)
 {
-    const auto runs = unitRuns(store(), serial);
+    if (m_asking)
+        return;
+    const auto answer = ask([serial](HistoryStore &store) { return unitRuns(store, serial); });
+    if (answer.stopped)
+        return;
+    const auto &runs = answer.result;
     if (!runs) {
-        StaticTextHistoryStatus->setText(QStringLiteral("Test history unavailable: ") + store().lastError());
+        unavailable(answer.error, answer.description);
         return;
     }
     // The view lets go of the chart it showed without deleting it.

@@ -19,7 +19,8 @@ class TFormMain;
 class QChartView;
 
 // The Test History screen: search the recorded runs, open one into the report views, export the list as
-// CSV, and chart one unit's runs over time.
+// CSV, and chart one unit's runs over time. Every question to the database is asked beside the window, which
+// keeps answering and offers Cancel until the answer comes.
 class TestHistoryScreen : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     QDateEdit *DateEditHistoryTo = nullptr;
     QComboBox *ComboBoxHistoryOutcome = nullptr;
     QToolButton *SpeedButtonHistorySearch = nullptr;
+    // Shown while the screen waits for the database: stops the waiting.
+    QToolButton *SpeedButtonHistoryCancel = nullptr;
     QTableWidget *TableWidgetHistory = nullptr;
     QChartView *ChartViewHistory = nullptr;
     QToolButton *SpeedButtonHistoryOpen = nullptr;
@@ -48,6 +51,7 @@ public:
     void SpeedButtonHistoryOpenClick();
     void SpeedButtonHistoryExportClick();
     void SpeedButtonHistoryChartClick();
+    void SpeedButtonHistoryCancelClick();
     void placeControls();
 
     const QList<RunSummary> &listedRuns() const { return m_runs; }
@@ -56,7 +60,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    HistoryStore &store();
+    template <typename Ask>
+    auto ask(Ask question);
+    void unavailable(const QString &error, const QString &description);
     void showRuns();
     void showRecord(const RunRecord &record);
     void showChart(const QString &serial);
@@ -64,6 +70,7 @@ private:
 
     TFormMain &m_form;
     QFrame *m_panel;
-    std::unique_ptr<HistoryStore> m_store;
+    bool m_asking = false;
+    bool m_cancelled = false;
     QList<RunSummary> m_runs;
 };

@@ -36,6 +36,7 @@ QColor outcomeColour(RunOutcome outcome)
         return QColor(220, 0, 0);
     case RunOutcome::TesterLost:
     case RunOutcome::Stopped:
+    case RunOutcome::Interrupted:
         return QColor(230, 140, 0);
     case RunOutcome::Cancelled:
     case RunOutcome::Closed:

@@ -293,6 +293,16 @@ void FormRunWindow::checkFinished(const CheckResult &result)
     emit m_form.checkFinished(result);
 }
 
+void FormRunWindow::runOpened(const RunEnd &start)
+{
+    emit m_form.runOpened(start);
+}
+
+void FormRunWindow::runFinished(const RunEnd &end)
+{
+    emit m_form.runFinished(end);
+}
+
 void FormRunWindow::runEnded(const RunEnd &end)
 {
     emit m_form.runEnded(end);

@@ -48,6 +48,8 @@ public:
     void showMessage(const QString &text) override;
     void runStarted(const RunPlan &plan) override;
     void checkFinished(const CheckResult &result) override;
+    void runOpened(const RunEnd &start) override;
+    void runFinished(const RunEnd &end) override;
     void runEnded(const RunEnd &end) override;
 
 private:

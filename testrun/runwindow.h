@@ -62,6 +62,11 @@ public:
     virtual void runStarted(const RunPlan &) {}
     // Each check that reached a verdict, as soon as its result line is written.
     virtual void checkFinished(const CheckResult &) {}
+    // Both report headers are written, so the run will be recorded: what it says of itself so far (the
+    // tester, the start, the checks and laps it will run).
+    virtual void runOpened(const RunEnd &) {}
+    // The run has ended and both reports are whole; the power-down question and the last-report files follow.
+    virtual void runFinished(const RunEnd &) {}
     // The run has ended and both last-report files are stored.
     virtual void runEnded(const RunEnd &) {}
 };

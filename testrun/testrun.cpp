@@ -59,6 +59,14 @@ bool TestRun::prepare()
                     .value_or(QString());
     identifyTester();
     writeHeaders();
+    m_failures = 0;
+    m_end = RunEnd();
+    m_end.startedAt = runClockNow();
+    m_end.laps = lapCount(m_window.lapsText());
+    m_end.selectedCommands = selectedCommands();
+    m_end.testerSerial = m_testerSerialNumber;
+    m_end.testerFirmware = m_testerFirmwareVersion;
+    m_window.runOpened(m_end);
 
     const RunHeader fields = m_window.headerFields();
     EventLog(m_window.logFileName())
@@ -67,9 +75,6 @@ bool TestRun::prepare()
                                {fields.model, fields.manufacturer, fields.serialNumber,
                                 QString::number(m_window.testTypeIndex())}));
 
-    m_failures = 0;
-    m_end = RunEnd();
-    m_end.startedAt = runClockNow();
     m_window.setCancelFlag(0);
     m_window.startProgress();
     return true;
@@ -274,6 +279,13 @@ void TestRun::endRun()
     for (Report report : {Report::Verbose, Report::Terse})
         write(report, ReportText::completion(report, prefix, endTime, m_failures));
     EventLog(m_window.logFileName()).append("%s, Error Count = %d, %s\r\n\r\n", {prefix, m_failures, endTime});
+    m_end.failures = m_failures;
+    m_end.laps = lapCount(m_window.lapsText());
+    m_end.selectedCommands = selectedCommands();
+    m_end.testerSerial = m_testerSerialNumber;
+    m_end.testerFirmware = m_testerFirmwareVersion;
+    // Kept before anything that can wait on the operator: the power-down question can stay up for minutes.
+    m_window.runFinished(m_end);
 
     if (completed)
         m_window.showCompletion(m_failures == 0);
@@ -289,11 +301,6 @@ void TestRun::endRun()
         EventLog(m_window.logFileName()).append("Can't save report log %s\r\n\r\n", {error});
         m_window.showMessage(QStringLiteral("Can't save report log"));
     }
-    m_end.failures = m_failures;
-    m_end.laps = lapCount(m_window.lapsText());
-    m_end.selectedCommands = selectedCommands();
-    m_end.testerSerial = m_testerSerialNumber;
-    m_end.testerFirmware = m_testerFirmwareVersion;
     m_window.runEnded(m_end);
     m_window.focusReport();
 }

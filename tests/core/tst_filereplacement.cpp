@@ -103,6 +103,33 @@ private slots:
         QVERIFY(readAll(log).startsWith("Software started\r\n\r\n"));
     }
 
+    // What a write cut off by a kill leaves goes at the next start; everything else in the folder stays.
+    void leftoverTemporaryFilesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("settings") << "settings.txt.aB3xYz" << true;
+        QTest::newRow("verbose report") << "lastreport_verbose.txt.Q1w2E3" << true;
+        QTest::newRow("the settings themselves") << "settings.txt" << false;
+        QTest::newRow("five letters") << "settings.txt.aB3xY" << false;
+        QTest::newRow("seven letters") << "settings.txt.aB3xYzz" << false;
+        QTest::newRow("not text") << "history.sqlite.aB3xYz" << false;
+        QTest::newRow("a name with dots of its own") << "notes.v2.txt.aB3xYz" << false;
+        QTest::newRow("spool") << "history_spool.sqlite-wal" << false;
+    }
+
+    void leftoverTemporaryFilesAreRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QTemporaryDir folder;
+        writeAll(folder.filePath(name), "x");
+        writeAll(folder.filePath("log.txt"), "kept");
+        QCOMPARE(removeLeftoverTemporaryFiles(folder.path()), removed ? 1 : 0);
+        QCOMPARE(QFile::exists(folder.filePath(name)), !removed);
+        QVERIFY(QFile::exists(folder.filePath("log.txt")));
+    }
+
     void missingFolderFailsWithItsReason()
     {
         QTemporaryDir dir;

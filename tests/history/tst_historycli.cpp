@@ -66,6 +66,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("date") << QStringList{"--from", "10/02/2026"};
+        QTest::newRow("date and more") << QStringList{"--from", "2026-12-14 garbage"};
+        QTest::newRow("date with time") << QStringList{"--to", "2026-12-14T10:00"};
+        QTest::newRow("no such day") << QStringList{"--to", "2026-02-30"};
         QTest::newRow("outcome") << QStringList{"--outcome", "maybe"};
         QTest::newRow("format") << QStringList{"--format", "xml"};
         QTest::newRow("limit") << QStringList{"--limit", "0"};

@@ -1,6 +1,7 @@
 // Whole runs through the real window: each run is recorded when it ends, a server that goes away spools
 // the record, and the Test History screen finds, opens, exports and charts what was recorded.
 #include "checkgridview.h"
+#include "fulldisk.h"
 #include "gridgeometry.h"
 #include "historyrecorder.h"
 #include "historyrecording.h"
@@ -14,7 +15,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -24,6 +27,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -89,6 +94,79 @@ QByteArray asLastReport(const QByteArray &utf8)
     return bytes;
 }
 
+// A shop server that holds the bench up: another bench's connection locks the runs table, or history.conf
+// points at a server that accepts and never answers. letGo() makes it answer again.
+class HeldServer
+{
+public:
+    HeldServer(RunFixture &f, const PostgresServer &server, bool silent) : m_f(f), m_server(server), m_silent(silent)
+    {
+        m_other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("other bench"));
+        m_other.setConnectOptions(server.conninfo());
+        QVERIFY(m_other.open());
+        if (silent) {
+            QVERIFY(m_mute.listen(QHostAddress::LocalHost));
+            writeConf(f, "connection=host=127.0.0.1 port=" + QByteArray::number(m_mute.serverPort()) +
+                             " dbname=veko user=bench\r\n");
+            return;
+        }
+        QSqlQuery lock(m_other);
+        QVERIFY(lock.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '60s'")));
+        QVERIFY(m_other.transaction());
+        QVERIFY(lock.exec(QStringLiteral("LOCK TABLE runs IN ACCESS EXCLUSIVE MODE")));
+    }
+    ~HeldServer()
+    {
+        m_other.close();
+        m_other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other bench"));
+    }
+    HeldServer(const HeldServer &) = delete;
+    HeldServer &operator=(const HeldServer &) = delete;
+
+    void letGo()
+    {
+        if (m_silent)
+            writeConf(m_f, "connection=" + m_server.conninfo().toUtf8() + "\r\n");
+        else
+            QVERIFY(m_other.commit());
+    }
+
+private:
+    RunFixture &m_f;
+    const PostgresServer &m_server;
+    bool m_silent;
+    QSqlDatabase m_other;
+    QTcpServer m_mute;
+};
+
+// The longest time, real time, between two message pumps of a run's window from start() on.
+class PumpGaps
+{
+public:
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_running = true;
+    }
+    void pumped()
+    {
+        if (!m_running)
+            return;
+        m_longest = std::max(m_longest, m_clock.elapsed() - m_last);
+        m_last = m_clock.elapsed();
+    }
+    qint64 longest() const { return m_longest; }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    bool m_running = false;
+};
+
 } // namespace
 
 class TestHistoryRecording : public QObject
@@ -138,7 +216,10 @@ private slots:
             QCOMPARE(record->checks.at(i), (RecordedCheck{verdicts.at(i).lap, verdicts.at(i).command,
                                                           verdicts.at(i).name, verdicts.at(i).passed}));
         QVERIFY(!w.findChild<QLabel *>("StaticTextHistorySpool")->isVisible());
-        QVERIFY(!QFile::exists(f.folder() + "history_spool.sqlite"));
+        // The record was written ahead into the spool and has left it.
+        HistorySpool spool(f.folder() + "history_spool.sqlite");
+        QCOMPARE(spool.count(), 0);
+        QCOMPARE(spool.openCount(), 0);
     }
 
     void howTheRunEnded_data()
@@ -221,6 +302,12 @@ private slots:
         QVERIFY(away);
         QCOMPARE(away->checks.size(), away->selectedChecks.size());
         QCOMPARE(away->checks.size(), 21);
+        // Its first search after the server came back finds both runs.
+        closeFinishedRun(f);
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        QCOMPARE(w.TestHistory->StaticTextHistoryStatus->text(), QStringLiteral("2 run(s)"));
+        QCOMPARE(f.mistakes.join(", "), QString());
     }
 
     void windowAnswersWhileTheRecordWaits()
@@ -262,6 +349,240 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("other bench"));
         QVERIFY(releasedWhileWaiting);
         QCOMPARE(everyRun(connection).size(), 2);
+    }
+
+    // A server that holds the bench up (another connection's lock on the runs table, a server that accepts and
+    // never answers) costs a bounded wait and never the window: it answers all along (its longest time between
+    // two message pumps, real time) while the run ends and its record is offered, and while the Test History
+    // screen searches. The record waits in the spool, the screen says why it found nothing and offers Cancel;
+    // once the server answers again the record is sent and the same search finds it.
+    void serverThatHoldsUpKeepsTheWindowAnswering_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("runs table locked") << false;
+        QTest::newRow("server accepts and never answers") << true;
+    }
+
+    void serverThatHoldsUpKeepsTheWindowAnswering()
+    {
+        QFETCH(bool, silent);
+        PostgresServer server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        RunFixture f;
+        TFormMain &w = f.window();
+        firstRunOnServer(f, server);
+        if (QTest::currentTestFailed())
+            return;
+        const HistoryConnection connection = postgresAt(server);
+        HeldServer held(f, server, silent);
+        if (QTest::currentTestFailed())
+            return;
+        PumpGaps ending;
+        f.operatorAction = [&] { ending.pumped(); };
+        // From the end of the run on: the power-down question, the last-report files and the record's delivery.
+        QObject::connect(&w, &TFormMain::runFinished, &w, [&] { ending.start(); });
+        f.enterUnit(0, "SN-HELD");
+        f.runTest();
+        const qint64 measured = ending.elapsed();
+        QCOMPARE(f.mistakes.join(", "), QString());
+        // It did wait on the server, and for no longer than the bounds.
+        QVERIFY2(measured >= 2000 && measured < 15000, qPrintable(QString::number(measured)));
+        QVERIFY2(ending.longest() < 100, qPrintable(QStringLiteral("%1 ms without a pump").arg(ending.longest())));
+        QVERIFY2(f.dialogs().messages.isEmpty(), qPrintable(f.dialogs().messages.join('|')));
+        QCOMPARE(HistorySpool(f.folder() + "history_spool.sqlite").count(), 1);
+        QCOMPARE(w.findChild<QLabel *>("StaticTextHistorySpool")->text(),
+                 QStringLiteral("1 run record waits to be sent to the test history"));
+        closeFinishedRun(f);
+
+        TestHistoryScreen &s = *w.TestHistory;
+        // While the screen waits for its answer, which is while it offers Cancel.
+        PumpGaps searching;
+        bool cancelSeen = false;
+        f.operatorAction = [&] {
+            if (!cancelSeen && s.SpeedButtonHistoryCancel->isVisible())
+                searching.start();
+            cancelSeen = cancelSeen || s.SpeedButtonHistoryCancel->isVisible();
+            searching.pumped();
+        };
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        const qint64 waited = searching.elapsed();
+        QVERIFY2(waited >= 2000 && waited < 15000, qPrintable(QString::number(waited)));
+        QVERIFY2(searching.longest() < 100,
+                 qPrintable(QStringLiteral("%1 ms without a pump").arg(searching.longest())));
+        QVERIFY(cancelSeen);
+        QVERIFY(!s.SpeedButtonHistoryCancel->isVisible());
+        QVERIFY2(s.StaticTextHistoryStatus->text().startsWith("Test history unavailable: "),
+                 qPrintable(s.StaticTextHistoryStatus->text()));
+        QCOMPARE(s.TableWidgetHistory->rowCount(), 0);
+
+        // Cancel ends the waiting; the list stays as it was.
+        f.operatorAction = [&] {
+            if (s.SpeedButtonHistoryCancel->isVisible())
+                f.click(s.SpeedButtonHistoryCancel);
+        };
+        f.click(s.SpeedButtonHistorySearch);
+        QCOMPARE(s.StaticTextHistoryStatus->text(), QStringLiteral("Search cancelled"));
+        QVERIFY(s.SpeedButtonHistorySearch->isEnabled());
+        f.operatorAction = nullptr;
+
+        // The server answers again (history.conf edited back, the lock let go).
+        held.letGo();
+        w.historyRecording()->flushSpool();
+        QCOMPARE(HistorySpool(f.folder() + "history_spool.sqlite").count(), 0);
+        QVERIFY(f.runLog().contains("Test history: spooled run of SN SN-HELD started "));
+        f.click(s.SpeedButtonHistorySearch);
+        QCOMPARE(s.StaticTextHistoryStatus->text(), QStringLiteral("2 run(s)"));
+        QStringList serials;
+        for (int row = 0; row < s.TableWidgetHistory->rowCount(); ++row)
+            serials << s.TableWidgetHistory->item(row, 1)->text();
+        QCOMPARE(serials, QStringList({"SN-HELD", "SN-FIRST"}));
+        QCOMPARE(everyRun(connection).size(), 2);
+        QCOMPARE(f.mistakes.join(", "), QString());
+    }
+
+    // A second copy of the program started on the same folder while a run goes leaves that run open: it is
+    // recorded once, as it ended, not closed as "interrupted" under the running copy's feet.
+    void secondCopyLeavesARunningRunAlone()
+    {
+        RunFixture f;
+        std::unique_ptr<TFormMain> second;
+        f.operatorAction = once(f, ">1010", [&] {
+            second = std::make_unique<TFormMain>(f.folder());
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        });
+        f.enterUnit(0, "SN-TWICE");
+        f.runTest();
+        QVERIFY(second);
+        second.reset();
+        const QList<RunSummary> runs = everyRun(sqliteIn(f));
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(outcomeName(runs.first().outcome), outcomeName(RunOutcome::Passed));
+        QVERIFY(!f.runLog().contains("was interrupted"));
+    }
+
+    // A full disk keeps neither the spool nor the local database; the run is kept in memory and arrives in the
+    // history once there is room again.
+    void fullDiskThenSpaceBack()
+    {
+        FullDisk disk(FullDisk::Tmpfs);
+        if (!disk.ready())
+            QSKIP("no tmpfs can be mounted here");
+        RunFixture f(Scenario(), RunFixture::Tester::InProcess, disk.path());
+        TFormMain &w = f.window();
+        f.enterUnit(0, "SN-FULL");
+        QCoreApplication::processEvents();
+        disk.fill(0);
+        f.runTest();
+        QCOMPARE(f.dialogs().messages,
+                 QStringList({"Can't save report log", "Can't record the run in the test history"}));
+        HistoryConnection connection;
+        connection.sqliteFile = disk.path() + "history.sqlite";
+        QVERIFY(everyRun(connection).isEmpty());
+
+        QVERIFY(QFile::remove(disk.path() + ".filler"));
+        w.historyRecording()->flushSpool();
+        const QList<RunSummary> runs = everyRun(connection);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().serialNumber, QStringLiteral("SN-FULL"));
+        QCOMPARE(outcomeName(runs.first().outcome), outcomeName(RunOutcome::Passed));
+        HistoryStore store(connection);
+        QCOMPARE(store.load(runs.first().runId)->checks.size(), 21);
+        QCOMPARE(HistorySpool(disk.path() + "history_spool.sqlite").count(), 0);
+        // Offered again, it is not stored twice.
+        w.historyRecording()->flushSpool();
+        QCOMPARE(everyRun(connection).size(), 1);
+    }
+
+    // A password in history.conf, in either form of connection string and whether the server answers or not,
+    // reaches no file the program writes and no text of the window; the files that can hold records are for
+    // their owner only, and a history.conf others can read is warned about.
+    void passwordStaysOutOfFilesAndScreens_data()
+    {
+        QTest::addColumn<QString>("connection"); // %1 the server's folder, %2 its port, %3 a port nobody serves
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("URI to the server") << "postgresql://postgres:S3cretPw!x@/postgres?host=%1&port=%2"
+                                           << "S3cretPw!x" << true;
+        QTest::newRow("URI with ; to no server")
+            << "postgresql://bench:Se;cr3t=x@127.0.0.1:%3/veko_history" << "Se;cr3t=x" << false;
+        QTest::newRow("key=value with ; to the server")
+            << "host=%1 port=%2 dbname=postgres user=postgres password='Pw;with \\'quote'" << "Pw;with 'quote"
+            << true;
+        QTest::newRow("key=value to no server")
+            << "host=127.0.0.1 port=%3 password=Plain5ecret dbname=veko user=bench" << "Plain5ecret" << false;
+    }
+
+    void passwordStaysOutOfFilesAndScreens()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, password);
+        QFETCH(bool, reachable);
+        PostgresServer server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        const QString socketFolder = server.conninfo().section(' ', 0, 0).mid(5);
+        const QString port = server.conninfo().section(' ', 1, 1).mid(5);
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost));
+        const quint16 nobody = gone.serverPort();
+        gone.close();
+        RunFixture f;
+        TFormMain &w = f.window();
+        connection.replace("%1", socketFolder).replace("%2", port).replace("%3", QString::number(nobody));
+        writeConf(f, "connection=" + connection.toUtf8() + "\r\n");
+        QVERIFY(QFile::setPermissions(f.folder() + "history.conf", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        // As the program starts: the spool is looked at, history.conf checked.
+        w.historyRecording()->flushSpool();
+        QTest::qWait(0);
+        f.enterUnit(0, "SN-SECRET");
+        f.runTest();
+        closeFinishedRun(f);
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        QCOMPARE(f.mistakes.join(", "), QString());
+        HistoryConnection direct = postgresAt(server);
+        QCOMPARE(everyRun(direct).size(), reachable ? 1 : 0);
+        QCOMPARE(HistorySpool(f.folder() + "history_spool.sqlite").count(), reachable ? 0 : 1);
+        if (!reachable)
+            QVERIFY(w.findChild<QLabel *>("StaticTextHistorySpool")->isVisible());
+
+        const QByteArray secret = password.toUtf8();
+        for (const QFileInfo &file : QDir(f.folder()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (file.fileName() == "history.conf")
+                continue;
+            QVERIFY2(!f.fileBytes(file.fileName()).contains(secret), qPrintable(file.fileName()));
+            if (file.fileName().startsWith("history"))
+                QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                               QFileDevice::WriteOther),
+                         QFileDevice::Permissions());
+        }
+        QStringList texts;
+        for (const QWidget *widget : w.findChildren<QWidget *>()) {
+            texts << widget->toolTip() << widget->accessibleName() << widget->accessibleDescription();
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                texts << label->text();
+            if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+                texts << edit->text();
+            if (const auto *table = qobject_cast<const QTableWidget *>(widget)) {
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    for (int column = 0; column < table->columnCount(); ++column)
+                        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+                }
+            }
+        }
+        texts << f.dialogs().messages << w.RichEditVerboseReport->lines() << w.RichEditCondensedReport->lines();
+        QCOMPARE(texts.filter(password), QStringList());
+        // The parts of a password split at its ';' are not shown either.
+        for (const QString &part : password.split(';', Qt::SkipEmptyParts)) {
+            if (part.size() >= 4)
+                QCOMPARE(texts.filter(part), QStringList());
+        }
+        QCOMPARE(w.findChild<QLabel *>("StaticTextHistoryConfWarning")->text(),
+                 QStringLiteral("history.conf can be read by other users"));
+        QVERIFY(w.findChild<QLabel *>("StaticTextHistoryConfWarning")->isVisible());
+        QVERIFY(f.fileBytes("log.txt").contains("Test history: history.conf can be read by other users"));
     }
 
     void screenFindsOpensExportsAndCharts()

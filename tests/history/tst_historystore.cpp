@@ -358,6 +358,15 @@ private slots:
         QTest::newRow("service, comments, CR LF") << "# shop server\r\n\r\nservice = veko_history\r\n"
                                                   << "service=veko_history connect_timeout=3"
                                                   << "";
+        QTest::newRow("URI") << "connection=postgresql://bench:pw@db:5433/h\n"
+                             << "postgresql://bench:pw@db:5433/h?connect_timeout=3"
+                             << "";
+        QTest::newRow("URI with parameters") << "connection=postgres://db/h?sslmode=require\n"
+                                             << "postgres://db/h?sslmode=require&connect_timeout=3"
+                                             << "";
+        QTest::newRow("URI with its own time-out") << "connection=postgres://db/h?connect_timeout=7\n"
+                                                   << "postgres://db/h?connect_timeout=7"
+                                                   << "";
         QTest::newRow("own time-out kept") << "connection=host=db connect_timeout=10"
                                            << "host=db connect_timeout=10"
                                            << "";
@@ -546,6 +555,82 @@ private slots:
         QCOMPARE(rowCount(third, connection, "run_checks"), 2 * RunsPerBench * 66);
     }
 
+    // Both forms of a libpq connection string, read into the parameters handed to the driver.
+    void connectionStringForms_data()
+    {
+        QTest::addColumn<QString>("conninfo");
+        QTest::addColumn<QStringList>("parameters"); // key=value, in order; empty: refused
+        QTest::newRow("key=value") << "host=db.shop.local port=5432 dbname=veko_history user=bench"
+                                   << QStringList{"host=db.shop.local", "port=5432", "dbname=veko_history", "user=bench"};
+        QTest::newRow("quoted with ; space and escapes")
+            << "user = bench password='a;b \\'c\\\\' connect_timeout=9"
+            << QStringList{"user=bench", "password=a;b 'c\\", "connect_timeout=9"};
+        QTest::newRow("URI whole") << "postgresql://bench:S3cretPw!x@127.0.0.1:55432/veko_history?sslmode=disable"
+                                   << QStringList{"user=bench", "password=S3cretPw!x", "host=127.0.0.1", "port=55432",
+                                                  "dbname=veko_history", "sslmode=disable"};
+        QTest::newRow("URI percent-encoded, ; raw") << "postgres://be%40nch:p%2Fw;x@db/h%C3%BC"
+                                                  << QStringList{"user=be@nch", "password=p/w;x", "host=db", "dbname=hü"};
+        QTest::newRow("URI socket folder as parameter") << "postgresql:///veko?host=/run/pg&port=5433"
+                                                       << QStringList{"dbname=veko", "host=/run/pg", "port=5433"};
+        QTest::newRow("URI two hosts, IPv6") << "postgresql://[::1]:5432,db2/veko"
+                                            << QStringList{"host=::1,db2", "port=5432,", "dbname=veko"};
+        QTest::newRow("URI bad percent") << "postgresql://u:%zz@h/d" << QStringList();
+        QTest::newRow("no equals") << "host=db veko" << QStringList();
+        QTest::newRow("open quote") << "password='abc" << QStringList();
+    }
+
+    void connectionStringForms()
+    {
+        QFETCH(QString, conninfo);
+        QFETCH(QStringList, parameters);
+        QString error;
+        const auto read = connectionParameters(conninfo, &error);
+        if (parameters.isEmpty()) {
+            QVERIFY(!read);
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        QVERIFY2(read, qPrintable(error));
+        QStringList pairs;
+        for (const ConnectionParameter &parameter : *read)
+            pairs << parameter.key + '=' + parameter.value;
+        QCOMPARE(pairs, parameters);
+    }
+
+    // Texts for the log and the screens: no password in any form, one line, bounded.
+    void logTextHidesPasswords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("URI") << "PostgreSQL postgresql://bench:S3cretPw!x@127.0.0.1:55432/veko_history"
+                             << "PostgreSQL postgresql://bench:***@127.0.0.1:55432/veko_history";
+        QTest::newRow("URI parameter") << "postgres://db/h?user=u&password=Pq9&sslmode=require"
+                                       << "postgres://db/h?user=u&password=***&sslmode=require";
+        QTest::newRow("key=value quoted") << "host=db password='x y;z' user=u" << "host=db password=*** user=u";
+        QTest::newRow("key=value spaced") << "host=db password = abc user=u" << "host=db password = *** user=u";
+        QTest::newRow("server text with LF") << "FATAL:  role \"x\" does not exist\nDETAIL: y\r\n"
+                                             << "FATAL: role \"x\" does not exist DETAIL: y";
+    }
+
+    void logTextHidesPasswords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(historyLogText(text), shown);
+    }
+
+    void logTextIsBounded()
+    {
+        QString error;
+        // A password read from a connection string is hidden wherever it shows up, even in a server's words.
+        QVERIFY(connectionParameters(QStringLiteral("host=db password=Wh0lePass"), &error));
+        QCOMPARE(historyLogText(QStringLiteral("auth failed for Wh0lePass")), QStringLiteral("auth failed for ***"));
+        const QString huge = QStringLiteral("connection=") + QString(10 * 1024 * 1024, QLatin1Char('k'));
+        const QString shown = historyLogText(huge);
+        QVERIFY(shown.size() <= 403);
+        QVERIFY(shown.endsWith("..."));
+    }
+
     void csvExport_data() { engines(); }
     void csvExport()
     {
@@ -560,6 +645,7 @@ private slots:
         QVERIFY(runs);
         const QByteArray csv = runsToCsv(*runs);
         const QByteArray expected =
+            "\xEF\xBB\xBF"
             "Date,Serial Number,Model,Agency,Test Type,Laps,Failures,Outcome,Bench,Run Id\r\n" +
             historyTimeText(Monday).toUtf8() +
             ",\"Ü-1, \"\"rear\"\"\",CMU2212-LV,\"Stadt Zürich, \"\"Tiefbau\"\"\nNord\",Certification,1,1,failed,"
@@ -568,6 +654,46 @@ private slots:
         QCOMPARE(csv, expected);
         const QByteArray json = runsToJson(*runs);
         QVERIFY(json.contains("\"serialNumber\": \"Ü-1, \\\"rear\\\"\""));
+    }
+
+    // What a spreadsheet would run as a formula is kept as text; what only looks close to one is left as it is.
+    void csvNeutralisesFormulas_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("field");
+        QTest::newRow("sum") << "=1+1" << QByteArray("\"'=1+1\"");
+        QTest::newRow("at function") << "@SUM(A1)" << QByteArray("\"'@SUM(A1)\"");
+        QTest::newRow("plus command") << "+cmd|' /C calc'!A0" << QByteArray("\"'+cmd|' /C calc'!A0\"");
+        QTest::newRow("minus arithmetic") << "-2+3" << QByteArray("\"'-2+3\"");
+        QTest::newRow("hyperlink with quotes and comma")
+            << "=HYPERLINK(\"http://x\",\"y\")" << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"");
+        QTest::newRow("tab") << "\t=1" << QByteArray("\"'\t=1\"");
+        QTest::newRow("carriage return") << "\r=1" << QByteArray("\"'\r=1\"");
+        QTest::newRow("equals later is plain") << "LV=7" << QByteArray("LV=7");
+        QTest::newRow("plain serial") << "LV-2026" << QByteArray("LV-2026");
+        QTest::newRow("empty") << "" << QByteArray("");
+    }
+
+    void csvNeutralisesFormulas()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, field);
+        RunSummary run;
+        run.runId = QStringLiteral("r1");
+        run.startedAt = Monday;
+        for (const int column : {1, 2, 3, 8}) {
+            RunSummary hostile = run;
+            (column == 1 ? hostile.serialNumber : column == 2 ? hostile.model : column == 3 ? hostile.agency
+                                                                                           : hostile.benchHost) = value;
+            const QByteArray csv = runsToCsv({hostile});
+            QVERIFY(csv.startsWith("\xEF\xBB\xBF" "Date,"));
+            const QByteArray row = csv.mid(csv.indexOf("\r\n") + 2);
+            // The fields before the hostile one hold no comma of their own, so it is found by counting.
+            int at = 0;
+            for (int i = 0; i < column; ++i)
+                at = int(row.indexOf(',', at)) + 1;
+            QVERIFY2(row.mid(at).startsWith(field + ','), row.constData());
+        }
     }
 };
 

@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
-RunFixture::RunFixture(const Scenario &scenario, Tester tester)
+RunFixture::RunFixture(const Scenario &scenario, Tester tester, const QString &folder) : m_givenFolder(folder)
 {
     DateTimeFormats::instance().reset();
     DateTimeFormats::instance().setLocale(QLocale::c());
@@ -34,7 +34,7 @@ RunFixture::RunFixture(const Scenario &scenario, Tester tester)
         dialogGeometry = dialog->frameGeometry();
         return 1;
     };
-    m_window = std::make_unique<TFormMain>(m_folder.path());
+    m_window = std::make_unique<TFormMain>(m_givenFolder.isEmpty() ? m_folder.path() : m_givenFolder);
     m_window->show();
     m_pump.onProcessEvents = [this] {
         if (operatorAction)
@@ -72,6 +72,8 @@ QDateTime RunFixture::startMoment()
 
 QString RunFixture::folder() const
 {
+    if (!m_givenFolder.isEmpty())
+        return m_givenFolder;
     return m_folder.path() + QLatin1Char('/');
 }
 

@@ -27,7 +27,9 @@ class RunFixture
 public:
     enum class Tester { InProcess, ProgramDriver };
 
-    explicit RunFixture(const Scenario &scenario = Scenario(), Tester tester = Tester::InProcess);
+    // `folder` (ending in '/'): the program folder to use instead of a fresh one, as a restarted program would.
+    explicit RunFixture(const Scenario &scenario = Scenario(), Tester tester = Tester::InProcess,
+                        const QString &folder = QString());
     ~RunFixture();
     RunFixture(const RunFixture &) = delete;
     RunFixture &operator=(const RunFixture &) = delete;
@@ -74,6 +76,7 @@ private:
     static constexpr int MaxUnansweredPromptPumps = 100000;
 
     QTemporaryDir m_folder;
+    QString m_givenFolder;
     RecordingDialogs m_dialogs;
     VirtualEventPump m_pump;
     std::unique_ptr<ScopedEventPump> m_scopedPump;
