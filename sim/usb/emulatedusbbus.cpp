@@ -562,9 +562,10 @@ int EmulatedUsbBus::plug(const DeviceSpec &spec, std::unique_ptr<BytePeer> peer)
                               "A: bConfigurationValue=1\n"
                               "A: idVendor=" + QByteArray::number(spec.vendorId, 16).rightJustified(4, '0') + "\n"
                               "A: idProduct=" + QByteArray::number(spec.productId, 16).rightJustified(4, '0') + "\n"
-                              "A: manufacturer=" + spec.manufacturer + "\n"
-                              "A: product=" + spec.product + "\n"
-                              "A: serial=" + spec.serialNumber + "\n"
+                              // The kernel ends these with a line feed, and lsusb and udev take it off.
+                              "A: manufacturer=" + spec.manufacturer + "\\n\n"
+                              "A: product=" + spec.product + "\\n\n"
+                              "A: serial=" + spec.serialNumber + "\\n\n"
                               "H: descriptors=" + hex(deviceDescriptor(spec) + configurationDescriptor()) + "\n";
     umockdev_testbed_add_from_string(d->testbed, record.constData(), nullptr);
 

@@ -89,6 +89,14 @@ private slots:
         QCOMPARE(OpenTesterPort(), 0);
         QCOMPARE(TesterUsbSerial(), QByteArray("VK000001"));
         QVERIFY(!TesterPortDetachedKernelDriver());
+        // The strings as the kernel's sysfs gives them to lsusb and udev: each ends in a line feed.
+        const QList<QPair<QString, QByteArray>> strings{
+            {"manufacturer", "FTDI\n"}, {"product", "VEKO-5000\n"}, {"serial", "VK000001\n"}};
+        for (const auto &[attribute, value] : strings) {
+            QFile file(QStringLiteral("/sys/devices/usb1/1-%1/%2").arg(port).arg(attribute));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(attribute));
+            QCOMPARE(file.readAll(), value);
+        }
         QVERIFY(ProbeTesterPresence(m_line, sizeof m_line));
         WriteTesterText(">9000\n");
         QCOMPARE(readLine(), QByteArray("10234\r\n"));
