@@ -132,6 +132,7 @@ std::optional<QList<ConnectionParameter>> keywordParameters(const QString &text,
 {
     QList<ConnectionParameter> parameters;
     int i = 0;
+    int words = 0;
     const int n = int(text.size());
     const auto skipSpace = [&] {
         while (i < n && text.at(i).isSpace())
@@ -142,11 +143,13 @@ std::optional<QList<ConnectionParameter>> keywordParameters(const QString &text,
         if (i >= n)
             return parameters;
         ConnectionParameter parameter;
+        ++words;
         while (i < n && text.at(i) != QLatin1Char('=') && !text.at(i).isSpace())
             parameter.key += text.at(i++);
         skipSpace();
         if (i >= n || text.at(i) != QLatin1Char('=')) {
-            *error = QStringLiteral("\"%1\" in the connection string is not key=value").arg(parameter.key.left(40));
+            // By its place, not its text: a stray word is often the rest of a password with a space in it.
+            *error = QStringLiteral("word %1 of the connection string is not key=value").arg(words);
             return std::nullopt;
         }
         ++i;

@@ -379,6 +379,9 @@ private slots:
         QTest::newRow("not key=value") << "host db\n"
                                        << ""
                                        << "line 1 is not key=value";
+        QTest::newRow("password with a bare space") << "connection=host=db password=S3cret Pw!x\n"
+                                                    << ""
+                                                    << "word 3 of the connection string is not key=value";
         QTest::newRow("empty") << "# nothing yet\n"
                                << ""
                                << "neither connection= nor service= is given";
