@@ -19,6 +19,8 @@ endif
 # lld (installed by deps) links the many test programs in a third of the time the default linker takes.
 LINKER := -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
 export CCACHE_BASEDIR ?= $(abspath ..)
+# ccache can reuse objects built with precompiled headers only when it may trust their time stamps.
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 # What `make run` starts: the program, the tester simulator, the manual (the templates are copied at configure).
 RUN_TARGETS := veko5000 veko5000-sim manual
 # Every sanitizer finding ends the test that met it.

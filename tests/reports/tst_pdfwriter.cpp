@@ -234,12 +234,13 @@ void TestPdfWriter::linesThroughTextAreDrawn()
 }
 
 // Each font's descriptor states what the font holds, each subset has its own name, and the file has an
-// identifier of its own.
+// identifier of its own. The Devanagari word needs a second font whichever Liberation release is installed
+// (the second one covers Hebrew too).
 void TestPdfWriter::fontsAreDescribedByTheirOwnMetrics()
 {
     const QString first = pdfPath(QStringLiteral("first.pdf"));
     const QString second = pdfPath(QStringLiteral("second.pdf"));
-    QVERIFY(renderReport(layoutWith(QStringLiteral("Courier New"), 2), {QStringLiteral("Relay K1 שלום")}, first).ok);
+    QVERIFY(renderReport(layoutWith(QStringLiteral("Courier New"), 2), {QStringLiteral("Relay K1 नमस्ते")}, first).ok);
     QVERIFY(renderReport(layoutWith(QStringLiteral("Courier New")), {QStringLiteral("Relay K2 passed")}, second).ok);
     const QString text = readable(first);
     if (text.isEmpty())
