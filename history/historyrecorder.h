@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Keeps every run: straight into the history database when it answers, otherwise into the spool, from
 // where flush() sends the waiting records in their order. The run id makes a resend harmless, so a record
 // reaches the database exactly once even when the program stops between the write and the spool's clean-up.
@@ -36,6 +38,9 @@ public:
     Result record(const RunRecord &record);
     // Sends what waits, oldest first, and stops at the first refusal so the order is kept.
     Result flush();
+    // Moves the records kept in `overflowFile` at an earlier close into the spool's queue. One message per
+    // record moved; nullopt (the spool's lastError) when the spool refused.
+    std::optional<QStringList> adoptOverflow(const QString &overflowFile);
     int waiting() { return m_spool.count(); }
     HistorySpool &spool() { return m_spool; }
     HistoryStore &store() { return m_store; }
@@ -47,3 +52,11 @@ private:
 
 // "history_spool.sqlite" in the program folder.
 QString historySpoolFile(const QString &programFolder);
+
+// Where a record the program folder's disk refused at close is kept until the next start: a file of that
+// folder's own in the user's state folder ($XDG_STATE_HOME, else ~/.local/state), which is often on another
+// disk and has some room left when the program folder's has none.
+QString historyOverflowFile(const QString &programFolder);
+
+// Keeps `record` in the overflow file; false with why.
+bool keepInOverflow(const RunRecord &record, const QString &overflowFile, QString *error);

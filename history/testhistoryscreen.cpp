@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "historyconnection.h"
 #include "historyexport.h"
+#include "historyinterrupt.h"
 #include "historyoverview.h"
 #include "eventpump.h"
 #include "historystore.h"
@@ -57,7 +58,7 @@ QTableWidgetItem *cell(const QString &text)
 
 // One question to the history database, asked on a thread of its own with a fresh connection (history.conf
 // read anew, a connection the server broke never reused) while the window pumps its messages. The caller may
-// give up waiting (`stop` returns true): the question then ends on its thread, within the database's bounds,
+// give up waiting (`stop` returns true): the question is then cancelled on the server too, ends on its thread,
 // and its answer is dropped.
 template <typename Result>
 struct HistoryAnswer
@@ -81,10 +82,12 @@ auto askHistory(const QString &programFolder, Ask ask, Stop stop)
         std::optional<Answer> answer;
     };
     const auto shared = std::make_shared<Shared>();
-    std::thread([shared, programFolder, ask] {
+    const auto interrupt = std::make_shared<HistoryInterrupt>();
+    std::thread([shared, programFolder, ask, interrupt] {
         Answer answer;
         {
             HistoryStore store(historyConnection(programFolder));
+            store.setInterrupt(interrupt);
             answer.result = ask(store);
             answer.error = store.lastError();
             answer.description = store.connection().description();
@@ -100,6 +103,7 @@ auto askHistory(const QString &programFolder, Ask ask, Stop stop)
                 return std::move(*shared->answer);
         }
         if (stop()) {
+            interrupt->cancel();
             Answer answer;
             answer.stopped = true;
             return answer;
@@ -324,7 +328,7 @@ void TestHistoryScreen::showRuns()
                                    QString::number(run.laps),
                                    QString::number(run.failures),
                                    outcomeName(run.outcome),
-                                   run.benchHost};
+                                   run.bench};
         for (int column = 0; column < texts.size(); ++column)
             TableWidgetHistory->setItem(row, column, cell(texts.at(column)));
     }

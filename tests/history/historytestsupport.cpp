@@ -52,6 +52,7 @@ RunRecord sampleRecord(const QString &serial, const QDateTime &startedAt, int la
 {
     RunRecord r;
     r.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    r.bench = QStringLiteral("Bench 1 (west wall)");
     r.benchHost = QStringLiteral("bench-1");
     r.benchFolder = QStringLiteral("/opt/veko5000/");
     r.programVersion = QStringLiteral("VEKO-5000 Test Manager v1.4");
