@@ -98,27 +98,29 @@ HistoryRecorder::Result HistoryRecorder::flush()
     return result;
 }
 
-std::optional<QStringList> HistoryRecorder::adoptOverflow(const QString &overflowFile)
+QStringList HistoryRecorder::adoptOverflow(const QString &overflowFile)
 {
     QStringList messages;
     if (!QFile::exists(overflowFile))
         return messages;
-    {
-        HistorySpool overflow(overflowFile);
-        for (;;) {
-            const QList<HistorySpool::Entry> entries = overflow.oldest(FlushBatch);
-            if (entries.isEmpty())
-                break;
-            const RunRecord &record = entries.first().record;
-            if (!m_spool.add(record))
-                return std::nullopt;
-            if (!overflow.remove(entries.first().seq))
-                return messages;
-            messages << QStringLiteral("run of SN %1 started %2, kept in %3 at the last close, waits in the spool")
-                            .arg(record.serialNumber, record.startedAt.toString(Qt::ISODate), overflowFile);
+    HistorySpool overflow(overflowFile);
+    for (;;) {
+        const QList<HistorySpool::Entry> entries = overflow.oldest(FlushBatch);
+        if (entries.isEmpty())
+            break;
+        const RunRecord &record = entries.first().record;
+        if (!m_spool.add(record)) {
+            messages << QStringLiteral("runs kept in %1 at the last close cannot join the spool: %2")
+                            .arg(overflowFile, m_spool.lastError());
+            return messages;
         }
-        // A damaged record stays in the file's spool_damaged table, for recovery by hand as in the spool.
-        messages << overflow.takeSetAside();
+        // Left in the file, it joins the spool again next time, where its run id is kept once.
+        if (!overflow.remove(entries.first().seq))
+            return messages;
+        messages << QStringLiteral("run of SN %1 started %2, kept in %3 at the last close, waits in the spool")
+                        .arg(record.serialNumber, record.startedAt.toString(Qt::ISODate), overflowFile);
     }
+    // A damaged record stays in the file's spool_damaged table, for recovery by hand as in the spool.
+    messages << overflow.takeSetAside();
     return messages;
 }

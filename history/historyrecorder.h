@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 // Keeps every run: straight into the history database when it answers, otherwise into the spool, from
 // where flush() sends the waiting records in their order. The run id makes a resend harmless, so a record
 // reaches the database exactly once even when the program stops between the write and the spool's clean-up.
@@ -39,8 +37,8 @@ public:
     // Sends what waits, oldest first, and stops at the first refusal so the order is kept.
     Result flush();
     // Moves the records kept in `overflowFile` at an earlier close into the spool's queue. One message per
-    // record moved; nullopt (the spool's lastError) when the spool refused.
-    std::optional<QStringList> adoptOverflow(const QString &overflowFile);
+    // record moved, record set aside, or refusal of the spool (which ends the move until the next time).
+    QStringList adoptOverflow(const QString &overflowFile);
     int waiting() { return m_spool.count(); }
     HistorySpool &spool() { return m_spool; }
     HistoryStore &store() { return m_store; }

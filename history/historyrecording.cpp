@@ -179,11 +179,7 @@ void HistoryRecording::recover()
     QStringList adopted;
     const HistoryRecorder::Result result = withRecorder([&interrupted, &error, &adopted, noRunOpen, overflow](
                                                             HistoryRecorder &recorder) {
-        if (const auto moved = recorder.adoptOverflow(overflow))
-            adopted = *moved;
-        else
-            adopted << QStringLiteral("runs kept in %1 at the last close cannot join the spool: %2")
-                           .arg(overflow, recorder.spool().lastError());
+        adopted = recorder.adoptOverflow(overflow);
         if (noRunOpen) {
             if (const auto closed = recorder.spool().closeInterrupted())
                 interrupted = *closed;

@@ -43,6 +43,11 @@ QVariantList yieldRow(const QString &week, const YieldRow &row)
 }
 } // namespace
 
+QString figureCellText(const FigureTable &table, int row, int column)
+{
+    return cellText(table.rows.at(row).value(column), table.columns.at(column).kind, true);
+}
+
 FigureTable yieldTable(const YieldFigures &figures)
 {
     FigureTable table;

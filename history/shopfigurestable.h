@@ -30,5 +30,7 @@ FigureTable benchTable(const QList<BenchRow> &benches);
 // Ratios as percentages with one decimal in the text, as fractions with four decimals in CSV; other numbers with
 // four significant digits; JSON holds the numbers themselves.
 QByteArray figureText(const FigureTable &table);
+// One cell as the text shows it.
+QString figureCellText(const FigureTable &table, int row, int column);
 QByteArray figureCsv(const FigureTable &table);
 QByteArray figureJson(const FigureTable &table);

@@ -9,11 +9,17 @@
 #include "historystore.h"
 #include "postgresserver.h"
 #include "reportview.h"
+#include "historytestsupport.h"
+#include "shopview.h"
 #include "runfixture.h"
 #include "testhistoryscreen.h"
 #include "tformmain.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
+#include <QLineSeries>
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
@@ -795,6 +801,80 @@ private slots:
         QVERIFY(w.RichEditCondensedReport->isVisible());
         f.click(w.SpeedButtonCloseReport);
         QVERIFY(!w.PanelSaveReportQuestion->isVisible());
+        QCOMPARE(f.mistakes.join(", "), QString());
+    }
+
+    // The shop's view on the screen: the yield per week, the Pareto chart and the bench comparison of the
+    // seeded history, and from a Pareto bar or a flagged bench's row to the runs behind it.
+    void shopViewShowsTheFiguresAndTheRunsBehindThem()
+    {
+        RunFixture f;
+        TFormMain &w = f.window();
+        {
+            HistoryStore store(sqliteIn(f));
+            for (const RunRecord &run : smallShop() + threeBenches())
+                QCOMPARE(store.record(run), HistoryStore::Write::Stored);
+        }
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        TestHistoryScreen &s = *w.TestHistory;
+        ShopView &shop = *s.ShopViewHistory;
+        f.click(s.SpeedButtonHistoryShop);
+        QVERIFY(shop.isVisible());
+        QVERIFY(!s.TableWidgetHistory->isVisible());
+        QCOMPARE(shop.StaticTextShopStatus->text(), QStringLiteral("5 unit(s) certified"));
+
+        // Four weeks and the whole period.
+        QTableWidget *yield = shop.TableWidgetShopYield;
+        QCOMPARE(yield->rowCount(), 5);
+        QStringList all;
+        for (int column = 0; column < yield->columnCount(); ++column)
+            all << yield->item(4, column)->text();
+        QCOMPARE(all, QStringList({"all", "5", "2", "40.0%", "3", "60.0%", "9", "0.8"}));
+
+        // The bars by failed verdicts, the most frequent first, and the cumulative share up to 100%.
+        QChart *chart = shop.ChartViewShopPareto->chart();
+        QCOMPARE(chart->title(), QStringLiteral("Failures by check"));
+        auto *bars = qobject_cast<QBarSeries *>(chart->series().value(0));
+        auto *cumulative = qobject_cast<QLineSeries *>(chart->series().value(1));
+        QVERIFY(bars && cumulative);
+        QBarSet *verdicts = bars->barSets().first();
+        QList<qreal> heights;
+        for (int i = 0; i < verdicts->count(); ++i)
+            heights << verdicts->at(i);
+        QCOMPARE(heights, QList<qreal>({16, 5, 3, 1}));
+        QCOMPARE(qobject_cast<QBarCategoryAxis *>(bars->attachedAxes().value(0))->categories(),
+                 QStringList({"1004", "1002", "1003", "1001"}));
+        QCOMPARE(cumulative->points().last().y(), 100.0);
+
+        // Only West's rare failures of 1004 stand out with enough runs on both sides.
+        QStringList flagged;
+        int westRow = -1;
+        for (int row = 0; row < shop.benches().size(); ++row) {
+            const BenchRow &bench = shop.benches().at(row);
+            if (!bench.flagged)
+                continue;
+            flagged << QStringLiteral("%1 %2").arg(bench.bench).arg(bench.command);
+            westRow = row;
+            QVERIFY(shop.TableWidgetShopBenches->item(row, 0)->background() != QBrush());
+        }
+        QCOMPARE(flagged, QStringList{"West 1004"});
+
+        // A bar: the runs in which its check failed, newest first.
+        emit verdicts->clicked(1);
+        QVERIFY(!shop.isVisible());
+        QVERIFY(s.TableWidgetHistory->isVisible());
+        QStringList serials;
+        for (int row = 0; row < s.TableWidgetHistory->rowCount(); ++row)
+            serials << s.TableWidgetHistory->item(row, 1)->text();
+        QCOMPARE(serials, QStringList({"u-5", "u-3", "u-3", "u-1"}));
+
+        // The flagged row: that bench's runs in which the check failed.
+        f.click(s.SpeedButtonHistoryShop);
+        emit shop.TableWidgetShopBenches->cellDoubleClicked(westRow, 0);
+        QCOMPARE(s.TableWidgetHistory->rowCount(), 1);
+        QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("West-0"));
+        QCOMPARE(s.TableWidgetHistory->item(0, 8)->text(), QStringLiteral("West"));
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 
