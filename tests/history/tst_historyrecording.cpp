@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -486,7 +487,8 @@ private slots:
     }
 
     // A search the operator cancels stops on the server too: the bench's statement, waiting for a lock another
-    // connection holds, is cancelled there at once instead of waiting out the lock time-out.
+    // connection holds, is cancelled there at once instead of waiting out the lock time-out. The same for the
+    // shop's figures.
     void cancelledSearchStopsOnTheServer()
     {
         PostgresServer server;
@@ -529,6 +531,30 @@ private slots:
         const qint64 stopped = sinceCancel.elapsed();
         QVERIFY2(stopped < 1000, qPrintable(QStringLiteral("the search ran on for %1 ms on the server").arg(stopped)));
         QCOMPARE(benchBackends("%"), 0);
+
+        // The shop's figures likewise: a moving bar while they are computed, and Cancel stops them on the server.
+        ShopView &shop = *s.ShopViewHistory;
+        QElapsedTimer sinceFiguresCancel;
+        bool busyShown = false;
+        f.operatorAction = [&] {
+            busyShown = busyShown || shop.ProgressBarShop->isVisible();
+            if (!sinceFiguresCancel.isValid() && shop.SpeedButtonShopCancel->isVisible() && benchBackends("Lock") == 1) {
+                sinceFiguresCancel.start();
+                f.click(shop.SpeedButtonShopCancel);
+            }
+        };
+        f.click(s.SpeedButtonHistoryShop);
+        f.operatorAction = nullptr;
+        QVERIFY(busyShown);
+        QVERIFY(sinceFiguresCancel.isValid());
+        QCOMPARE(shop.StaticTextShopStatus->text(), QStringLiteral("Figures cancelled"));
+        QVERIFY(!shop.ProgressBarShop->isVisible());
+        QVERIFY(shop.SpeedButtonShopUpdate->isEnabled());
+        while (benchBackends("%") != 0 && sinceFiguresCancel.elapsed() < 5000)
+            QThread::msleep(20);
+        QVERIFY2(sinceFiguresCancel.elapsed() < 1000,
+                 qPrintable(QStringLiteral("the figures ran on for %1 ms on the server").arg(sinceFiguresCancel.elapsed())));
+        QCOMPARE(f.mistakes.join(", "), QString());
         watch.close();
         watch = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("watch"));
