@@ -72,12 +72,15 @@ bool toVersion2(QSqlDatabase &db, HistoryEngine engine, QString *error)
 }
 
 // Each record names its bench (history.conf's bench=, or the host and the program folder); a run recorded
-// before has the host name it had.
+// before has the host name it had. The shop's figures find the failed verdicts, a few among many, by an index
+// of them alone.
 bool toVersion3(QSqlDatabase &db, HistoryEngine, QString *error)
 {
     return exec(db, QStringLiteral("ALTER TABLE runs ADD COLUMN bench TEXT NOT NULL DEFAULT ''"), error) &&
            exec(db, QStringLiteral("UPDATE runs SET bench = bench_host"), error) &&
-           exec(db, QStringLiteral("CREATE INDEX runs_bench ON runs (bench)"), error);
+           exec(db, QStringLiteral("CREATE INDEX runs_bench ON runs (bench)"), error) &&
+           exec(db, QStringLiteral("CREATE INDEX run_checks_failed ON run_checks (command, run_id) WHERE passed = 0"),
+                error);
 }
 
 using Step = bool (*)(QSqlDatabase &, HistoryEngine, QString *);

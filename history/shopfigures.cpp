@@ -88,9 +88,11 @@ std::optional<QList<ParetoRow>> failurePareto(HistoryStore &store, const History
 {
     const HistoryConditions where = withMore(historyConditions(filter, store.connection().engine, QStringLiteral("r.")),
                                              QStringLiteral("c.passed = 0"), {});
+    // Per run first, in the order of the failed verdicts' index (check, run), then per check: no DISTINCT.
     const auto rows = store.rows(
-        QStringLiteral("SELECT c.command, MIN(c.name), COUNT(DISTINCT c.run_id), COUNT(*) FROM run_checks c "
-                       "JOIN runs r ON r.run_id = c.run_id%1 GROUP BY c.command ORDER BY 4 DESC, 3 DESC, 1")
+        QStringLiteral("SELECT command, MIN(name), COUNT(*), SUM(verdicts) FROM (SELECT c.command, c.run_id, "
+                       "MIN(c.name) AS name, COUNT(*) AS verdicts FROM run_checks c JOIN runs r ON r.run_id = c.run_id%1 "
+                       "GROUP BY c.command, c.run_id) AS failed_runs GROUP BY command ORDER BY 4 DESC, 3 DESC, 1")
             .arg(where.sql),
         where.values);
     if (!rows)
@@ -121,23 +123,35 @@ std::optional<QList<BenchRow>> benchComparison(HistoryStore &store, const Histor
     HistoryFilter shop = filter;
     shop.bench.clear();
     const HistoryConditions where = historyConditions(shop, store.connection().engine, QStringLiteral("r."));
-    const auto rows = store.rows(
-        QStringLiteral("SELECT r.bench, c.command, MIN(c.name), COUNT(DISTINCT c.run_id), "
-                       "COUNT(DISTINCT CASE WHEN c.passed = 0 THEN c.run_id END) FROM run_checks c "
+    // A run's checks are the same in every lap, and a check that ran at all ran in the first: its first lap's
+    // verdicts count the runs of each check, one row each, without a DISTINCT over every verdict.
+    const HistoryConditions firstLap = withMore(where, QStringLiteral("c.lap = 0"), {});
+    const auto tested = store.rows(
+        QStringLiteral("SELECT r.bench, c.command, MIN(c.name), COUNT(*) FROM run_checks c "
                        "JOIN runs r ON r.run_id = c.run_id%1 GROUP BY r.bench, c.command ORDER BY 1, 2")
-            .arg(where.sql),
-        where.values);
-    if (!rows)
+            .arg(firstLap.sql),
+        firstLap.values);
+    const HistoryConditions failedOnly = withMore(where, QStringLiteral("c.passed = 0"), {});
+    const auto failed = tested ? store.rows(QStringLiteral("SELECT r.bench, c.command, COUNT(DISTINCT c.run_id) FROM "
+                                                           "run_checks c JOIN runs r ON r.run_id = c.run_id%1 "
+                                                           "GROUP BY r.bench, c.command")
+                                                .arg(failedOnly.sql),
+                                            failedOnly.values)
+                               : std::nullopt;
+    if (!failed)
         return std::nullopt;
+    QHash<std::pair<QString, int>, int> failedRuns;
+    for (const QVariantList &row : *failed)
+        failedRuns.insert({row.at(0).toString(), row.at(1).toInt()}, count(row.at(2)));
     QList<BenchRow> benches;
     QHash<int, std::pair<int, int>> shopTotals; // command: runs, failed runs
-    for (const QVariantList &row : *rows) {
+    for (const QVariantList &row : *tested) {
         BenchRow bench;
         bench.bench = row.at(0).toString();
         bench.command = row.at(1).toInt();
         bench.name = row.at(2).toString();
         bench.benchRuns = count(row.at(3));
-        bench.benchFailedRuns = count(row.at(4));
+        bench.benchFailedRuns = failedRuns.value({bench.bench, bench.command});
         shopTotals[bench.command].first += bench.benchRuns;
         shopTotals[bench.command].second += bench.benchFailedRuns;
         benches << bench;
@@ -145,9 +159,9 @@ std::optional<QList<BenchRow>> benchComparison(HistoryStore &store, const Histor
     if (!filter.bench.isEmpty())
         benches.removeIf([&](const BenchRow &row) { return row.bench != filter.bench; });
     for (BenchRow &row : benches) {
-        const auto [runs, failed] = shopTotals.value(row.command);
+        const auto [runs, failedTotal] = shopTotals.value(row.command);
         row.restRuns = runs - row.benchRuns;
-        row.restFailedRuns = failed - row.benchFailedRuns;
+        row.restFailedRuns = failedTotal - row.benchFailedRuns;
         row.p = fisherExactTwoSided(row.benchFailedRuns, row.benchRuns - row.benchFailedRuns, row.restFailedRuns,
                                     row.restRuns - row.restFailedRuns);
         row.flagged = row.benchRuns >= BenchMinimumRuns && row.restRuns >= BenchMinimumRuns && row.p < BenchAlpha;
