@@ -24,7 +24,7 @@ bool takeFromLimit(qint64 size)
 }
 } // namespace
 
-FileReplacement::FileReplacement(const QString &fileName) : m_file(fileName) {}
+FileReplacement::FileReplacement(const QString &fileName, NewFile newFile) : m_file(fileName), m_newFile(newFile) {}
 
 // A QSaveFile destroyed before its commit discards the temporary file.
 FileReplacement::~FileReplacement() = default;
@@ -36,8 +36,15 @@ bool FileReplacement::open(OpenMode mode)
         return false;
     }
     m_failed = false;
+    const bool created = !QFile::exists(m_file.fileName());
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setErrorString(m_file.errorString());
+        return false;
+    }
+    // The temporary file becomes the file: its permissions are the new file's.
+    if (created && m_newFile == NewFile::OwnerOnly && !m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        setErrorString(m_file.errorString());
+        m_file.cancelWriting();
         return false;
     }
     return QIODevice::open(mode | Unbuffered);
@@ -98,7 +105,8 @@ bool appendToFile(const QString &fileName, const QByteArray &content)
     if (!takeFromLimit(content.size()))
         return false;
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     return file.write(content) == content.size();
 }

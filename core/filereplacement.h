@@ -12,7 +12,12 @@
 class FileReplacement : public QIODevice
 {
 public:
-    explicit FileReplacement(const QString &fileName);
+    // A file it creates is readable and writable by its owner only (the program folder's files hold the log,
+    // the settings and the reports of the units tested); a document the user saves where they chose takes the
+    // user's usual permissions. A file replaced keeps its own.
+    enum class NewFile { OwnerOnly, UsersDocument };
+
+    explicit FileReplacement(const QString &fileName, NewFile newFile = NewFile::OwnerOnly);
     ~FileReplacement() override;
 
     // Opens the temporary file; mode must be WriteOnly.
@@ -30,12 +35,14 @@ protected:
 
 private:
     QSaveFile m_file;
+    NewFile m_newFile;
     bool m_failed = false;
 };
 
 // The whole file in one call. error, when given, receives the reason of a failure.
 bool replaceFile(const QString &fileName, const QByteArray &content, QString *error = nullptr);
-// Adds content at the end of the file (created when missing). False when not every byte was written.
+// Adds content at the end of the file (created when missing, for its owner only). False when not every byte was
+// written.
 bool appendToFile(const QString &fileName, const QByteArray &content);
 
 // Removes the temporary files (NAME.txt.XXXXXX) a program killed in the middle of a write left in `folder`;

@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "historyconnection.h"
 #include "historyexport.h"
+#include "historyfigurescli.h"
 #include "historystore.h"
 #include "programfolder.h"
 #include "runrecordjson.h"
@@ -54,7 +55,7 @@ QByteArray table(const QList<RunSummary> &runs)
                    .arg(run.laps, 4)
                    .arg(run.failures, 8)
                    .arg(outcomeName(run.outcome), -11)
-                   .arg(run.benchHost);
+                   .arg(run.bench);
     out.flush();
     return text.toUtf8();
 }
@@ -65,11 +66,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veko5000-history"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VEKO_VERSION));
+    if (const std::optional<int> code = runFiguresCommand(QCoreApplication::arguments()))
+        return *code;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Lists or exports the runs recorded by VEKO-5000 Test Manager. The database is the one the program "
-        "uses: history.conf in the program folder names a PostgreSQL server, otherwise history.sqlite there."));
+        "uses: history.conf in the program folder names a PostgreSQL server, otherwise history.sqlite there. "
+        "The shop's figures: veko5000-history yield|pareto|benches --help."));
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder whose history to read (default: this program's)."),
                                     QStringLiteral("dir"));

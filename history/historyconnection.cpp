@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QSysInfo>
 
 #include <algorithm>
 
@@ -254,10 +255,16 @@ HistoryConnection parseHistoryConf(const QString &text)
             connection.conninfo = value;
         } else if (key == QLatin1String("service")) {
             connection.conninfo = QStringLiteral("service=") + value;
+        } else if (key == QLatin1String("bench")) {
+            connection.bench = value;
         } else {
             connection.error = QStringLiteral("line %1: unknown key \"%2\"").arg(i + 1).arg(key);
             return connection;
         }
+    }
+    if (connection.conninfo.isEmpty() && !connection.bench.isEmpty()) {
+        connection.engine = HistoryEngine::SQLite;
+        return connection;
     }
     if (connection.conninfo.isEmpty()) {
         connection.error = QStringLiteral("neither connection= nor service= is given");
@@ -283,21 +290,31 @@ HistoryConnection parseHistoryConf(const QString &text)
     return connection;
 }
 
+QString defaultBenchName(const QString &host, const QString &programFolder)
+{
+    QString folder = programFolder;
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return host + QLatin1Char(':') + folder;
+}
+
 HistoryConnection historyConnection(const QString &programFolder)
 {
+    HistoryConnection connection;
     QFile conf(programFolder + QStringLiteral("history.conf"));
     if (!conf.exists()) {
-        HistoryConnection connection;
         connection.sqliteFile = programFolder + QStringLiteral("history.sqlite");
-        return connection;
-    }
-    if (!conf.open(QIODevice::ReadOnly)) {
-        HistoryConnection connection;
+    } else if (!conf.open(QIODevice::ReadOnly)) {
         connection.engine = HistoryEngine::PostgreSQL;
         connection.error = conf.errorString();
-        return connection;
+    } else {
+        connection = parseHistoryConf(QString::fromUtf8(conf.readAll()));
+        if (connection.engine == HistoryEngine::SQLite)
+            connection.sqliteFile = programFolder + QStringLiteral("history.sqlite");
     }
-    return parseHistoryConf(QString::fromUtf8(conf.readAll()));
+    if (connection.bench.isEmpty())
+        connection.bench = defaultBenchName(QSysInfo::machineHostName(), programFolder);
+    return connection;
 }
 
 void createOwnerOnlyFile(const QString &fileName)

@@ -14,20 +14,25 @@ struct HistoryConnection
     HistoryEngine engine = HistoryEngine::SQLite;
     QString sqliteFile;
     QString conninfo; // libpq connection string
+    QString bench;    // the name its records carry
     QString error;    // history.conf could not be used; nothing is connected then
 
     QString description() const;
     bool operator==(const HistoryConnection &other) const
     {
         return engine == other.engine && sqliteFile == other.sqliteFile && conninfo == other.conninfo &&
-               error == other.error;
+               bench == other.bench && error == other.error;
     }
 };
 
 // history.conf: `key=value` lines, `#` comments. `connection=` takes a libpq connection string
 // (host=... port=... dbname=... user=...), `service=` a service name from the PostgreSQL service file;
-// passwords belong in ~/.pgpass. Without the file, history.sqlite in the folder.
+// passwords belong in ~/.pgpass. `bench=` names the bench in the records (default: defaultBenchName); a file
+// with a bench name only keeps history.sqlite. Without the file, history.sqlite in the folder.
 HistoryConnection historyConnection(const QString &programFolder);
+
+// "host:folder", the program folder without its closing slash: two benches on one computer differ by folder.
+QString defaultBenchName(const QString &host, const QString &programFolder);
 
 struct ConnectionParameter
 {
@@ -39,7 +44,8 @@ struct ConnectionParameter
 // postgresql:// URI; nullopt (with why, never holding a value of the string) when it cannot be read.
 std::optional<QList<ConnectionParameter>> connectionParameters(const QString &conninfo, QString *error);
 
-// The same from the text of a history.conf.
+// The same from the text of a history.conf; the SQLite file and the default bench name are left to
+// historyConnection().
 HistoryConnection parseHistoryConf(const QString &text);
 
 // A text bound for the log or a screen that may hold a connection string or a server's message: every

@@ -28,6 +28,7 @@ QString csvField(const QString &field)
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
+} // namespace
 
 QByteArray csvLine(const QStringList &fields)
 {
@@ -36,7 +37,6 @@ QByteArray csvLine(const QStringList &fields)
         quoted << csvField(field);
     return quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
 }
-} // namespace
 
 QString historyTimeText(const QDateTime &startedAt)
 {
@@ -53,7 +53,7 @@ QByteArray runsToCsv(const QList<RunSummary> &runs)
     for (const RunSummary &run : runs)
         csv += csvLine({historyTimeText(run.startedAt), run.serialNumber, run.model, run.agency,
                         testTypeName(run.certification), QString::number(run.laps), QString::number(run.failures),
-                        outcomeName(run.outcome), run.benchHost, run.runId});
+                        outcomeName(run.outcome), run.bench, run.runId});
     return csv;
 }
 

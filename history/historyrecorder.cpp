@@ -1,5 +1,10 @@
 #include "historyrecorder.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 // One record at a time: a 999-lap run's record holds megabytes of reports, and a spool that filled while the
 // server was away for a week holds hundreds of them.
@@ -9,6 +14,33 @@ constexpr int FlushBatch = 1;
 QString historySpoolFile(const QString &programFolder)
 {
     return programFolder + QStringLiteral("history_spool.sqlite");
+}
+
+QString historyOverflowFile(const QString &programFolder)
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    // One file per program folder: two benches on one computer send to their own databases.
+    const QByteArray folderKey =
+        QCryptographicHash::hash(programFolder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return state + QStringLiteral("/veko5000/history_overflow_") + QString::fromLatin1(folderKey) +
+           QStringLiteral(".sqlite");
+}
+
+bool keepInOverflow(const RunRecord &record, const QString &overflowFile, QString *error)
+{
+    const QString folder = QFileInfo(overflowFile).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("cannot make ") + folder;
+        return false;
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    HistorySpool overflow(overflowFile);
+    if (overflow.add(record))
+        return true;
+    *error = overflow.lastError();
+    return false;
 }
 
 HistoryRecorder::HistoryRecorder(const QString &programFolder)
@@ -64,4 +96,31 @@ HistoryRecorder::Result HistoryRecorder::flush()
     result.stored = result.waiting == 0;
     result.setAside = m_spool.takeSetAside();
     return result;
+}
+
+QStringList HistoryRecorder::adoptOverflow(const QString &overflowFile)
+{
+    QStringList messages;
+    if (!QFile::exists(overflowFile))
+        return messages;
+    HistorySpool overflow(overflowFile);
+    for (;;) {
+        const QList<HistorySpool::Entry> entries = overflow.oldest(FlushBatch);
+        if (entries.isEmpty())
+            break;
+        const RunRecord &record = entries.first().record;
+        if (!m_spool.add(record)) {
+            messages << QStringLiteral("runs kept in %1 at the last close cannot join the spool: %2")
+                            .arg(overflowFile, m_spool.lastError());
+            return messages;
+        }
+        // Left in the file, it joins the spool again next time, where its run id is kept once.
+        if (!overflow.remove(entries.first().seq))
+            return messages;
+        messages << QStringLiteral("run of SN %1 started %2, kept in %3 at the last close, waits in the spool")
+                        .arg(record.serialNumber, record.startedAt.toString(Qt::ISODate), overflowFile);
+    }
+    // A damaged record stays in the file's spool_damaged table, for recovery by hand as in the spool.
+    messages << overflow.takeSetAside();
+    return messages;
 }

@@ -36,6 +36,9 @@ public:
     Result record(const RunRecord &record);
     // Sends what waits, oldest first, and stops at the first refusal so the order is kept.
     Result flush();
+    // Moves the records kept in `overflowFile` at an earlier close into the spool's queue. One message per
+    // record moved, record set aside, or refusal of the spool (which ends the move until the next time).
+    QStringList adoptOverflow(const QString &overflowFile);
     int waiting() { return m_spool.count(); }
     HistorySpool &spool() { return m_spool; }
     HistoryStore &store() { return m_store; }
@@ -47,3 +50,11 @@ private:
 
 // "history_spool.sqlite" in the program folder.
 QString historySpoolFile(const QString &programFolder);
+
+// Where a record the program folder's disk refused at close is kept until the next start: a file of that
+// folder's own in the user's state folder ($XDG_STATE_HOME, else ~/.local/state), which is often on another
+// disk and has some room left when the program folder's has none.
+QString historyOverflowFile(const QString &programFolder);
+
+// Keeps `record` in the overflow file; false with why.
+bool keepInOverflow(const RunRecord &record, const QString &overflowFile, QString *error);

@@ -5,6 +5,7 @@
 #include "eventlog.h"
 #include "eventpump.h"
 #include "formrunwindow.h"
+#include "historyinterrupt.h"
 #include "historyrecorder.h"
 #include "programfolder.h"
 #include "pumpedjob.h"
@@ -12,12 +13,14 @@
 #include "runrecordbuilder.h"
 #include "tformmain.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLockFile>
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <future>
 #include <utility>
 
 namespace {
@@ -27,17 +30,30 @@ constexpr qint64 BatchIntervalMs = 1000;
 // A finished record the disk refused is offered again this often.
 constexpr int RetryIntervalMs = 30000;
 
+// At close the delivery under way may go on this long; then the wait for the database is abandoned, and what
+// was not sent waits in the spool for the next start. A program that is closed ends within seconds.
+constexpr std::chrono::milliseconds CloseBudget(2000);
+
 // A database write can take a moment (a 999-lap run's record, a server far away or gone), so it runs beside
 // the window, on a connection of its own, while the window keeps answering. history.conf is read again
-// each time, so pointing a bench at a server needs no restart.
+// each time, so pointing a bench at a server needs no restart. Once the window is closed, the wait is bound
+// by `closeDeadline` (real time: a server's stall is).
 template <typename Use>
-HistoryRecorder::Result withRecorder(Use use)
+HistoryRecorder::Result withRecorder(Use use, const std::optional<QDeadlineTimer> &closeDeadline)
 {
     const QString folder = programFolder();
-    return runWhilePumping([folder, use] {
+    const auto interrupt = std::make_shared<HistoryInterrupt>();
+    auto result = std::async(std::launch::async, [folder, use, interrupt] {
         HistoryRecorder recorder(historyConnection(folder), historySpoolFile(folder));
+        recorder.store().setInterrupt(interrupt);
         return use(recorder);
     });
+    while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        eventPump().processEvents();
+        if (closeDeadline && closeDeadline->hasExpired() && !interrupt->isCancelled())
+            interrupt->abandon();
+    }
+    return result.get();
 }
 } // namespace
 
@@ -72,18 +88,46 @@ HistoryRecording::HistoryRecording(TFormMain &form) : QObject(&form), m_form(for
     });
     // Records left from an earlier session go out once the window is up, not before it shows.
     QTimer::singleShot(0, this, &HistoryRecording::recover);
+    form.installEventFilter(this);
+}
+
+bool HistoryRecording::eventFilter(QObject *watched, QEvent *event)
+{
+    // Seen before the window's own close handling, which ends a running run and delivers its record.
+    if (watched == &m_form && event->type() == QEvent::Close && !m_closeDeadline) {
+        m_closeDeadline = QDeadlineTimer(CloseBudget);
+        m_retry->stop();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 HistoryRecording::~HistoryRecording()
 {
     if (!m_unkept)
         return;
-    // The last chance for a record the disk refused: a moment's wait at close is better than losing it.
-    HistoryRecorder recorder(historyConnection(programFolder()), historySpoolFile(programFolder()));
-    if (recorder.spool().finishRun(*m_unkept) || recorder.record(*m_unkept).kept)
+    // The last chance for a record the disk refused: the spool, else a file out of the program folder that the
+    // next start takes back, else the database within the close's bound.
+    const QString folder = programFolder();
+    HistorySpool spool(historySpoolFile(folder));
+    if (spool.finishRun(*m_unkept))
         return;
-    log("Test history: run of SN %s is lost at close: %s\r\n",
-        {m_unkept->serialNumber, recorder.spool().lastError()});
+    const QString overflow = historyOverflowFile(folder);
+    QString error;
+    if (keepInOverflow(*m_unkept, overflow, &error)) {
+        log("Test history: run of SN %s is kept in %s until the next start\r\n", {m_unkept->serialNumber, overflow});
+        return;
+    }
+    const auto interrupt = std::make_shared<HistoryInterrupt>();
+    auto stored = std::async(std::launch::async, [record = *m_unkept, folder, interrupt] {
+        HistoryStore store(historyConnection(folder));
+        store.setInterrupt(interrupt);
+        return store.record(record) != HistoryStore::Write::Failed;
+    });
+    if (stored.wait_for(CloseBudget) != std::future_status::ready)
+        interrupt->abandon();
+    if (stored.get())
+        return;
+    log("Test history: run of SN %s is lost at close: %s; %s\r\n", {m_unkept->serialNumber, spool.lastError(), error});
 }
 
 void HistoryRecording::log(const char *format, const QVariantList &values)
@@ -107,7 +151,7 @@ void HistoryRecording::log(const char *format, const QVariantList &values)
         entry = formatLogEntry(format, {args[0], args[1], args[2]});
         break;
     }
-    EventLog(m_form.LogFileName).append(entry);
+    EventLog(m_logFile.isEmpty() ? m_form.LogFileName : m_logFile).append(entry);
 }
 
 void HistoryRecording::checkConf()
@@ -124,12 +168,18 @@ void HistoryRecording::checkConf()
 
 void HistoryRecording::recover()
 {
+    // Named once the window has made it, and kept for the close, which comes after the window's own fields are gone.
+    m_logFile = m_form.LogFileName;
     QStringList interrupted;
     QString error;
     // A run is left open only by a program that has ended: one that still runs holds the lock.
     QLockFile runLock(historySpoolFile(programFolder()) + QStringLiteral(".lock"));
     const bool noRunOpen = runLock.tryLock(0);
-    const HistoryRecorder::Result result = withRecorder([&interrupted, &error, noRunOpen](HistoryRecorder &recorder) {
+    const QString overflow = historyOverflowFile(programFolder());
+    QStringList adopted;
+    const HistoryRecorder::Result result = withRecorder([&interrupted, &error, &adopted, noRunOpen, overflow](
+                                                            HistoryRecorder &recorder) {
+        adopted = recorder.adoptOverflow(overflow);
         if (noRunOpen) {
             if (const auto closed = recorder.spool().closeInterrupted())
                 interrupted = *closed;
@@ -139,7 +189,9 @@ void HistoryRecording::recover()
         if (recorder.waiting() == 0)
             return HistoryRecorder::Result{true, true, 0, QString(), {}, {}};
         return recorder.flush();
-    });
+    }, m_closeDeadline);
+    for (const QString &message : adopted)
+        log("Test history: %s\r\n", {message});
     for (const QString &message : interrupted)
         log("Test history: %s\r\n", {message});
     if (!error.isEmpty())
@@ -213,6 +265,8 @@ void HistoryRecording::finished(const RunEnd &end)
     RunRecord record = buildRunRecord(end, window.headerFields(), window.reportText(Report::Verbose),
                                       window.reportText(Report::Terse), window.memoryKeyOption(), programFolder());
     record.runId = m_run->runId;
+    // Named as it was when it started, whatever history.conf says now.
+    record.bench = m_run->bench;
     m_lastFinished = record.runId;
     m_runLock.reset();
     m_spool.reset();
@@ -258,7 +312,7 @@ void HistoryRecording::deliver(bool afterRun)
         if (recorder.waiting() == 0)
             return HistoryRecorder::Result{true, true, 0, QString(), {}, {}};
         return recorder.flush();
-    });
+    }, m_closeDeadline);
     m_delivering = false;
     if (unkept) {
         if (result.kept) {
@@ -267,13 +321,16 @@ void HistoryRecording::deliver(bool afterRun)
         } else {
             if (afterRun) {
                 log("Test history: run of SN %s not recorded: %s\r\n", {unkept->serialNumber, result.error});
-                dialogs().message(&m_form, QStringLiteral("Can't record the run in the test history"));
+                // A window that is closing asks nothing more; the record is kept at its end.
+                if (!m_closeDeadline)
+                    dialogs().message(&m_form, QStringLiteral("Can't record the run in the test history"));
             }
-            m_retry->start();
+            if (!m_closeDeadline)
+                m_retry->start();
         }
     }
     report(result, afterRun ? m_lastFinished : QString());
-    if (std::exchange(m_deliverAgain, false))
+    if (std::exchange(m_deliverAgain, false) && !m_closeDeadline)
         QTimer::singleShot(0, this, &HistoryRecording::flushSpool);
 }
 

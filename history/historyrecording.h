@@ -3,6 +3,7 @@
 #include "historyrecorder.h"
 #include "runrecord.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 
 #include <memory>
@@ -20,7 +21,8 @@ struct RunEnd;
 // written, its verdicts follow in batches, and it is finished when the run ends, before anything waits on the
 // operator. From the spool it is sent to the history database after the run, and whatever waits there once the
 // window is up; a run a killed program left open is closed then as "interrupted". While records wait, one line
-// at the foot of the window says how many.
+// at the foot of the window says how many. Once the window is closed a delivery waits a bounded time, then
+// leaves what it did not send in the spool.
 class HistoryRecording : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,9 @@ public:
 
     // Sends what waits, after keeping a finished record the disk refused before.
     void flushSpool();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void recover();
@@ -47,6 +52,7 @@ private:
     void updateFootLine();
 
     TFormMain &m_form;
+    QString m_logFile;
     QWidget *m_footLine = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_confWarning = nullptr;
@@ -55,6 +61,8 @@ private:
     bool m_delivering = false;
     bool m_deliverAgain = false;
     QString m_lastFinished;
+    // From the window's close on: how long a delivery may still wait for the database.
+    std::optional<QDeadlineTimer> m_closeDeadline;
 
     // The running run's record as far as it is written ahead.
     std::unique_ptr<HistorySpool> m_spool;

@@ -71,8 +71,20 @@ bool toVersion2(QSqlDatabase &db, HistoryEngine engine, QString *error)
            exec(db, QStringLiteral("CREATE INDEX runs_started_at ON runs (started_at)"), error);
 }
 
+// Each record names its bench (history.conf's bench=, or the host and the program folder); a run recorded
+// before has the host name it had. The shop's figures find the failed verdicts, a few among many, by an index
+// of them alone.
+bool toVersion3(QSqlDatabase &db, HistoryEngine, QString *error)
+{
+    return exec(db, QStringLiteral("ALTER TABLE runs ADD COLUMN bench TEXT NOT NULL DEFAULT ''"), error) &&
+           exec(db, QStringLiteral("UPDATE runs SET bench = bench_host"), error) &&
+           exec(db, QStringLiteral("CREATE INDEX runs_bench ON runs (bench)"), error) &&
+           exec(db, QStringLiteral("CREATE INDEX run_checks_failed ON run_checks (command, run_id, name) WHERE passed = 0"),
+                error);
+}
+
 using Step = bool (*)(QSqlDatabase &, HistoryEngine, QString *);
-const Step Steps[HistorySchemaVersion] = {toVersion1, toVersion2};
+const Step Steps[HistorySchemaVersion] = {toVersion1, toVersion2, toVersion3};
 
 bool migrateLocked(QSqlDatabase &db, HistoryEngine engine, QString *error, int target)
 {

@@ -1,19 +1,18 @@
 #include "historystore.h"
 
+#include "historyconditions.h"
+#include "historyinterrupt.h"
+
 #include <QAtomicInt>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
 namespace {
 QAtomicInt connectionCounter;
-
-QString timeText(const QDateTime &time)
-{
-    return time.toUTC().toString(Qt::ISODateWithMs);
-}
 
 QDateTime timeFrom(const QVariant &value)
 {
@@ -53,29 +52,6 @@ QString arrayElement(const QString &text)
     quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-// A prefix for GLOB with its own wildcards taken literally.
-QString globPrefix(const QString &prefix)
-{
-    QString escaped;
-    for (const QChar c : prefix) {
-        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
-            escaped += QLatin1Char('[') + c + QLatin1Char(']');
-        else
-            escaped += c;
-    }
-    return escaped + QLatin1Char('*');
-}
-
-// A prefix for LIKE with its own wildcards taken literally.
-QString likePrefix(const QString &prefix)
-{
-    QString escaped = prefix;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return escaped + QLatin1Char('%');
 }
 
 // A run's record is written once and not read back. Through a small page cache the pages of a long run's
@@ -118,6 +94,7 @@ bool setPostgresParameters(QSqlDatabase &db, const QString &conninfo, QString *e
         return false;
     QStringList options;
     bool timeoutGiven = false;
+    bool nameGiven = false;
     for (const ConnectionParameter &parameter : *parameters) {
         if (parameter.key == QLatin1String("password")) {
             db.setPassword(parameter.value);
@@ -128,6 +105,7 @@ bool setPostgresParameters(QSqlDatabase &db, const QString &conninfo, QString *e
             return false;
         }
         timeoutGiven = timeoutGiven || parameter.key == QLatin1String("connect_timeout");
+        nameGiven = nameGiven || parameter.key == QLatin1String("application_name");
         QString value = parameter.value;
         value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
         value.replace(QLatin1Char('\''), QLatin1String("\\'"));
@@ -135,12 +113,16 @@ bool setPostgresParameters(QSqlDatabase &db, const QString &conninfo, QString *e
     }
     if (!timeoutGiven)
         options << QStringLiteral("connect_timeout=%1").arg(HistoryTimeouts::connectS);
+    // The benches' connections are told apart from others' on the server (pg_stat_activity).
+    if (!nameGiven)
+        options << QStringLiteral("application_name='veko5000'");
     db.setConnectOptions(options.join(QLatin1Char(' ')));
     return true;
 }
 
 const QString SummaryColumns = QStringLiteral(
-    "run_id, started_at, serial_number, model, agency, test_type, laps, failures, outcome, bench_host, bench_folder");
+    "run_id, started_at, serial_number, model, agency, test_type, laps, failures, outcome, bench_host, bench_folder, "
+    "bench");
 
 RunSummary summaryFrom(const QSqlQuery &q)
 {
@@ -156,6 +138,7 @@ RunSummary summaryFrom(const QSqlQuery &q)
     outcomeFromName(q.value(8).toString(), &s.outcome);
     s.benchHost = q.value(9).toString();
     s.benchFolder = q.value(10).toString();
+    s.bench = q.value(11).toString();
     return s;
 }
 } // namespace
@@ -183,6 +166,8 @@ void HistoryStore::close()
 {
     if (!QSqlDatabase::contains(m_name))
         return;
+    if (m_interrupt)
+        m_interrupt->detach();
     database().close();
     QSqlDatabase::removeDatabase(m_name);
 }
@@ -198,6 +183,8 @@ bool HistoryStore::open()
     close();
     if (!m_connection.error.isEmpty())
         return fail(QStringLiteral("history.conf: ") + m_connection.error);
+    if (m_interrupt && m_interrupt->isCancelled())
+        return fail(QStringLiteral("Cancelled"));
     const bool sqlite = m_connection.engine == HistoryEngine::SQLite;
     {
         QSqlDatabase db =
@@ -220,6 +207,15 @@ bool HistoryStore::open()
             close();
             return fail(error);
         }
+        if (m_interrupt) {
+            m_interrupt->attach(db);
+            // Cancelled while it connected: what was cancelled before it could be attached is not begun.
+            if (m_interrupt->isCancelled()) {
+                db = QSqlDatabase();
+                close();
+                return fail(QStringLiteral("Cancelled"));
+            }
+        }
         if (sqlite) {
             QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -240,9 +236,17 @@ bool HistoryStore::open()
     return true;
 }
 
+bool HistoryStore::cancelled()
+{
+    if (!m_interrupt || !m_interrupt->isCancelled())
+        return false;
+    m_error = QStringLiteral("Cancelled");
+    return true;
+}
+
 HistoryStore::Write HistoryStore::record(const RunRecord &r)
 {
-    if (!isOpen() && !open())
+    if ((!isOpen() && !open()) || cancelled())
         return Write::Failed;
     QSqlDatabase db = database();
     const auto failed = [&](const QString &error) {
@@ -269,8 +273,8 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
     query.prepare(QStringLiteral(
         "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, tester_firmware, "
         "started_at, ended_at, model, manufacturer, serial_number, serial_key, agency, location, tested_by, notes1, "
-        "notes2, test_type, selected_checks, laps, memory_key, failures, outcome, verbose_report, terse_report) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,%1,%1) ON CONFLICT (run_id) DO NOTHING")
+        "notes2, test_type, selected_checks, laps, memory_key, failures, outcome, bench, verbose_report, "
+        "terse_report) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,%1,%1) ON CONFLICT (run_id) DO NOTHING")
                       .arg(reportValue));
     const auto report = [sqlite](const QByteArray &text) {
         return sqlite ? QVariant(text) : QVariant(QString::fromUtf8(text));
@@ -281,8 +285,8 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
                                   QVariant(r.programVersion),
                                   QVariant(r.testerSerial),
                                   QVariant(r.testerFirmware),
-                                  QVariant(timeText(r.startedAt)),
-                                  QVariant(timeText(r.endedAt)),
+                                  QVariant(historyTimeValue(r.startedAt)),
+                                  QVariant(historyTimeValue(r.endedAt)),
                                   QVariant(r.model),
                                   QVariant(r.manufacturer),
                                   QVariant(r.serialNumber),
@@ -298,6 +302,9 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
                                   QVariant(r.memoryKey ? 1 : 0),
                                   QVariant(r.failures),
                                   QVariant(outcomeName(r.outcome)),
+                                  // A record spooled by an earlier version is named by its host, as the runs it
+                                  // recorded are.
+                                  QVariant(r.bench.isEmpty() ? r.benchHost : r.bench),
                                   report(r.verboseReport),
                                   report(r.terseReport)})
         query.addBindValue(notNull(value));
@@ -357,44 +364,10 @@ bool HistoryStore::insertChecks(const RunRecord &r)
 
 std::optional<QList<RunSummary>> HistoryStore::search(const HistoryFilter &filter)
 {
-    if (!isOpen() && !open())
+    if ((!isOpen() && !open()) || cancelled())
         return std::nullopt;
-    QStringList conditions;
-    QVariantList values;
-    if (!filter.serialPrefix.trimmed().isEmpty()) {
-        // Each engine's prefix match that its serial key index serves: SQLite's LIKE ignores case and so
-        // cannot use a binary index, its GLOB can.
-        if (m_connection.engine == HistoryEngine::SQLite) {
-            conditions << QStringLiteral("serial_key GLOB ?");
-            values << globPrefix(serialKey(filter.serialPrefix));
-        } else {
-            conditions << QStringLiteral("serial_key LIKE ? ESCAPE '\\'");
-            values << likePrefix(serialKey(filter.serialPrefix));
-        }
-    }
-    if (!filter.model.isEmpty()) {
-        conditions << QStringLiteral("model = ?");
-        values << filter.model;
-    }
-    if (!filter.agency.isEmpty()) {
-        conditions << QStringLiteral("agency = ?");
-        values << filter.agency;
-    }
-    if (filter.from.isValid()) {
-        conditions << QStringLiteral("started_at >= ?");
-        values << timeText(filter.from.startOfDay());
-    }
-    if (filter.to.isValid()) {
-        conditions << QStringLiteral("started_at < ?");
-        values << timeText(filter.to.addDays(1).startOfDay());
-    }
-    if (filter.outcome) {
-        conditions << QStringLiteral("outcome = ?");
-        values << outcomeName(*filter.outcome);
-    }
-    QString statement = QStringLiteral("SELECT ") + SummaryColumns + QStringLiteral(" FROM runs");
-    if (!conditions.isEmpty())
-        statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    const HistoryConditions where = historyConditions(filter, m_connection.engine);
+    QString statement = QStringLiteral("SELECT ") + SummaryColumns + QStringLiteral(" FROM runs") + where.sql;
     statement += QStringLiteral(" ORDER BY started_at DESC, run_id");
     if (filter.limit > 0)
         statement += QStringLiteral(" LIMIT %1").arg(filter.limit);
@@ -402,7 +375,7 @@ std::optional<QList<RunSummary>> HistoryStore::search(const HistoryFilter &filte
     QSqlQuery query(database());
     query.setForwardOnly(true);
     query.prepare(statement);
-    for (const QVariant &value : values)
+    for (const QVariant &value : where.values)
         query.addBindValue(value);
     if (!query.exec()) {
         m_error = query.lastError().text();
@@ -417,13 +390,13 @@ std::optional<QList<RunSummary>> HistoryStore::search(const HistoryFilter &filte
 
 std::optional<RunRecord> HistoryStore::load(const QString &runId)
 {
-    if (!isOpen() && !open())
+    if ((!isOpen() && !open()) || cancelled())
         return std::nullopt;
     QSqlQuery query(database());
     query.prepare(QStringLiteral(
         "SELECT bench_host, bench_folder, program_version, tester_serial, tester_firmware, started_at, ended_at, "
         "model, manufacturer, serial_number, agency, location, tested_by, notes1, notes2, test_type, "
-        "selected_checks, laps, memory_key, failures, outcome, verbose_report, terse_report FROM runs "
+        "selected_checks, laps, memory_key, failures, outcome, verbose_report, terse_report, bench FROM runs "
         "WHERE run_id = ?"));
     query.addBindValue(runId);
     if (!query.exec() || !query.next()) {
@@ -456,6 +429,7 @@ std::optional<RunRecord> HistoryStore::load(const QString &runId)
     outcomeFromName(query.value(c++).toString(), &r.outcome);
     r.verboseReport = query.value(c++).toString().toUtf8();
     r.terseReport = query.value(c++).toString().toUtf8();
+    r.bench = query.value(c++).toString();
 
     QSqlQuery checks(database());
     checks.setForwardOnly(true);
@@ -469,4 +443,33 @@ std::optional<RunRecord> HistoryStore::load(const QString &runId)
         r.checks << RecordedCheck{checks.value(0).toInt(), checks.value(1).toInt(), checks.value(2).toString(),
                                   checks.value(3).toInt() != 0};
     return r;
+}
+
+std::optional<QList<QVariantList>> HistoryStore::rows(const QString &statement, const QVariantList &values)
+{
+    if ((!isOpen() && !open()) || cancelled())
+        return std::nullopt;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(statement)) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        close();
+        return std::nullopt;
+    }
+    QList<QVariantList> result;
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << query.value(i);
+        result << row;
+    }
+    return result;
 }

@@ -41,6 +41,7 @@ struct RecordedCheck
 struct RunRecord
 {
     QString runId; // a UUID without braces; a resend of the same record is recognised by it
+    QString bench; // history.conf's bench=, else the host and the program folder; empty: named by its host
     QString benchHost;
     QString benchFolder;
     QString programVersion;
@@ -83,6 +84,7 @@ struct RunSummary
     int laps = 0;
     int failures = 0;
     RunOutcome outcome = RunOutcome::Passed;
+    QString bench;
     QString benchHost;
     QString benchFolder;
 };

@@ -1,5 +1,6 @@
 #include "runrecordbuilder.h"
 
+#include "historyconnection.h"
 #include "runend.h"
 #include "runheader.h"
 
@@ -31,6 +32,7 @@ RunRecord buildRunRecord(const RunEnd &end, const RunHeader &header, const QByte
 {
     RunRecord r;
     r.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    r.bench = historyConnection(benchFolder).bench;
     r.benchHost = QSysInfo::machineHostName();
     r.benchFolder = benchFolder;
     r.programVersion = header.softwareVersion;

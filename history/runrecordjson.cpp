@@ -24,6 +24,7 @@ QJsonObject recordToJson(const RunRecord &r)
         checks.append(QJsonObject{{"lap", c.lap}, {"command", c.command}, {"name", c.name}, {"passed", c.passed}});
     return QJsonObject{
         {"runId", r.runId},
+        {"bench", r.bench},
         {"benchHost", r.benchHost},
         {"benchFolder", r.benchFolder},
         {"programVersion", r.programVersion},
@@ -57,6 +58,7 @@ std::optional<RunRecord> recordFromJson(const QJsonObject &o)
     r.runId = o.value("runId").toString();
     if (r.runId.isEmpty() || !outcomeFromName(o.value("outcome").toString(), &r.outcome))
         return std::nullopt;
+    r.bench = o.value("bench").toString();
     r.benchHost = o.value("benchHost").toString();
     r.benchFolder = o.value("benchFolder").toString();
     r.programVersion = o.value("programVersion").toString();
@@ -100,6 +102,7 @@ QJsonObject summaryToJson(const RunSummary &s)
         {"laps", s.laps},
         {"failures", s.failures},
         {"outcome", outcomeName(s.outcome)},
+        {"bench", s.bench},
         {"benchHost", s.benchHost},
         {"benchFolder", s.benchFolder},
     };

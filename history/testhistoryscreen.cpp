@@ -5,11 +5,12 @@
 #include "dialogs.h"
 #include "historyconnection.h"
 #include "historyexport.h"
+#include "historyquestion.h"
 #include "historyoverview.h"
-#include "eventpump.h"
 #include "historystore.h"
 #include "programfolder.h"
 #include "reportview.h"
+#include "shopview.h"
 #include "tformmain.h"
 #include "unitchart.h"
 
@@ -27,12 +28,8 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace {
 const QColor Navy(0, 0, 128);
@@ -53,59 +50,6 @@ QTableWidgetItem *cell(const QString &text)
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     return item;
-}
-
-// One question to the history database, asked on a thread of its own with a fresh connection (history.conf
-// read anew, a connection the server broke never reused) while the window pumps its messages. The caller may
-// give up waiting (`stop` returns true): the question then ends on its thread, within the database's bounds,
-// and its answer is dropped.
-template <typename Result>
-struct HistoryAnswer
-{
-    bool stopped = false;
-    std::optional<Result> result; // nullopt with `error` when the database could not answer
-    QString error;
-    QString description; // of the connection asked, password hidden
-};
-
-template <typename Ask, typename Stop>
-auto askHistory(const QString &programFolder, Ask ask, Stop stop)
-    -> HistoryAnswer<typename decltype(ask(std::declval<HistoryStore &>()))::value_type>
-{
-    using Result = typename decltype(ask(std::declval<HistoryStore &>()))::value_type;
-    using Answer = HistoryAnswer<Result>;
-    struct Shared
-    {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::optional<Answer> answer;
-    };
-    const auto shared = std::make_shared<Shared>();
-    std::thread([shared, programFolder, ask] {
-        Answer answer;
-        {
-            HistoryStore store(historyConnection(programFolder));
-            answer.result = ask(store);
-            answer.error = store.lastError();
-            answer.description = store.connection().description();
-        }
-        const std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->answer = std::move(answer);
-        shared->done.notify_all();
-    }).detach();
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(shared->mutex);
-            if (shared->done.wait_for(lock, std::chrono::milliseconds(5), [&] { return shared->answer.has_value(); }))
-                return std::move(*shared->answer);
-        }
-        if (stop()) {
-            Answer answer;
-            answer.stopped = true;
-            return answer;
-        }
-        eventPump().processEvents();
-    }
 }
 
 void fillView(ReportView *view, const QString &text)
@@ -157,6 +101,8 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
     SpeedButtonHistoryCancel = makeSpeedButton(panel, "SpeedButtonHistoryCancel", QStringLiteral("Cancel"), 660, 78,
                                                110, 28, Navy, QStyle::SP_DialogCancelButton);
     SpeedButtonHistoryCancel->hide();
+    SpeedButtonHistoryShop = makeSpeedButton(panel, "SpeedButtonHistoryShop", QStringLiteral("Shop View"), 660, 46,
+                                             110, 28, Navy, QStyle::SP_FileDialogListView);
 
     TableWidgetHistory = new QTableWidget(0, 9, panel);
     TableWidgetHistory->setObjectName(QStringLiteral("TableWidgetHistory"));
@@ -172,6 +118,8 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
     ChartViewHistory->setObjectName(QStringLiteral("ChartViewHistory"));
     ChartViewHistory->setRenderHint(QPainter::Antialiasing);
     ChartViewHistory->hide();
+    ShopViewHistory = new ShopView(panel, [this] { return screenFilter(); });
+    ShopViewHistory->hide();
 
     SpeedButtonHistoryOpen = makeSpeedButton(panel, "SpeedButtonHistoryOpen", QStringLiteral("Open"), 10, 0, 110, 28,
                                              Navy, QStyle::SP_DialogOpenButton);
@@ -194,6 +142,8 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
     connect(SpeedButtonHistoryExport, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryExportClick);
     connect(SpeedButtonHistoryChart, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryChartClick);
     connect(SpeedButtonHistoryCancel, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryCancelClick);
+    connect(SpeedButtonHistoryShop, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryShopClick);
+    connect(ShopViewHistory, &ShopView::runsWanted, this, &TestHistoryScreen::listRuns);
     form.installEventFilter(this);
     // A new status text asks its panel for a new layout: the rows it needs are made room for then.
     panel->installEventFilter(this);
@@ -253,6 +203,7 @@ void TestHistoryScreen::placeControls()
     const int bottom = m_panel->height() - std::max(40, statusHeight + 12);
     TableWidgetHistory->setGeometry(10, 114, m_panel->width() - 20, bottom - 114 - 8);
     ChartViewHistory->setGeometry(TableWidgetHistory->geometry());
+    ShopViewHistory->setGeometry(TableWidgetHistory->geometry());
     for (QWidget *control :
          {static_cast<QWidget *>(SpeedButtonHistoryOpen), static_cast<QWidget *>(SpeedButtonHistoryExport),
           static_cast<QWidget *>(SpeedButtonHistoryChart)})
@@ -277,6 +228,11 @@ void TestHistoryScreen::opened()
 
 void TestHistoryScreen::SpeedButtonHistorySearchClick()
 {
+    listRuns(screenFilter());
+}
+
+HistoryFilter TestHistoryScreen::screenFilter() const
+{
     HistoryFilter filter;
     filter.serialPrefix = EditHistorySerial->text();
     filter.model = ComboBoxHistoryModel->currentText();
@@ -287,6 +243,11 @@ void TestHistoryScreen::SpeedButtonHistorySearchClick()
     }
     if (ComboBoxHistoryOutcome->currentIndex() > 0)
         filter.outcome = RunOutcome(ComboBoxHistoryOutcome->currentIndex() - 1);
+    return filter;
+}
+
+void TestHistoryScreen::listRuns(HistoryFilter filter)
+{
     filter.limit = ListLimit + 1;
     if (m_asking)
         return;
@@ -294,6 +255,7 @@ void TestHistoryScreen::SpeedButtonHistorySearchClick()
     if (answer.stopped)
         return;
     ChartViewHistory->hide();
+    ShopViewHistory->hide();
     TableWidgetHistory->show();
     const auto &runs = answer.result;
     if (!runs) {
@@ -324,7 +286,7 @@ void TestHistoryScreen::showRuns()
                                    QString::number(run.laps),
                                    QString::number(run.failures),
                                    outcomeName(run.outcome),
-                                   run.benchHost};
+                                   run.bench};
         for (int column = 0; column < texts.size(); ++column)
             TableWidgetHistory->setItem(row, column, cell(texts.at(column)));
     }
@@ -413,6 +375,19 @@ void TestHistoryScreen::SpeedButtonHistoryExportClick()
     StaticTextHistoryStatus->setText(QStringLiteral("%1 run(s) exported").arg(m_runs.size()));
 }
 
+void TestHistoryScreen::SpeedButtonHistoryShopClick()
+{
+    if (ShopViewHistory->isVisible()) {
+        ShopViewHistory->hide();
+        TableWidgetHistory->show();
+        return;
+    }
+    TableWidgetHistory->hide();
+    ChartViewHistory->hide();
+    ShopViewHistory->show();
+    ShopViewHistory->SpeedButtonShopUpdateClick();
+}
+
 void TestHistoryScreen::SpeedButtonHistoryChartClick()
 {
     if (ChartViewHistory->isVisible()) {
@@ -442,6 +417,7 @@ void TestHistoryScreen::showChart(const QString &serial)
     const std::unique_ptr<QChart> previous(ChartViewHistory->chart());
     ChartViewHistory->setChart(makeUnitChart(serial, *runs));
     TableWidgetHistory->hide();
+    ShopViewHistory->hide();
     ChartViewHistory->show();
     StaticTextHistoryStatus->setText(QStringLiteral("%1 run(s) of %2").arg(runs->size()).arg(serial));
 }

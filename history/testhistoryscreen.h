@@ -1,5 +1,6 @@
 #pragma once
 
+#include "historyfilter.h"
 #include "runrecord.h"
 
 #include <QList>
@@ -17,9 +18,10 @@ class QTableWidget;
 class QToolButton;
 class TFormMain;
 class QChartView;
+class ShopView;
 
 // The Test History screen: search the recorded runs, open one into the report views, export the list as
-// CSV, and chart one unit's runs over time. Every question to the database is asked beside the window, which
+// CSV, chart one unit's runs over time, and show the shop's figures. Every question to the database is asked beside the window, which
 // keeps answering and offers Cancel until the answer comes.
 class TestHistoryScreen : public QObject
 {
@@ -38,6 +40,9 @@ public:
     QToolButton *SpeedButtonHistorySearch = nullptr;
     // Shown while the screen waits for the database: stops the waiting.
     QToolButton *SpeedButtonHistoryCancel = nullptr;
+    // The shop's figures in place of the list, and back.
+    QToolButton *SpeedButtonHistoryShop = nullptr;
+    ShopView *ShopViewHistory = nullptr;
     QTableWidget *TableWidgetHistory = nullptr;
     QChartView *ChartViewHistory = nullptr;
     QToolButton *SpeedButtonHistoryOpen = nullptr;
@@ -52,6 +57,9 @@ public:
     void SpeedButtonHistoryExportClick();
     void SpeedButtonHistoryChartClick();
     void SpeedButtonHistoryCancelClick();
+    void SpeedButtonHistoryShopClick();
+    // Lists the runs `filter` finds, newest first, as Search does with the screen's filters.
+    void listRuns(HistoryFilter filter);
     void placeControls();
 
     const QList<RunSummary> &listedRuns() const { return m_runs; }
@@ -63,6 +71,7 @@ private:
     template <typename Ask>
     auto ask(Ask question);
     void unavailable(const QString &error, const QString &description);
+    HistoryFilter screenFilter() const;
     void showRuns();
     void showRecord(const RunRecord &record);
     void showChart(const QString &serial);

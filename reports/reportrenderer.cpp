@@ -109,7 +109,7 @@ struct Drawing
 // Nothing when the report holds something the own writer cannot draw; the target is then untouched.
 std::optional<RenderResult> drawOwn(const Drawing &drawing, const QString &pdfPath)
 {
-    FileReplacement file(pdfPath);
+    FileReplacement file(pdfPath, FileReplacement::NewFile::UsersDocument);
     if (!file.open(QIODevice::WriteOnly))
         return failed(pdfPath, file.errorString());
     const QRect paper = drawing.metrics.pageLayout().fullRectPoints();
@@ -132,7 +132,7 @@ std::optional<RenderResult> drawOwn(const Drawing &drawing, const QString &pdfPa
 
 RenderResult drawWithQt(const Drawing &drawing, const QString &pdfPath)
 {
-    FileReplacement file(pdfPath);
+    FileReplacement file(pdfPath, FileReplacement::NewFile::UsersDocument);
     if (!file.open(QIODevice::WriteOnly))
         return failed(pdfPath, file.errorString());
     PdfOutputDevice output(&file);

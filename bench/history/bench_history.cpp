@@ -4,15 +4,19 @@
 #include "historyschema.h"
 #include "historystore.h"
 #include "postgresserver.h"
+#include "shopfigures.h"
 #include "tablerow.h"
 #include "unitchart.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -26,17 +30,17 @@ constexpr int Units = 20000; // five runs per unit on average
 constexpr int ChecksPerRun = 220;
 constexpr int Repeats = 15;
 
-double medianMs(const std::function<void(int)> &work)
+double medianMs(const std::function<void(int)> &work, int repeats = Repeats)
 {
     QList<double> times;
-    for (int i = 0; i < Repeats; ++i) {
+    for (int i = 0; i < repeats; ++i) {
         QElapsedTimer timer;
         timer.start();
         work(i);
         times << timer.nsecsElapsed() / 1e6;
     }
     std::sort(times.begin(), times.end());
-    return times.at(Repeats / 2);
+    return times.at(repeats / 2);
 }
 
 bool exec(QSqlDatabase &db, const QString &statement)
@@ -79,10 +83,10 @@ bool fill(QSqlDatabase &db, HistoryEngine engine, int runs)
                       "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, "
                       "tester_firmware, started_at, ended_at, model, manufacturer, serial_number, serial_key, "
                       "agency, location, tested_by, notes1, notes2, test_type, selected_checks, laps, memory_key, "
-                      "failures, outcome, verbose_report, terse_report) SELECT %1, 'bench-' || (i % 4), '/opt/veko/', "
+                      "failures, outcome, verbose_report, terse_report, bench) SELECT %1, 'bench-' || (i % 4), '/opt/veko/', "
                       "'v1.4', '5000-1', 'V2.14', %2, %2, 'CMU2212-LV', 'Maker', %3, %3, 'Agency ' || (i % 50), "
                       "'L', 'T', '', '', 'Certification', '1002', 10, 0, i % 3, "
-                      "CASE WHEN i % 3 = 0 THEN 'passed' ELSE 'failed' END, %4, %4 FROM %5")
+                      "CASE WHEN i % 3 = 0 THEN 'passed' ELSE 'failed' END, %4, %4, 'bench-' || (i % 4) FROM %5")
                       .arg(runId, started, serial, report, numbers)))
         return false;
     const QString checks = pg ? QStringLiteral("generate_series(0, %1) AS c(k)").arg(ChecksPerRun - 1)
@@ -145,6 +149,117 @@ void printTable(const char *engineName, int runs, const Figures &f)
         f.recordMs < 1000);
     row("history recording, the 21978 verdicts of a 999-lap run" + engine, figure(f.verdictsMs, "ms", 0),
         "one prepared INSERT each, one transaction", figure(f.rowByRowMs, "ms", 0), ratio(f.verdictsMs, f.rowByRowMs));
+}
+
+// Every row of a reading statement, as a list of values.
+QList<QVariantList> readAll(QSqlDatabase &db, const QString &statement, const QVariantList &values = {})
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    QList<QVariantList> rows;
+    if (!query.exec())
+        return rows;
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < columns; ++i)
+            row << query.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+// The peer of the yield: every certification read, the units' first and last found and counted here.
+int yieldByHand(QSqlDatabase &db)
+{
+    struct Unit
+    {
+        QString first, last; // started_at + run_id, which order the unit's certifications
+        bool firstPassed = false, lastPassed = false;
+        int certifications = 0;
+    };
+    QHash<QString, Unit> units;
+    const QList<QVariantList> rows = readAll(
+        db, QStringLiteral("SELECT model, serial_key, started_at, run_id, outcome FROM runs WHERE test_type = ? AND "
+                           "outcome IN (?, ?)"),
+        {testTypeName(true), outcomeName(RunOutcome::Passed), outcomeName(RunOutcome::Failed)});
+    for (const QVariantList &row : rows) {
+        Unit &unit = units[row.at(0).toString() + QLatin1Char('\n') + row.at(1).toString()];
+        const QString order = row.at(2).toString() + row.at(3).toString();
+        const bool passed = row.at(4).toString() == outcomeName(RunOutcome::Passed);
+        if (unit.certifications++ == 0 || order < unit.first) {
+            unit.first = order;
+            unit.firstPassed = passed;
+        }
+        if (unit.certifications == 1 || order > unit.last) {
+            unit.last = order;
+            unit.lastPassed = passed;
+        }
+    }
+    // Each unit to the week of its first certification, as the store's figures do.
+    QHash<QDate, int> weeks;
+    for (auto it = units.cbegin(); it != units.cend(); ++it) {
+        const QDate day = QDateTime::fromString(it->first.left(24), Qt::ISODateWithMs).toUTC().date();
+        ++weeks[day.addDays(1 - day.dayOfWeek())];
+    }
+    return weeks.isEmpty() ? 0 : int(units.size());
+}
+
+// The peer of the Pareto: every failed verdict read, counted by check here.
+int paretoByHand(QSqlDatabase &db)
+{
+    QHash<int, std::pair<QSet<QString>, int>> checks;
+    for (const QVariantList &row :
+         readAll(db, QStringLiteral("SELECT c.run_id, c.command FROM run_checks c JOIN runs r ON r.run_id = c.run_id "
+                                    "WHERE c.passed = 0"))) {
+        auto &check = checks[row.at(1).toInt()];
+        check.first.insert(row.at(0).toString());
+        ++check.second;
+    }
+    return int(checks.size());
+}
+
+// The shop's figures through the store, against peers that read the rows and count them in the program.
+void measureShopFigures(const char *engineName, HistoryStore &store, QSqlDatabase &db, int runs)
+{
+    using namespace BenchTable;
+    const std::string engine = std::string(", ") + engineName + ", " + std::to_string(runs) + " runs";
+    constexpr int FigureRepeats = 3;
+    int units = 0;
+    const double yieldMs =
+        medianMs([&](int) {
+            const auto yield = shopYield(store, HistoryFilter());
+            units = yield ? yield->total.unitsCertified : -1;
+        }, FigureRepeats);
+    int peerUnits = 0;
+    const double yieldPeerMs = medianMs([&](int) { peerUnits = yieldByHand(db); }, FigureRepeats);
+    std::printf("%s: yield (%d units): median %.0f ms; peer counting in the program (%d units): %.0f ms\n",
+                engineName, units, yieldMs, peerUnits, yieldPeerMs);
+    row("history shop yield per week" + engine, figure(yieldMs, "ms", 0), "rows read, counted in the program",
+        figure(yieldPeerMs, "ms", 0), ratio(yieldMs, yieldPeerMs));
+    int checks = 0;
+    const double paretoMs = medianMs([&](int) {
+        const auto pareto = failurePareto(store, HistoryFilter());
+        checks = pareto ? int(pareto->size()) : -1;
+    }, FigureRepeats);
+    int peerChecks = 0;
+    const double paretoPeerMs = medianMs([&](int) { peerChecks = paretoByHand(db); }, FigureRepeats);
+    std::printf("%s: failure Pareto (%d checks): median %.0f ms; peer counting in the program (%d checks): %.0f ms\n",
+                engineName, checks, paretoMs, peerChecks, paretoPeerMs);
+    row("history failure Pareto" + engine, figure(paretoMs, "ms", 0), "failed verdicts read, counted in the program",
+        figure(paretoPeerMs, "ms", 0), ratio(paretoMs, paretoPeerMs));
+    int rows = 0;
+    const double benchesMs = medianMs([&](int) {
+        const auto benches = benchComparison(store, HistoryFilter());
+        rows = benches ? int(benches->size()) : -1;
+    }, FigureRepeats);
+    std::printf("%s: bench comparison (%d rows; -1: refused): median %.0f ms\n", engineName, rows, benchesMs);
+    // Within the server's statement bound, which a shop's history must not outgrow.
+    row("history bench comparison" + engine, figure(benchesMs, "ms", 0), "-", "-", "-", "under 5 s",
+        rows > 0 && benchesMs < 5000);
 }
 
 // The peer of recording: the same verdict rows, one INSERT each, as a plain prepared statement would.
@@ -233,6 +348,8 @@ bool measure(const char *engineName, const HistoryConnection &connection, int ru
         });
         std::printf("%s: peer, the same search as a full scan: median %.2f ms (%.1fx the indexed search)\n", engineName,
                     scanMs, scanMs / searchMs);
+
+        measureShopFigures(engineName, store, db, runs);
 
         const RunRecord run = longRun();
         QElapsedTimer record;

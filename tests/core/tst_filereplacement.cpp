@@ -3,7 +3,11 @@
 #include "fulldisk.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 // What the folder holds besides the filler that made the disk full.
@@ -128,6 +132,47 @@ private slots:
         QCOMPARE(removeLeftoverTemporaryFiles(folder.path()), removed ? 1 : 0);
         QCOMPARE(QFile::exists(folder.filePath(name)), !removed);
         QVERIFY(QFile::exists(folder.filePath("log.txt")));
+    }
+
+    // A file the writer creates is its owner's only, whatever the umask, unless it is a document the user saved;
+    // a file it replaces or appends to keeps the permissions it had.
+    void permissionsOfTheFilesItWrites_data()
+    {
+        QTest::addColumn<QString>("how"); // replace, document, append
+        QTest::addColumn<int>("before");  // the file's mode before, 0: none
+        QTest::addColumn<int>("after");
+        QTest::newRow("new file") << "replace" << 0 << 0600;
+        QTest::newRow("new file appended to") << "append" << 0 << 0600;
+        QTest::newRow("new document") << "document" << 0 << 0644;
+        QTest::newRow("replaced file keeps its mode") << "replace" << 0640 << 0640;
+        QTest::newRow("appended file keeps its mode") << "append" << 0644 << 0644;
+    }
+
+    void permissionsOfTheFilesItWrites()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const mode_t umaskBefore = ::umask(022);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("file.txt");
+        if (before != 0) {
+            QVERIFY(replaceFile(name, "old\r\n"));
+            QVERIFY(::chmod(QFile::encodeName(name).constData(), mode_t(before)) == 0);
+        }
+        bool written = false;
+        if (how == "append") {
+            written = appendToFile(name, "line\r\n");
+        } else {
+            FileReplacement file(name, how == "document" ? FileReplacement::NewFile::UsersDocument
+                                                         : FileReplacement::NewFile::OwnerOnly);
+            written = file.open(QIODevice::WriteOnly) && file.write("new\r\n") == 5 && file.commit();
+        }
+        ::umask(umaskBefore);
+        QVERIFY(written);
+        struct stat status;
+        QVERIFY(::stat(QFile::encodeName(name).constData(), &status) == 0);
+        QCOMPARE(int(status.st_mode & 0777), after);
     }
 
     void missingFolderFailsWithItsReason()

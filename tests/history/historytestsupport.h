@@ -31,3 +31,13 @@ private:
 // (when >= 0) failing in every lap.
 RunRecord sampleRecord(const QString &serial, const QDateTime &startedAt, int laps = 2, int checksPerLap = 3,
                        int failingCheck = -1);
+
+// One run of a seeded history: its checks as "1001+ 1002- | 1001+ 1002+", laps parted by '|', each verdict a
+// command and + or -, named "Check <command>"; started at 10:00 UTC on `day` (yyyy-MM-dd).
+RunRecord seededRun(const QString &bench, const QString &model, const QString &serial, const QString &day,
+                    bool certification, RunOutcome outcome, const QString &verdicts);
+
+// A small shop: five units over four weeks on benches A and B, figures worked out by hand beside it.
+QList<RunRecord> smallShop();
+// Check 1004 on three benches: East fails it in 10 of 25 runs, West in 1 of 25, North in all its 5.
+QList<RunRecord> threeBenches();

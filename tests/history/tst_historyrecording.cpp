@@ -4,15 +4,22 @@
 #include "fulldisk.h"
 #include "gridgeometry.h"
 #include "historyrecorder.h"
+#include "historyspool.h"
 #include "historyrecording.h"
 #include "historystore.h"
 #include "postgresserver.h"
 #include "reportview.h"
+#include "historytestsupport.h"
+#include "shopview.h"
 #include "runfixture.h"
 #include "testhistoryscreen.h"
 #include "tformmain.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
+#include <QLineSeries>
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
@@ -23,16 +30,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QThread>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QToolButton>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
 
 namespace {
 QList<RunSummary> everyRun(const HistoryConnection &connection)
@@ -207,6 +221,9 @@ private slots:
         QCOMPARE(record->startedAt, RunFixture::startMoment().toUTC());
         QVERIFY(record->endedAt > record->startedAt);
         QCOMPARE(record->benchFolder, f.folder());
+        // No bench= in a history.conf: the host and the folder, so two benches on one computer differ.
+        QCOMPARE(record->bench, defaultBenchName(QSysInfo::machineHostName(), f.folder()));
+        QCOMPARE(runs.first().bench, record->bench);
         // The reports as the last-report files keep them, and every verdict the run reported.
         QVERIFY(record->verboseReport.contains("Kreuzung \"Süd\", Schrank 3\r\n"));
         QCOMPARE(asLastReport(record->verboseReport), f.fileBytes("lastreport_verbose.txt"));
@@ -220,6 +237,34 @@ private slots:
         HistorySpool spool(f.folder() + "history_spool.sqlite");
         QCOMPARE(spool.count(), 0);
         QCOMPARE(spool.openCount(), 0);
+    }
+
+    // Every file a run and the window's close leave in the program folder (the log, the settings, the
+    // last-report files, the history and its spool) is its owner's only, whatever the umask.
+    void filesOfARunAreTheOwnersOnly()
+    {
+        const mode_t umaskBefore = ::umask(0);
+        const auto restoreUmask = qScopeGuard([&] { ::umask(umaskBefore); });
+        QStringList written;
+        {
+            RunFixture f;
+            f.enterUnit(0, "SN-MODES");
+            f.runTest();
+            closeFinishedRun(f);
+            QVERIFY(f.window().close());
+            QCOMPARE(f.mistakes.join(", "), QString());
+            QDir folder(f.folder());
+            for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                written << file.fileName();
+                const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                        QFileDevice::ReadOther | QFileDevice::WriteOther;
+                QVERIFY2(!(file.permissions() & others),
+                         qPrintable(QStringLiteral("%1: %2").arg(file.fileName()).arg(int(file.permissions()), 0, 16)));
+            }
+        }
+        for (const char *name : {"log.txt", "settings.txt", "lastreport_verbose.txt", "lastreport_terse.txt",
+                                 "history.sqlite", "history_spool.sqlite"})
+            QVERIFY2(written.contains(name), qPrintable(written.join(", ")));
     }
 
     void howTheRunEnded_data()
@@ -441,6 +486,80 @@ private slots:
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 
+    // A search the operator cancels stops on the server too: the bench's statement, waiting for a lock another
+    // connection holds, is cancelled there at once instead of waiting out the lock time-out. The same for the
+    // shop's figures.
+    void cancelledSearchStopsOnTheServer()
+    {
+        PostgresServer server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        RunFixture f;
+        TFormMain &w = f.window();
+        firstRunOnServer(f, server);
+        if (QTest::currentTestFailed())
+            return;
+        HeldServer held(f, server, false);
+        if (QTest::currentTestFailed())
+            return;
+        QSqlDatabase watch = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("watch"));
+        watch.setConnectOptions(server.conninfo());
+        QVERIFY(watch.open());
+        // The bench's statements the server runs now, those waiting for a lock or all of them.
+        const auto benchBackends = [&](const QString &waitingFor) {
+            QSqlQuery query(watch);
+            query.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'veko5000' "
+                                         "AND state = 'active' AND coalesce(wait_event_type, '') LIKE ?"));
+            query.addBindValue(waitingFor);
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        TestHistoryScreen &s = *w.TestHistory;
+        QElapsedTimer sinceCancel;
+        f.operatorAction = [&] {
+            if (!sinceCancel.isValid() && s.SpeedButtonHistoryCancel->isVisible() && benchBackends("Lock") == 1) {
+                sinceCancel.start();
+                f.click(s.SpeedButtonHistoryCancel);
+            }
+        };
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        f.operatorAction = nullptr;
+        QVERIFY(sinceCancel.isValid());
+        QCOMPARE(s.StaticTextHistoryStatus->text(), QStringLiteral("Search cancelled"));
+        // The lock is still held: only the cancel ends the statement before the lock time-out (3 s).
+        while (benchBackends("%") != 0 && sinceCancel.elapsed() < 5000)
+            QThread::msleep(20);
+        const qint64 stopped = sinceCancel.elapsed();
+        QVERIFY2(stopped < 1000, qPrintable(QStringLiteral("the search ran on for %1 ms on the server").arg(stopped)));
+        QCOMPARE(benchBackends("%"), 0);
+
+        // The shop's figures likewise: a moving bar while they are computed, and Cancel stops them on the server.
+        ShopView &shop = *s.ShopViewHistory;
+        QElapsedTimer sinceFiguresCancel;
+        bool busyShown = false;
+        f.operatorAction = [&] {
+            busyShown = busyShown || shop.ProgressBarShop->isVisible();
+            if (!sinceFiguresCancel.isValid() && shop.SpeedButtonShopCancel->isVisible() && benchBackends("Lock") == 1) {
+                sinceFiguresCancel.start();
+                f.click(shop.SpeedButtonShopCancel);
+            }
+        };
+        f.click(s.SpeedButtonHistoryShop);
+        f.operatorAction = nullptr;
+        QVERIFY(busyShown);
+        QVERIFY(sinceFiguresCancel.isValid());
+        QCOMPARE(shop.StaticTextShopStatus->text(), QStringLiteral("Figures cancelled"));
+        QVERIFY(!shop.ProgressBarShop->isVisible());
+        QVERIFY(shop.SpeedButtonShopUpdate->isEnabled());
+        while (benchBackends("%") != 0 && sinceFiguresCancel.elapsed() < 5000)
+            QThread::msleep(20);
+        QVERIFY2(sinceFiguresCancel.elapsed() < 1000,
+                 qPrintable(QStringLiteral("the figures ran on for %1 ms on the server").arg(sinceFiguresCancel.elapsed())));
+        QCOMPARE(f.mistakes.join(", "), QString());
+        watch.close();
+        watch = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("watch"));
+    }
+
     // A second copy of the program started on the same folder while a run goes leaves that run open: it is
     // recorded once, as it ended, not closed as "interrupted" under the running copy's feet.
     void secondCopyLeavesARunningRunAlone()
@@ -492,6 +611,56 @@ private slots:
         QCOMPARE(HistorySpool(disk.path() + "history_spool.sqlite").count(), 0);
         // Offered again, it is not stored twice.
         w.historyRecording()->flushSpool();
+        QCOMPARE(everyRun(connection).size(), 1);
+    }
+
+    // A record the full disk still refuses when the window closes is kept in the user's state folder (another
+    // disk here) and joins the spool at the next start, once there is room.
+    void fullDiskAtCloseKeepsTheRunForTheNextStart()
+    {
+        FullDisk disk(FullDisk::Tmpfs);
+        if (!disk.ready())
+            QSKIP("no tmpfs can be mounted here");
+        QTemporaryDir state;
+        const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        const auto restoreState = qScopeGuard([&] {
+            if (stateBefore.isNull())
+                qunsetenv("XDG_STATE_HOME");
+            else
+                qputenv("XDG_STATE_HOME", stateBefore);
+        });
+        const QString overflow = historyOverflowFile(disk.path());
+        QVERIFY(overflow.startsWith(state.path() + "/veko5000/"));
+        HistoryConnection connection;
+        connection.sqliteFile = disk.path() + "history.sqlite";
+        {
+            RunFixture f(Scenario(), RunFixture::Tester::InProcess, disk.path());
+            f.enterUnit(0, "SN-CLOSE-FULL");
+            QCoreApplication::processEvents();
+            disk.fill(0);
+            f.runTest();
+            QVERIFY(f.dialogs().messages.contains("Can't record the run in the test history"));
+            QVERIFY(f.window().close());
+        }
+        QVERIFY(everyRun(connection).isEmpty());
+        QCOMPARE(HistorySpool(overflow).count(), 1);
+        QCOMPARE(QFileInfo(overflow).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+
+        QVERIFY(QFile::remove(disk.path() + ".filler"));
+        RunFixture again(Scenario(), RunFixture::Tester::InProcess, disk.path());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QList<RunSummary> runs = everyRun(connection);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().serialNumber, QStringLiteral("SN-CLOSE-FULL"));
+        QCOMPARE(outcomeName(runs.first().outcome), outcomeName(RunOutcome::Passed));
+        QCOMPARE(HistoryStore(connection).load(runs.first().runId)->checks.size(), 21);
+        QCOMPARE(HistorySpool(overflow).count(), 0);
+        QVERIFY(again.runLog().contains("Test history: run of SN SN-CLOSE-FULL started "));
+        // Started once more, it is not sent twice.
+        again.window().historyRecording()->flushSpool();
         QCOMPARE(everyRun(connection).size(), 1);
     }
 
@@ -595,6 +764,9 @@ private slots:
         f.enterUnit(0, "LV-7");
         f.runTest();
         closeFinishedRun(f);
+
+        // The second run on a bench named in history.conf (which keeps history.sqlite without a connection).
+        writeConf(f, "bench=West wall #2\r\n");
         f.enterUnit(0, "LV-70, \"east\"");
         f.runTest();
         closeFinishedRun(f);
@@ -608,6 +780,8 @@ private slots:
         QCOMPARE(s.TableWidgetHistory->rowCount(), 2);
         QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("LV-70, \"east\""));
         QCOMPARE(s.TableWidgetHistory->item(0, 7)->text(), QStringLiteral("failed"));
+        QCOMPARE(s.TableWidgetHistory->item(0, 8)->text(), QStringLiteral("West wall #2"));
+        QCOMPARE(s.TableWidgetHistory->item(1, 8)->text(), defaultBenchName(QSysInfo::machineHostName(), f.folder()));
 
         s.EditHistorySerial->setText("lv-70,");
         f.click(s.SpeedButtonHistorySearch);
@@ -653,6 +827,80 @@ private slots:
         QVERIFY(w.RichEditCondensedReport->isVisible());
         f.click(w.SpeedButtonCloseReport);
         QVERIFY(!w.PanelSaveReportQuestion->isVisible());
+        QCOMPARE(f.mistakes.join(", "), QString());
+    }
+
+    // The shop's view on the screen: the yield per week, the Pareto chart and the bench comparison of the
+    // seeded history, and from a Pareto bar or a flagged bench's row to the runs behind it.
+    void shopViewShowsTheFiguresAndTheRunsBehindThem()
+    {
+        RunFixture f;
+        TFormMain &w = f.window();
+        {
+            HistoryStore store(sqliteIn(f));
+            for (const RunRecord &run : smallShop() + threeBenches())
+                QCOMPARE(store.record(run), HistoryStore::Write::Stored);
+        }
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        TestHistoryScreen &s = *w.TestHistory;
+        ShopView &shop = *s.ShopViewHistory;
+        f.click(s.SpeedButtonHistoryShop);
+        QVERIFY(shop.isVisible());
+        QVERIFY(!s.TableWidgetHistory->isVisible());
+        QCOMPARE(shop.StaticTextShopStatus->text(), QStringLiteral("5 unit(s) certified"));
+
+        // Four weeks and the whole period.
+        QTableWidget *yield = shop.TableWidgetShopYield;
+        QCOMPARE(yield->rowCount(), 5);
+        QStringList all;
+        for (int column = 0; column < yield->columnCount(); ++column)
+            all << yield->item(4, column)->text();
+        QCOMPARE(all, QStringList({"all", "5", "2", "40.0%", "3", "60.0%", "9", "0.8"}));
+
+        // The bars by failed verdicts, the most frequent first, and the cumulative share up to 100%.
+        QChart *chart = shop.ChartViewShopPareto->chart();
+        QCOMPARE(chart->title(), QStringLiteral("Failures by check"));
+        auto *bars = qobject_cast<QBarSeries *>(chart->series().value(0));
+        auto *cumulative = qobject_cast<QLineSeries *>(chart->series().value(1));
+        QVERIFY(bars && cumulative);
+        QBarSet *verdicts = bars->barSets().first();
+        QList<qreal> heights;
+        for (int i = 0; i < verdicts->count(); ++i)
+            heights << verdicts->at(i);
+        QCOMPARE(heights, QList<qreal>({16, 5, 3, 1}));
+        QCOMPARE(qobject_cast<QBarCategoryAxis *>(bars->attachedAxes().value(0))->categories(),
+                 QStringList({"1004", "1002", "1003", "1001"}));
+        QCOMPARE(cumulative->points().last().y(), 100.0);
+
+        // Only West's rare failures of 1004 stand out with enough runs on both sides.
+        QStringList flagged;
+        int westRow = -1;
+        for (int row = 0; row < shop.benches().size(); ++row) {
+            const BenchRow &bench = shop.benches().at(row);
+            if (!bench.flagged)
+                continue;
+            flagged << QStringLiteral("%1 %2").arg(bench.bench).arg(bench.command);
+            westRow = row;
+            QVERIFY(shop.TableWidgetShopBenches->item(row, 0)->background() != QBrush());
+        }
+        QCOMPARE(flagged, QStringList{"West 1004"});
+
+        // A bar: the runs in which its check failed, newest first.
+        emit verdicts->clicked(1);
+        QVERIFY(!shop.isVisible());
+        QVERIFY(s.TableWidgetHistory->isVisible());
+        QStringList serials;
+        for (int row = 0; row < s.TableWidgetHistory->rowCount(); ++row)
+            serials << s.TableWidgetHistory->item(row, 1)->text();
+        QCOMPARE(serials, QStringList({"u-5", "u-3", "u-3", "u-1"}));
+
+        // The flagged row: that bench's runs in which the check failed.
+        f.click(s.SpeedButtonHistoryShop);
+        emit shop.TableWidgetShopBenches->cellDoubleClicked(westRow, 0);
+        QCOMPARE(s.TableWidgetHistory->rowCount(), 1);
+        QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("West-0"));
+        QCOMPARE(s.TableWidgetHistory->item(0, 8)->text(), QStringLiteral("West"));
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSysInfo>
 #include <QThread>
 
 Q_DECLARE_METATYPE(HistoryEngine)
@@ -278,6 +279,8 @@ private slots:
         const auto runs = store.search(filter);
         QVERIFY2(runs, qPrintable(store.lastError()));
         QCOMPARE(serials(*runs), QStringList{"öld-77"});
+        // A run recorded before benches had names keeps the host name it had.
+        QCOMPARE(runs->first().bench, QStringLiteral("bench-0"));
         QCOMPARE(store.load("0b5e0f6c-1")->checks.size(), 1);
         QCOMPARE(store.record(sampleRecord("öld-78", Monday)), HistoryStore::Write::Stored);
         QCOMPARE(rowCount(store, connection, "history_schema"), HistorySchemaVersion);
@@ -397,6 +400,41 @@ private slots:
         QCOMPARE(connection.error, error);
         if (error.isEmpty())
             QCOMPARE(connection.conninfo, conninfo);
+    }
+
+    // The bench a record names: history.conf's bench=, else the host and the program folder.
+    void benchName_data()
+    {
+        QTest::addColumn<QByteArray>("conf"); // empty: no history.conf
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("bench"); // empty: the default
+        QTest::newRow("no history.conf") << QByteArray() << int(HistoryEngine::SQLite) << "";
+        QTest::newRow("a bench name only keeps SQLite")
+            << QByteArray("# west wall\r\nbench = Bench 2 (west)\r\n") << int(HistoryEngine::SQLite)
+            << "Bench 2 (west)";
+        QTest::newRow("with a server") << QByteArray("connection=host=db\nbench=East #1\n")
+                                       << int(HistoryEngine::PostgreSQL) << "East #1";
+        QTest::newRow("server, no name") << QByteArray("service=veko\n") << int(HistoryEngine::PostgreSQL) << "";
+    }
+
+    void benchName()
+    {
+        QFETCH(QByteArray, conf);
+        QFETCH(int, engine);
+        QFETCH(QString, bench);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + '/';
+        if (!conf.isEmpty()) {
+            QFile file(folder + "history.conf");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(conf);
+        }
+        const HistoryConnection connection = historyConnection(folder);
+        QCOMPARE(connection.error, QString());
+        QCOMPARE(int(connection.engine), engine);
+        if (connection.engine == HistoryEngine::SQLite)
+            QCOMPARE(connection.sqliteFile, folder + "history.sqlite");
+        QCOMPARE(connection.bench, bench.isEmpty() ? QSysInfo::machineHostName() + ':' + dir.path() : bench);
     }
 
     void passwordNeverShown()
@@ -642,7 +680,7 @@ private slots:
         RunRecord record = sampleRecord(QStringLiteral("Ü-1, \"rear\""), Monday, 1, 3, 0);
         record.model = QStringLiteral("CMU2212-LV");
         record.agency = QStringLiteral("Stadt Zürich, \"Tiefbau\"\nNord");
-        record.benchHost = QStringLiteral("prüfstand-2");
+        record.bench = QStringLiteral("prüfstand-2");
         QCOMPARE(store.record(record), HistoryStore::Write::Stored);
         const auto runs = store.search(HistoryFilter());
         QVERIFY(runs);
@@ -687,7 +725,7 @@ private slots:
         for (const int column : {1, 2, 3, 8}) {
             RunSummary hostile = run;
             (column == 1 ? hostile.serialNumber : column == 2 ? hostile.model : column == 3 ? hostile.agency
-                                                                                           : hostile.benchHost) = value;
+                                                                                           : hostile.bench) = value;
             const QByteArray csv = runsToCsv({hostile});
             QVERIFY(csv.startsWith("\xEF\xBB\xBF" "Date,"));
             const QByteArray row = csv.mid(csv.indexOf("\r\n") + 2);
