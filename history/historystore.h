@@ -5,6 +5,8 @@
 #include "runrecord.h"
 
 #include <QString>
+
+#include <functional>
 #include <optional>
 
 class QSqlDatabase;
@@ -40,6 +42,16 @@ public:
     // Matching runs, newest first; nullopt when the database cannot answer.
     std::optional<QList<RunSummary>> search(const HistoryFilter &filter);
     std::optional<RunRecord> load(const QString &runId);
+    // A bench's key, registered once; a fingerprint already registered is left as it is.
+    bool registerBench(const BenchRecord &bench);
+    std::optional<QList<BenchRecord>> benches();
+    // Every record's run id, serial number and seal (its public key left out), without reports or verdicts:
+    // enough to follow the benches' chains. Records from before sealing come with an empty seal.
+    std::optional<QList<RunRecord>> seals();
+    // Every sealed record whole, one after the other in run id order, handed to `use` (which returns false to
+    // stop); only `runId` or only the records of `bench` when given. The bench's public key is not filled in.
+    bool forEachSealed(const std::function<bool(const RunRecord &)> &use, const QString &runId = QString(),
+                       const QString &bench = QString());
 
 private:
     QSqlDatabase database() const;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The few pieces of libcrypto a seal needs: SHA-256, Ed25519 signatures checked against a raw public key,
+// and the names a key and a hash are shown by.
+
+// The SHA-256 of `first` followed by `second`.
+QByteArray sha256(const QByteArray &first, const QByteArray &second = QByteArray());
+
+// True when `signature` is the Ed25519 signature of `message` by the 32-byte raw `publicKey`.
+bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature);
+
+// A public key's fingerprint: the SHA-256 of its 32 raw bytes as 64 lowercase hex digits.
+QString keyFingerprint(const QByteArray &publicKey);
+
+// RFC 4648 base32 (A-Z, 2-7) without padding.
+QString base32(const QByteArray &bytes);
