@@ -46,6 +46,9 @@ public:
 
     // Members of the window besides its controls.
     QStringList PrintLines;
+    // The code that finds and checks the sealed record of the run the report views show, printed on its saved
+    // PDFs; empty while a run goes and for a record without a seal.
+    QString ReportVerificationCode;
     QString LogFileName;
 
     // Top bar

@@ -6,8 +6,10 @@
 #include <QObject>
 
 #include <memory>
+#include <QString>
 #include <optional>
 
+class BenchKey;
 class HistorySpool;
 class QLockFile;
 class QLabel;
@@ -32,6 +34,7 @@ public:
     void flushSpool();
 
 private:
+    void openKey();
     void recover();
     void checkConf();
     void opened(const RunEnd &start);
@@ -47,6 +50,9 @@ private:
     void updateFootLine();
 
     TFormMain &m_form;
+    // Seals every record this window finishes; null when no key could be made (then records go unsealed).
+    std::shared_ptr<const BenchKey> m_key;
+    QString m_keyNote; // how a key made at this start came about; registered with the spool by recover()
     QWidget *m_footLine = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_confWarning = nullptr;

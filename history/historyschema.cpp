@@ -82,7 +82,6 @@ bool toVersion3(QSqlDatabase &db, HistoryEngine, QString *error)
         QStringLiteral("ALTER TABLE runs ADD COLUMN seal_previous TEXT"),
         QStringLiteral("ALTER TABLE runs ADD COLUMN seal_hash TEXT"),
         QStringLiteral("ALTER TABLE runs ADD COLUMN seal_signature TEXT"),
-        QStringLiteral("CREATE INDEX runs_seal ON runs (seal_bench, seal_position)"),
     };
     for (const QString &statement : statements) {
         if (!exec(db, statement, error))

@@ -89,7 +89,8 @@ int verifyCommand(const QStringList &arguments, const std::function<QString()> &
     HistoryStore store(historyConnection(programDir()));
     if (parser.isSet(code)) {
         const QString text = parser.value(code).trimmed();
-        scope.runId = text.section(QLatin1Char(':'), 0, 0);
+        // A code read from a report's QR code comes in capitals; run ids are stored in small letters.
+        scope.runId = text.section(QLatin1Char(':'), 0, 0).toLower();
         const std::optional<RunRecord> record = store.load(scope.runId);
         if (!record)
             return fail(DoesNotHold, QStringLiteral("no run of this history has the code %1").arg(text));

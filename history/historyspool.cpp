@@ -210,7 +210,10 @@ bool HistorySpool::finishRun(const RunRecord &record)
         return failed(query);
     if (!deleteOpenRun(query, record.runId))
         return failed(query);
-    return commit();
+    if (!commit())
+        return false;
+    m_lastSeal = finished.seal;
+    return true;
 }
 
 bool HistorySpool::seal(RunRecord &record)

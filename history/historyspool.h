@@ -65,6 +65,8 @@ public:
     // One message per record set aside since the last call.
     QStringList takeSetAside();
     QString fileName() const { return m_fileName; }
+    // The seal finishRun() gave the last record it finished; empty when it sealed none.
+    RecordSeal lastSeal() const { return m_lastSeal; }
 
 private:
     bool open();
@@ -85,4 +87,5 @@ private:
     QString m_error;
     QStringList m_setAside;
     std::shared_ptr<const BenchKey> m_key;
+    RecordSeal m_lastSeal;
 };

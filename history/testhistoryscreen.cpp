@@ -1,5 +1,7 @@
 #include "testhistoryscreen.h"
 
+#include "recordseal.h"
+
 #include "checkgridview.h"
 #include "controls.h"
 #include "dialogs.h"
@@ -9,6 +11,7 @@
 #include "eventpump.h"
 #include "historystore.h"
 #include "programfolder.h"
+#include "recordseal.h"
 #include "reportview.h"
 #include "tformmain.h"
 #include "unitchart.h"
@@ -362,6 +365,7 @@ void TestHistoryScreen::showRecord(const RunRecord &record)
     fillView(f.RichEditCondensedReport, QString::fromUtf8(record.terseReport));
     f.CheckGridRunOverview->setGrid(CheckGrid::fromResults(recordedResults(record), record.laps));
     f.StaticTextPictureSaved->clear();
+    f.ReportVerificationCode = verificationCode(record);
     // Already kept in the history, so closing it loses nothing and asks nothing; a saved PDF is named after its unit.
     setTag(f.RichEditVerboseReport, 1);
     setTag(f.RichEditCondensedReport, 1);

@@ -6,6 +6,9 @@
 #include "historyrecorder.h"
 #include "historyrecording.h"
 #include "historystore.h"
+#include "historyverify.h"
+#include "benchkey.h"
+#include "recordseal.h"
 #include "postgresserver.h"
 #include "reportview.h"
 #include "runfixture.h"
@@ -215,6 +218,17 @@ private slots:
         for (int i = 0; i < verdicts.size(); ++i)
             QCOMPARE(record->checks.at(i), (RecordedCheck{verdicts.at(i).lap, verdicts.at(i).command,
                                                           verdicts.at(i).name, verdicts.at(i).passed}));
+        // Sealed by the bench's key, made at the window's first start, and registered with the history.
+        const std::shared_ptr<const BenchKey> key = BenchKey::read(f.folder());
+        QVERIFY(key);
+        QCOMPARE(record->seal.bench, key->fingerprint());
+        QCOMPARE(record->seal.position, 1);
+        QCOMPARE(checkSeal(*record, key->publicKey()), SealState::Holds);
+        QVERIFY2(verifyHistory(store, VerifyScope()).holds(), qPrintable(verifyHistory(store, VerifyScope()).text()));
+        QVERIFY(f.runLog().contains("Test history: a new bench key was made, fingerprint " + key->fingerprint().toUtf8()));
+        const auto benches = store.benches();
+        QVERIFY(benches && benches->size() == 1);
+        QCOMPARE(benches->first().note, QStringLiteral("made because the program folder had no bench_key.pem"));
         QVERIFY(!w.findChild<QLabel *>("StaticTextHistorySpool")->isVisible());
         // The record was written ahead into the spool and has left it.
         HistorySpool spool(f.folder() + "history_spool.sqlite");
@@ -302,6 +316,11 @@ private slots:
         QVERIFY(away);
         QCOMPARE(away->checks.size(), away->selectedChecks.size());
         QCOMPARE(away->checks.size(), 21);
+        // Sealed at the bench while the server was away, it holds once sent, chained after the first run.
+        QCOMPARE(away->seal.position, 2);
+        const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
+        QVERIFY2(verdict.holds(), qPrintable(verdict.text()));
+        QCOMPARE(verdict.benches.first().held, 2);
         // Its first search after the server came back finds both runs.
         closeFinishedRun(f);
         f.click(w.SpeedButtonMainMenu);
