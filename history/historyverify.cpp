@@ -176,6 +176,32 @@ HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
     return verdict;
 }
 
+std::optional<QHash<QString, SealState>> sealStates(HistoryStore &store, const QStringList &runIds)
+{
+    const std::optional<QList<BenchRecord>> benches = store.benches();
+    if (!benches)
+        return std::nullopt;
+    QHash<QString, QByteArray> keys;
+    for (const BenchRecord &bench : *benches) {
+        // A key that is not the one its fingerprint names holds no record.
+        if (keyFingerprint(bench.publicKey) == bench.fingerprint)
+            keys.insert(bench.fingerprint, bench.publicKey);
+    }
+    QHash<QString, SealState> states;
+    for (const QString &runId : runIds) {
+        states.insert(runId, SealState::Unsealed);
+        const bool read = store.forEachSealed(
+            [&](const RunRecord &record) {
+                states.insert(runId, checkSeal(record, keys.value(record.seal.bench)));
+                return true;
+            },
+            runId);
+        if (!read)
+            return std::nullopt;
+    }
+    return states;
+}
+
 HistoryVerdict verifyRecord(const RunRecord &record, const QString &pinnedFingerprint)
 {
     HistoryVerdict verdict;

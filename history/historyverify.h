@@ -3,6 +3,7 @@
 #include "recordseal.h"
 #include "runrecord.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,11 @@ struct VerifyScope
 
 // Checks every signature and every chain in the scope.
 HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope);
+
+// Each listed run's own seal checked against its bench's registered key (the chains are left to verify):
+// what the Test History screen shows beside each run. Runs without a seal are Unsealed; nullopt when the
+// history cannot be read.
+std::optional<QHash<QString, SealState>> sealStates(HistoryStore &store, const QStringList &runIds);
 
 // One record checked on its own (an exported one): its seal against the public key it came with, and whether
 // that key is the one `pinnedFingerprint` names when one is given.

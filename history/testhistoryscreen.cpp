@@ -8,6 +8,7 @@
 #include "historyconnection.h"
 #include "historyexport.h"
 #include "historyoverview.h"
+#include "historyverify.h"
 #include "eventpump.h"
 #include "historystore.h"
 #include "programfolder.h"
@@ -41,6 +42,13 @@ namespace {
 const QColor Navy(0, 0, 128);
 // The screen lists at most this many runs, the newest; a narrower search finds the rest.
 constexpr int ListLimit = 1000;
+
+// A search's answer: the runs and the state of each listed run's seal.
+struct Listing
+{
+    QList<RunSummary> runs;
+    QHash<QString, SealState> seals;
+};
 const QString FailureMarker = QStringLiteral("Fail**");
 
 QStringList comboItems(const QComboBox *box)
@@ -161,12 +169,12 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
                                                110, 28, Navy, QStyle::SP_DialogCancelButton);
     SpeedButtonHistoryCancel->hide();
 
-    TableWidgetHistory = new QTableWidget(0, 9, panel);
+    TableWidgetHistory = new QTableWidget(0, 10, panel);
     TableWidgetHistory->setObjectName(QStringLiteral("TableWidgetHistory"));
     TableWidgetHistory->setHorizontalHeaderLabels(
         {QStringLiteral("Date"), QStringLiteral("Serial Number"), QStringLiteral("Model"), QStringLiteral("Agency"),
          QStringLiteral("Type"), QStringLiteral("Laps"), QStringLiteral("Failures"), QStringLiteral("Outcome"),
-         QStringLiteral("Bench")});
+         QStringLiteral("Bench"), QStringLiteral("Seal")});
     TableWidgetHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
     TableWidgetHistory->setSelectionMode(QAbstractItemView::SingleSelection);
     TableWidgetHistory->verticalHeader()->hide();
@@ -293,18 +301,31 @@ void TestHistoryScreen::SpeedButtonHistorySearchClick()
     filter.limit = ListLimit + 1;
     if (m_asking)
         return;
-    const auto answer = ask([filter](HistoryStore &store) { return store.search(filter); });
+    // Each listed run's seal is checked with the search, beside the window like it.
+    const auto answer = ask([filter](HistoryStore &store) -> std::optional<Listing> {
+        std::optional<QList<RunSummary>> runs = store.search(filter);
+        if (!runs)
+            return std::nullopt;
+        QStringList runIds;
+        for (const RunSummary &run : runs->mid(0, ListLimit))
+            runIds << run.runId;
+        const std::optional<QHash<QString, SealState>> seals = sealStates(store, runIds);
+        if (!seals)
+            return std::nullopt;
+        return Listing{*runs, *seals};
+    });
     if (answer.stopped)
         return;
     ChartViewHistory->hide();
     TableWidgetHistory->show();
-    const auto &runs = answer.result;
-    if (!runs) {
+    if (!answer.result) {
         m_runs.clear();
         showRuns();
         unavailable(answer.error, answer.description);
         return;
     }
+    const QList<RunSummary> *runs = &answer.result->runs;
+    m_seals = answer.result->seals;
     m_runs = runs->mid(0, ListLimit);
     showRuns();
     StaticTextHistoryStatus->setText(
@@ -327,7 +348,8 @@ void TestHistoryScreen::showRuns()
                                    QString::number(run.laps),
                                    QString::number(run.failures),
                                    outcomeName(run.outcome),
-                                   run.benchHost};
+                                   run.benchHost,
+                                   sealStateName(m_seals.value(run.runId, SealState::Unsealed))};
         for (int column = 0; column < texts.size(); ++column)
             TableWidgetHistory->setItem(row, column, cell(texts.at(column)));
     }

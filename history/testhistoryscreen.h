@@ -1,6 +1,9 @@
 #pragma once
 
+#include "recordseal.h"
 #include "runrecord.h"
+
+#include <QHash>
 
 #include <QList>
 #include <QObject>
@@ -73,4 +76,5 @@ private:
     bool m_asking = false;
     bool m_cancelled = false;
     QList<RunSummary> m_runs;
+    QHash<QString, SealState> m_seals;
 };

@@ -10,6 +10,7 @@
 #include "benchkey.h"
 #include "recordseal.h"
 #include "postgresserver.h"
+#include "pdftext.h"
 #include "reportview.h"
 #include "runfixture.h"
 #include "testhistoryscreen.h"
@@ -627,6 +628,7 @@ private slots:
         QCOMPARE(s.TableWidgetHistory->rowCount(), 2);
         QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("LV-70, \"east\""));
         QCOMPARE(s.TableWidgetHistory->item(0, 7)->text(), QStringLiteral("failed"));
+        QCOMPARE(s.TableWidgetHistory->item(0, 9)->text(), QStringLiteral("held"));
 
         s.EditHistorySerial->setText("lv-70,");
         f.click(s.SpeedButtonHistorySearch);
@@ -676,6 +678,72 @@ private slots:
     }
 
     // Opened again over a report it showed, the screen is whole: the report's status strip lies under it.
+    // A saved PDF names its run's sealed record: the code in its footer finds the run and checks it. A PDF
+    // saved while the run goes carries none; the Test History screen shows a changed record as altered.
+    void savedPdfCarriesItsRunsCode()
+    {
+        RunFixture f;
+        TFormMain &w = f.window();
+        for (const char *name : {"verbose_report_template.fr3", "terse_report_template.fr3"}) {
+            QFile::remove(f.folder() + name);
+            QVERIFY(QFile::copy(qEnvironmentVariable("VEKO_BIN_DIR") + '/' + name, f.folder() + name));
+        }
+        f.enterUnit(0, "LV-CODE");
+        f.runTest();
+        const QString code = w.ReportVerificationCode;
+        QVERIFY(!code.isEmpty());
+        f.dialogs().saveAnswer = f.folder() + "sealed.pdf";
+        w.ButtonSaveReportClick();
+        QString printed;
+        for (const PdfText::Word &word : PdfText::words(f.folder() + "sealed.pdf")) {
+            if (word.text.contains(':'))
+                printed = word.text;
+        }
+        QCOMPARE(printed, code);
+        HistoryStore store(sqliteIn(f));
+        const auto record = store.load(printed.section(':', 0, 0));
+        QVERIFY(record);
+        QCOMPARE(record->serialNumber, QStringLiteral("LV-CODE"));
+        QCOMPARE(verificationCode(*record), printed);
+        QVERIFY(verifyHistory(store, VerifyScope{record->runId, QString()}).holds());
+        // Saved, so closing asks nothing.
+        f.click(w.SpeedButtonTestCompleted);
+        f.click(w.SpeedButtonCloseReport);
+
+        // While the next run goes, its report has no record to name.
+        f.enterUnit(0, "LV-NEXT");
+        QStringList during;
+        const QMetaObject::Connection watch = QObject::connect(
+            &w, &TFormMain::checkFinished, [&](const CheckResult &) { during << w.ReportVerificationCode; });
+        f.runTest();
+        QObject::disconnect(watch);
+        QVERIFY(!during.isEmpty());
+        QCOMPARE(during.filter(":"), QStringList());
+        QVERIFY(!w.ReportVerificationCode.isEmpty() && w.ReportVerificationCode != code);
+        closeFinishedRun(f);
+
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "change");
+            db.setDatabaseName(f.folder() + "history.sqlite");
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("UPDATE runs SET tested_by = 'someone' WHERE run_id = '" + record->runId + "'"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("change");
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        TestHistoryScreen &s = *w.TestHistory;
+        QCOMPARE(s.TableWidgetHistory->rowCount(), 2);
+        QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("LV-NEXT"));
+        QCOMPARE(s.TableWidgetHistory->item(0, 9)->text(), QStringLiteral("held"));
+        QCOMPARE(s.TableWidgetHistory->item(1, 9)->text(), QStringLiteral("altered"));
+        // Opened from the history, its report names it again.
+        s.TableWidgetHistory->selectRow(1);
+        f.click(s.SpeedButtonHistoryOpen);
+        QCOMPARE(w.ReportVerificationCode, code);
+        QCOMPARE(f.mistakes.join(", "), QString());
+    }
+
     void screenOverAnOpenedReport()
     {
         RunFixture f;
