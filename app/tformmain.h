@@ -136,6 +136,8 @@ public:
     QLabel *StaticText6 = nullptr;
     QLabel *StaticText7 = nullptr;
     QLabel *StaticTextWebsite = nullptr;
+    // The fingerprint of the bench key that seals the test history's records.
+    QLabel *StaticTextBenchKey = nullptr;
     QLabel *StaticTextSpecialCommand = nullptr;
     QLineEdit *EditSpecialCommand = nullptr;
     QToolButton *SpeedButtonRunSpecialCommand = nullptr;

@@ -89,6 +89,11 @@ HistoryRecording::~HistoryRecording()
         {m_unkept->serialNumber, recorder.spool().lastError()});
 }
 
+QString HistoryRecording::benchFingerprint() const
+{
+    return m_key ? m_key->fingerprint() : QString();
+}
+
 void HistoryRecording::openKey()
 {
     const BenchKey::Opened opened = BenchKey::open(programFolder());

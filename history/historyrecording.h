@@ -32,6 +32,8 @@ public:
 
     // Sends what waits, after keeping a finished record the disk refused before.
     void flushSpool();
+    // The fingerprint of the key that seals this window's records; empty before the window is up or without one.
+    QString benchFingerprint() const;
 
 private:
     void openKey();

@@ -32,6 +32,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
 #include <QSqlDatabase>
@@ -742,6 +743,31 @@ private slots:
         f.click(s.SpeedButtonHistoryOpen);
         QCOMPARE(w.ReportVerificationCode, code);
         QCOMPARE(f.mistakes.join(", "), QString());
+    }
+
+    // The window names its bench key's fingerprint in About, and veko5000 --help names the one of its folder.
+    void benchKeyIsNamedInAboutAndHelp()
+    {
+        RunFixture f;
+        TFormMain &w = f.window();
+        // Made once the window is up.
+        QTRY_VERIFY(!w.historyRecording()->benchFingerprint().isEmpty());
+        const std::shared_ptr<const BenchKey> key = BenchKey::read(f.folder());
+        QVERIFY(key);
+        QCOMPARE(w.historyRecording()->benchFingerprint(), key->fingerprint());
+        w.About_HLClick();
+        const QString about = w.StaticTextBenchKey->text();
+        QVERIFY2(about.startsWith("Bench key fingerprint:\n" + key->fingerprint().left(16) + '\n'), qPrintable(about));
+        QCOMPARE(about.split('\n').mid(1).join(QString()), key->fingerprint());
+
+        const QString bin = qEnvironmentVariable("VEKO_BIN_DIR");
+        QProcess help;
+        help.start(bin + "/veko5000", {"--help"});
+        QVERIFY(help.waitForFinished(30000));
+        const QString text = QString::fromUtf8(help.readAllStandardOutput());
+        const std::shared_ptr<const BenchKey> binKey = BenchKey::read(bin + '/');
+        const QString expected = binKey ? binKey->fingerprint() : QStringLiteral("none yet");
+        QVERIFY2(text.contains("Bench key fingerprint (seals the test history's records): " + expected), qPrintable(text));
     }
 
     void screenOverAnOpenedReport()
