@@ -8,6 +8,8 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace {
 void sortAll(BenchVerdict &verdict)
@@ -120,7 +122,8 @@ HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
     const auto inScope = [&](const QString &runId) { return scope.runId.isEmpty() || runId == scope.runId; };
 
     QHash<QString, BenchVerdict> byBench;
-    QHash<QString, QByteArray> keys;
+    std::map<QString, std::unique_ptr<PublicKey>> keys;
+    const PublicKey noKey{QByteArray()};
     for (const QString &fingerprint : fingerprints) {
         if (!onlyBench.isEmpty() && fingerprint != onlyBench)
             continue;
@@ -131,7 +134,7 @@ HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
         });
         bench.registered = registered != benches->cend();
         if (bench.registered) {
-            keys.insert(fingerprint, registered->publicKey);
+            keys[fingerprint] = std::make_unique<PublicKey>(registered->publicKey);
             bench.keyMatches = keyFingerprint(registered->publicKey) == fingerprint;
             bench.note = registered->note;
         }
@@ -151,7 +154,8 @@ HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
                 if (bench == byBench.end())
                     return true;
                 ++bench->records;
-                const SealState state = checkSeal(record, keys.value(record.seal.bench));
+                const auto key = keys.find(record.seal.bench);
+                const SealState state = checkSeal(record, key != keys.end() ? *key->second : noKey);
                 tally(*bench, record.runId, state);
                 if (state == SealState::Holds && !bench->missingBefore.contains(record.runId) &&
                     !bench->outOfOrder.contains(record.runId) && bench->registered && bench->keyMatches)

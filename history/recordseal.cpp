@@ -163,12 +163,16 @@ bool sealRecord(RunRecord &record, const BenchKey &key, qint64 position, const Q
 
 SealState checkSeal(const RunRecord &record, const QByteArray &publicKey)
 {
+    return checkSeal(record, PublicKey(publicKey));
+}
+
+SealState checkSeal(const RunRecord &record, const PublicKey &publicKey)
+{
     if (!record.seal.isSealed())
         return SealState::Unsealed;
     if (sealHash(record, record.seal.previous) != record.seal.hash)
         return SealState::Altered;
-    return verifyEd25519(publicKey, record.seal.hash, record.seal.signature) ? SealState::Holds
-                                                                             : SealState::BadSignature;
+    return publicKey.verify(record.seal.hash, record.seal.signature) ? SealState::Holds : SealState::BadSignature;
 }
 
 QString sealStateName(SealState state)

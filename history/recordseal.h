@@ -6,6 +6,7 @@
 #include <QString>
 
 class BenchKey;
+class PublicKey;
 
 // What a seal covers: the record as JSON, UTF-8, no spaces, its keys in code point order, its verdicts as
 // [lap, command, name, passed] arrays, times as UTC ISO 8601 with milliseconds, the reports as their text.
@@ -28,6 +29,7 @@ enum class SealState {
 
 // The record's seal checked against the bench's public key (32 raw bytes).
 SealState checkSeal(const RunRecord &record, const QByteArray &publicKey);
+SealState checkSeal(const RunRecord &record, const PublicKey &publicKey);
 
 QString sealStateName(SealState state);
 

@@ -5,10 +5,6 @@
 #include <memory>
 
 namespace {
-struct KeyFree
-{
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
-};
 struct ContextFree
 {
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
@@ -29,18 +25,33 @@ QByteArray sha256(const QByteArray &first, const QByteArray &second)
     return digest;
 }
 
-bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature)
+PublicKey::PublicKey(const QByteArray &raw)
 {
-    if (publicKey.size() != 32 || signature.size() != 64)
+    if (raw.size() == 32)
+        m_key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                            reinterpret_cast<const unsigned char *>(raw.constData()), 32);
+}
+
+PublicKey::~PublicKey()
+{
+    EVP_PKEY_free(m_key);
+}
+
+bool PublicKey::verify(const QByteArray &message, const QByteArray &signature) const
+{
+    if (!m_key || signature.size() != 64)
         return false;
-    const std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(publicKey.constData()), 32));
     const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, m_key) != 1)
         return false;
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()), 64,
                             reinterpret_cast<const unsigned char *>(message.constData()),
                             size_t(message.size())) == 1;
+}
+
+bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature)
+{
+    return PublicKey(publicKey).verify(message, signature);
 }
 
 QString keyFingerprint(const QByteArray &publicKey)
