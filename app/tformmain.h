@@ -46,6 +46,9 @@ public:
 
     // Members of the window besides its controls.
     QStringList PrintLines;
+    // The code that finds and checks the sealed record of the run the report views show, printed on its saved
+    // PDFs; empty while a run goes and for a record without a seal.
+    QString ReportVerificationCode;
     QString LogFileName;
 
     // Top bar
@@ -133,6 +136,8 @@ public:
     QLabel *StaticText6 = nullptr;
     QLabel *StaticText7 = nullptr;
     QLabel *StaticTextWebsite = nullptr;
+    // The fingerprint of the bench key that seals the test history's records.
+    QLabel *StaticTextBenchKey = nullptr;
     QLabel *StaticTextSpecialCommand = nullptr;
     QLineEdit *EditSpecialCommand = nullptr;
     QToolButton *SpeedButtonRunSpecialCommand = nullptr;

@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "dialogs.h"
 #include "eventpump.h"
+#include "historyrecording.h"
 #include "programfolder.h"
 #include "servicecommand.h"
 #include "sidemodifiertracker.h"
@@ -51,6 +52,10 @@ void TFormMain::buildAbout()
     SpeedButtonRunSpecialCommand = makeSpeedButton(PanelAbout, "SpeedButtonRunSpecialCommand", "Run", 168, 236, 60, 24,
                                                    Navy, QStyle::SP_CommandLink);
 
+    StaticTextBenchKey = makeLabel(PanelAbout, "StaticTextBenchKey", QString(), 12, 268, 225, 80);
+    StaticTextBenchKey->setWordWrap(true);
+    StaticTextBenchKey->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     connect(SpeedButtonAboutBack, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     connect(SpeedButtonRunSpecialCommand, &QToolButton::clicked, this, &TFormMain::SpeedButtonRunSpecialCommandClick);
 }
@@ -58,6 +63,13 @@ void TFormMain::buildAbout()
 void TFormMain::About_HLClick()
 {
     closePanel(PanelMainMenu);
+    // In groups of 16 digits, so that an agency can read it out and compare it with the pinned one.
+    const QString fingerprint = m_historyRecording ? m_historyRecording->benchFingerprint() : QString();
+    QStringList groups;
+    for (qsizetype at = 0; at < fingerprint.size(); at += 16)
+        groups << fingerprint.mid(at, 16);
+    StaticTextBenchKey->setText(fingerprint.isEmpty() ? QStringLiteral("Bench key: none")
+                                                      : QStringLiteral("Bench key fingerprint:\n") + groups.join('\n'));
     showPanel(PanelAbout);
     if (!m_modifiers->sameSideShiftControlHeld())
         return;

@@ -3,6 +3,7 @@
 #include "historyconnection.h"
 #include "historyexport.h"
 #include "historyfigurescli.h"
+#include "historysealcommands.h"
 #include "historystore.h"
 #include "programfolder.h"
 #include "runrecordjson.h"
@@ -72,8 +73,11 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Lists or exports the runs recorded by VEKO-5000 Test Manager. The database is the one the program "
-        "uses: history.conf in the program folder names a PostgreSQL server, otherwise history.sqlite there. "
-        "The shop's figures: veko5000-history yield|pareto|benches --help."));
+        "uses: history.conf in the program folder names a PostgreSQL server, otherwise history.sqlite there.\n"
+        "Commands (after the options that name the folder): verify checks the records' seals, export writes one "
+        "run's record, yield|pareto|benches give the shop's figures; `veko5000-history COMMAND --help` tells more."));
+    // Everything from the first word on belongs to the command it names.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder whose history to read (default: this program's)."),
                                     QStringLiteral("dir"));
@@ -99,8 +103,19 @@ int main(int argc, char *argv[])
     parser.addOptions({folder, serial, model, agency, from, to, outcome, limit, format, run});
     if (const std::optional<int> answered = answerCommandLine(parser, QCoreApplication::arguments()))
         return *answered;
-    if (!parser.positionalArguments().isEmpty())
-        return fail(UsageError, QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+    const auto programDir = [&] {
+        return parser.isSet(folder) ? QDir(parser.value(folder)).absolutePath() + QLatin1Char('/') : programFolder();
+    };
+    const QStringList command = parser.positionalArguments();
+    if (!command.isEmpty()) {
+        const QStringList commandArguments =
+            QStringList{QCoreApplication::arguments().value(0) + QLatin1Char(' ') + command.first()} + command.mid(1);
+        if (command.first() == QLatin1String("verify"))
+            return verifyCommand(commandArguments, programDir);
+        if (command.first() == QLatin1String("export"))
+            return exportCommand(commandArguments, programDir);
+        return fail(UsageError, QStringLiteral("unexpected argument %1").arg(command.first()));
+    }
 
     HistoryFilter filter;
     filter.serialPrefix = parser.value(serial);
@@ -132,9 +147,7 @@ int main(int argc, char *argv[])
     if (style != QLatin1String("table") && style != QLatin1String("csv") && style != QLatin1String("json"))
         return fail(UsageError, QStringLiteral("unknown format: %1").arg(style));
 
-    const QString programDir =
-        parser.isSet(folder) ? QDir(parser.value(folder)).absolutePath() + QLatin1Char('/') : programFolder();
-    HistoryStore store(historyConnection(programDir));
+    HistoryStore store(historyConnection(programDir()));
     if (parser.isSet(run)) {
         const auto record = store.load(parser.value(run));
         if (!record)

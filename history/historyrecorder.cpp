@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 // One record at a time: a 999-lap run's record holds megabytes of reports, and a spool that filled while the
 // server was away for a week holds hundreds of them.
@@ -72,10 +74,22 @@ HistoryRecorder::Result HistoryRecorder::record(const RunRecord &record)
 HistoryRecorder::Result HistoryRecorder::flush()
 {
     Result result{false, true, 0, QString(), {}, {}};
+    bool benchesRegistered = false;
     for (;;) {
         const QList<HistorySpool::Entry> entries = m_spool.oldest(FlushBatch);
         if (entries.isEmpty())
             break;
+        // The keys first, with how each came about, so that their records are never without them.
+        if (!std::exchange(benchesRegistered, true)) {
+            for (const BenchRecord &bench : m_spool.benches().value_or(QList<BenchRecord>())) {
+                if (!m_store.registerBench(bench)) {
+                    result.error = m_store.lastError();
+                    result.waiting = m_spool.count();
+                    result.setAside = m_spool.takeSetAside();
+                    return result;
+                }
+            }
+        }
         for (const HistorySpool::Entry &entry : entries) {
             if (m_store.record(entry.record) == HistoryStore::Write::Failed) {
                 result.error = m_store.lastError();

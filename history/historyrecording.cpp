@@ -1,5 +1,6 @@
 #include "historyrecording.h"
 
+#include "benchkey.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "eventlog.h"
@@ -8,6 +9,7 @@
 #include "historyinterrupt.h"
 #include "historyrecorder.h"
 #include "programfolder.h"
+#include "recordseal.h"
 #include "pumpedjob.h"
 #include "runclock.h"
 #include "runrecordbuilder.h"
@@ -109,6 +111,7 @@ HistoryRecording::~HistoryRecording()
     // next start takes back, else the database within the close's bound.
     const QString folder = programFolder();
     HistorySpool spool(historySpoolFile(folder));
+    spool.setSealKey(m_key);
     if (spool.finishRun(*m_unkept))
         return;
     const QString overflow = historyOverflowFile(folder);
@@ -128,6 +131,27 @@ HistoryRecording::~HistoryRecording()
     if (stored.get())
         return;
     log("Test history: run of SN %s is lost at close: %s; %s\r\n", {m_unkept->serialNumber, spool.lastError(), error});
+}
+
+QString HistoryRecording::benchFingerprint() const
+{
+    return m_key ? m_key->fingerprint() : QString();
+}
+
+void HistoryRecording::openKey()
+{
+    const BenchKey::Opened opened = BenchKey::open(programFolder());
+    m_key = opened.key;
+    if (!m_key) {
+        log("Test history: no bench key can be made, runs are recorded without a seal: %s\r\n", {opened.error});
+        return;
+    }
+    if (opened.origin == BenchKey::Origin::Loaded)
+        return;
+    m_keyNote = opened.origin == BenchKey::Origin::Replaced
+                    ? QStringLiteral("made because bench_key.pem could not be read (kept as bench_key.pem.damaged)")
+                    : QStringLiteral("made because the program folder had no bench_key.pem");
+    log("Test history: a new bench key was made, fingerprint %s: %s\r\n", {m_key->fingerprint(), m_keyNote});
 }
 
 void HistoryRecording::log(const char *format, const QVariantList &values)
@@ -170,6 +194,8 @@ void HistoryRecording::recover()
 {
     // Named once the window has made it, and kept for the close, which comes after the window's own fields are gone.
     m_logFile = m_form.LogFileName;
+    // Once the window is up, where the log is open; no run starts before.
+    openKey();
     QStringList interrupted;
     QString error;
     // A run is left open only by a program that has ended: one that still runs holds the lock.
@@ -177,8 +203,17 @@ void HistoryRecording::recover()
     const bool noRunOpen = runLock.tryLock(0);
     const QString overflow = historyOverflowFile(programFolder());
     QStringList adopted;
-    const HistoryRecorder::Result result = withRecorder([&interrupted, &error, &adopted, noRunOpen, overflow](
-                                                            HistoryRecorder &recorder) {
+    const std::shared_ptr<const BenchKey> key = m_key;
+    const QString keyNote = std::exchange(m_keyNote, QString());
+    QString keyError;
+    const HistoryRecorder::Result result = withRecorder([&interrupted, &error, &adopted, &keyError, noRunOpen,
+                                                         overflow, key, keyNote](HistoryRecorder &recorder) {
+        recorder.spool().setSealKey(key);
+        // The history says how a new key came about: the spool hands the note to the database with the key.
+        if (key && !keyNote.isEmpty() &&
+            !recorder.spool().addBench(
+                BenchRecord{key->fingerprint(), key->publicKey(), QDateTime::currentDateTimeUtc(), keyNote}))
+            keyError = recorder.spool().lastError();
         adopted = recorder.adoptOverflow(overflow);
         if (noRunOpen) {
             if (const auto closed = recorder.spool().closeInterrupted())
@@ -196,6 +231,8 @@ void HistoryRecording::recover()
         log("Test history: %s\r\n", {message});
     if (!error.isEmpty())
         log("Test history: interrupted runs cannot be read from the spool: %s\r\n", {error});
+    if (!keyError.isEmpty())
+        log("Test history: the new bench key cannot be noted in the spool: %s\r\n", {keyError});
     m_delivering = false;
     report(result, QString());
 }
@@ -206,6 +243,7 @@ void HistoryRecording::opened(const RunEnd &start)
     m_run = buildRunRecord(start, window.headerFields(), window.reportText(Report::Verbose),
                            window.reportText(Report::Terse), window.memoryKeyOption(), programFolder());
     m_run->outcome = RunOutcome::Interrupted;
+    m_form.ReportVerificationCode.clear();
     m_open = false;
     m_writeAheadFailed = false;
     m_checksWritten = 0;
@@ -272,12 +310,19 @@ void HistoryRecording::finished(const RunEnd &end)
     m_spool.reset();
     m_run.reset();
     const QString file = historySpoolFile(programFolder());
-    const QString error = runWhilePumping([file, record] {
+    const std::shared_ptr<const BenchKey> key = m_key;
+    const auto [error, seal] = runWhilePumping([file, record, key] {
         HistorySpool spool(file);
-        return spool.finishRun(record) ? QString() : spool.lastError();
+        spool.setSealKey(key);
+        const bool kept = spool.finishRun(record);
+        return std::pair{kept ? QString() : spool.lastError(), spool.lastSeal()};
     });
-    if (error.isEmpty())
+    if (error.isEmpty()) {
+        RunRecord sealed = record;
+        sealed.seal = seal;
+        m_form.ReportVerificationCode = verificationCode(sealed);
         return;
+    }
     // Kept here until the spool or the database takes it.
     m_unkept = record;
     log("Test history: run of SN %s cannot be kept on disk: %s\r\n", {record.serialNumber, error});
@@ -302,7 +347,9 @@ void HistoryRecording::deliver(bool afterRun)
     }
     m_delivering = true;
     const std::optional<RunRecord> unkept = m_unkept;
-    const HistoryRecorder::Result result = withRecorder([unkept](HistoryRecorder &recorder) {
+    const std::shared_ptr<const BenchKey> key = m_key;
+    const HistoryRecorder::Result result = withRecorder([unkept, key](HistoryRecorder &recorder) {
+        recorder.spool().setSealKey(key);
         if (unkept) {
             // Into its place in the queue when the disk takes it now, straight to the database otherwise.
             if (recorder.spool().finishRun(*unkept))

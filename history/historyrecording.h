@@ -7,8 +7,10 @@
 #include <QObject>
 
 #include <memory>
+#include <QString>
 #include <optional>
 
+class BenchKey;
 class HistorySpool;
 class QLockFile;
 class QLabel;
@@ -32,11 +34,14 @@ public:
 
     // Sends what waits, after keeping a finished record the disk refused before.
     void flushSpool();
+    // The fingerprint of the key that seals this window's records; empty before the window is up or without one.
+    QString benchFingerprint() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void openKey();
     void recover();
     void checkConf();
     void opened(const RunEnd &start);
@@ -53,6 +58,9 @@ private:
 
     TFormMain &m_form;
     QString m_logFile;
+    // Seals every record this window finishes; null when no key could be made (then records go unsealed).
+    std::shared_ptr<const BenchKey> m_key;
+    QString m_keyNote; // how a key made at this start came about; registered with the spool by recover()
     QWidget *m_footLine = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_confWarning = nullptr;

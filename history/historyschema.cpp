@@ -83,8 +83,27 @@ bool toVersion3(QSqlDatabase &db, HistoryEngine, QString *error)
                 error);
 }
 
+// The benches whose keys seal records, and each record's seal. Records from before keep empty seal columns.
+bool toVersion4(QSqlDatabase &db, HistoryEngine, QString *error)
+{
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE benches (fingerprint TEXT PRIMARY KEY, public_key TEXT NOT NULL, "
+                       "created TEXT NOT NULL, note TEXT NOT NULL)"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN seal_bench TEXT"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN seal_position BIGINT"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN seal_previous TEXT"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN seal_hash TEXT"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN seal_signature TEXT"),
+    };
+    for (const QString &statement : statements) {
+        if (!exec(db, statement, error))
+            return false;
+    }
+    return true;
+}
+
 using Step = bool (*)(QSqlDatabase &, HistoryEngine, QString *);
-const Step Steps[HistorySchemaVersion] = {toVersion1, toVersion2, toVersion3};
+const Step Steps[HistorySchemaVersion] = {toVersion1, toVersion2, toVersion3, toVersion4};
 
 bool migrateLocked(QSqlDatabase &db, HistoryEngine engine, QString *error, int target)
 {

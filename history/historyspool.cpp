@@ -1,6 +1,8 @@
 #include "historyspool.h"
 
+#include "benchkey.h"
 #include "historyconnection.h"
+#include "recordseal.h"
 #include "runrecordjson.h"
 
 #include <QAtomicInt>
@@ -71,7 +73,10 @@ bool HistorySpool::open()
           "lap INTEGER NOT NULL, command INTEGER NOT NULL, name TEXT NOT NULL, passed INTEGER NOT NULL, "
           "PRIMARY KEY (run_id, seq))",
           "CREATE TABLE IF NOT EXISTS spool_open_text (seq INTEGER PRIMARY KEY AUTOINCREMENT, run_id TEXT NOT NULL, "
-          "report INTEGER NOT NULL, chunk BLOB NOT NULL)"}) {
+          "report INTEGER NOT NULL, chunk BLOB NOT NULL)",
+          "CREATE TABLE IF NOT EXISTS spool_benches (fingerprint TEXT PRIMARY KEY, public_key TEXT NOT NULL, "
+          "created TEXT NOT NULL, note TEXT NOT NULL, head_position INTEGER NOT NULL DEFAULT 0, "
+          "head_hash TEXT NOT NULL DEFAULT '')"}) {
         if (!query.exec(QString::fromLatin1(table))) {
             m_error = query.lastError().text();
             db.close();
@@ -194,15 +199,89 @@ bool HistorySpool::finishRun(const RunRecord &record)
     const auto restore = qScopeGuard([&] { QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL")); });
     if (!begin())
         return false;
+    RunRecord finished = record;
+    if (m_key && !finished.seal.isSealed() && !seal(finished))
+        return false;
     // The whole record wins over an "interrupted" one that waits under the same run id.
     query.prepare(QStringLiteral("INSERT OR REPLACE INTO spool (run_id, record) VALUES (?, CAST(? AS TEXT))"));
-    query.addBindValue(record.runId);
-    query.addBindValue(QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Compact));
+    query.addBindValue(finished.runId);
+    query.addBindValue(QJsonDocument(recordToJson(finished)).toJson(QJsonDocument::Compact));
     if (!query.exec())
         return failed(query);
     if (!deleteOpenRun(query, record.runId))
         return failed(query);
-    return commit();
+    if (!commit())
+        return false;
+    m_lastSeal = finished.seal;
+    return true;
+}
+
+bool HistorySpool::seal(RunRecord &record)
+{
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    const QString fingerprint = m_key->fingerprint();
+    const BenchRecord bench{fingerprint, m_key->publicKey(), QDateTime::currentDateTimeUtc(), QString()};
+    query.prepare(QStringLiteral("INSERT OR IGNORE INTO spool_benches (fingerprint, public_key, created, note) "
+                                 "VALUES (?, ?, ?, '')"));
+    query.addBindValue(fingerprint);
+    query.addBindValue(QString::fromLatin1(bench.publicKey.toBase64()));
+    query.addBindValue(bench.created.toString(Qt::ISODateWithMs));
+    if (!query.exec())
+        return failed(query);
+    query.prepare(QStringLiteral("SELECT head_position, head_hash FROM spool_benches WHERE fingerprint = ?"));
+    query.addBindValue(fingerprint);
+    if (!query.exec() || !query.next())
+        return failed(query);
+    const qint64 position = query.value(0).toLongLong() + 1;
+    const QByteArray previous = QByteArray::fromHex(query.value(1).toString().toLatin1());
+    query.finish();
+    if (!sealRecord(record, *m_key, position, previous)) {
+        m_error = QStringLiteral("The run's record cannot be sealed: libcrypto failed");
+        QSqlDatabase::database(m_name, false).rollback();
+        return false;
+    }
+    query.prepare(QStringLiteral("UPDATE spool_benches SET head_position = ?, head_hash = ? WHERE fingerprint = ?"));
+    query.addBindValue(position);
+    query.addBindValue(QString::fromLatin1(record.seal.hash.toHex()));
+    query.addBindValue(fingerprint);
+    return query.exec() || failed(query);
+}
+
+bool HistorySpool::addBench(const BenchRecord &bench)
+{
+    if (!open())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.prepare(QStringLiteral("INSERT OR IGNORE INTO spool_benches (fingerprint, public_key, created, note) "
+                                 "VALUES (?, ?, ?, ?)"));
+    query.addBindValue(bench.fingerprint);
+    query.addBindValue(QString::fromLatin1(bench.publicKey.toBase64()));
+    query.addBindValue(bench.created.toUTC().toString(Qt::ISODateWithMs));
+    query.addBindValue(bench.note.isNull() ? QString(QLatin1String("")) : bench.note);
+    if (query.exec())
+        return true;
+    m_error = query.lastError().text();
+    return false;
+}
+
+std::optional<QList<BenchRecord>> HistorySpool::benches()
+{
+    QList<BenchRecord> benches;
+    if (!QFile::exists(m_fileName))
+        return benches;
+    if (!open())
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!query.exec(QStringLiteral("SELECT fingerprint, public_key, created, note FROM spool_benches "
+                                   "ORDER BY created"))) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    while (query.next())
+        benches << BenchRecord{query.value(0).toString(), QByteArray::fromBase64(query.value(1).toString().toLatin1()),
+                               QDateTime::fromString(query.value(2).toString(), Qt::ISODateWithMs).toUTC(),
+                               query.value(3).toString()};
+    return benches;
 }
 
 int HistorySpool::openCount()

@@ -6,11 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // Every run's record on its way to the history database, kept in an SQLite file in the program folder: written
 // ahead while the run goes (openRun at its header, its verdicts and report lines in batches, finishRun at its
 // end), then queued in the order the runs finished until the database takes them. A run id is kept at most once.
+// With the bench's key given, every record is sealed as it is finished, chained to the one finished before:
+// the spool keeps the head of each key's chain.
+class BenchKey;
 class QSqlQuery;
 
 class HistorySpool
@@ -28,6 +32,14 @@ public:
     HistorySpool &operator=(const HistorySpool &) = delete;
 
     bool add(const RunRecord &record);
+
+    // Seals every record finishRun() finishes from now on.
+    void setSealKey(std::shared_ptr<const BenchKey> key) { m_key = std::move(key); }
+    // The keys this spool sealed with (or was given to), oldest first; registered with the database before
+    // their records.
+    std::optional<QList<BenchRecord>> benches();
+    // Registers a key with how it came about, when the spool does not know it yet.
+    bool addBench(const BenchRecord &bench);
 
     // A run whose header is written: its record so far (no verdicts), kept until finishRun() replaces it.
     bool openRun(const RunRecord &start);
@@ -53,6 +65,8 @@ public:
     // One message per record set aside since the last call.
     QStringList takeSetAside();
     QString fileName() const { return m_fileName; }
+    // The seal finishRun() gave the last record it finished; empty when it sealed none.
+    RecordSeal lastSeal() const { return m_lastSeal; }
 
 private:
     bool open();
@@ -65,9 +79,13 @@ private:
     bool appendRows(const QString &runId, int firstSeq, const QList<RecordedCheck> &checks,
                     const QByteArray &verbose, const QByteArray &terse, const QDateTime &at);
     bool closeOne(const QString &runId, const QByteArray &start, QStringList *messages);
+    // Within an open transaction: seals the record as the next of the key's chain and moves the chain's head.
+    bool seal(RunRecord &record);
 
     QString m_fileName;
     QString m_name;
     QString m_error;
     QStringList m_setAside;
+    std::shared_ptr<const BenchKey> m_key;
+    RecordSeal m_lastSeal;
 };

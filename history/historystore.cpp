@@ -4,12 +4,15 @@
 #include "historyinterrupt.h"
 
 #include <QAtomicInt>
+#include <QStringView>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 QAtomicInt connectionCounter;
@@ -140,6 +143,95 @@ RunSummary summaryFrom(const QSqlQuery &q)
     s.benchFolder = q.value(10).toString();
     s.bench = q.value(11).toString();
     return s;
+}
+// Every column of a run after its id, the seal's last; the bench's public key follows them.
+const QString RecordColumns = QStringLiteral(
+    "bench_host, bench_folder, program_version, tester_serial, tester_firmware, started_at, ended_at, "
+    "model, manufacturer, serial_number, agency, location, tested_by, notes1, notes2, test_type, "
+    "selected_checks, laps, memory_key, failures, outcome, verbose_report, terse_report, bench, "
+    "seal_bench, seal_position, seal_previous, seal_hash, seal_signature");
+
+// The seal columns from `first` on: bench, position, previous, hash, signature, the bench's public key.
+RecordSeal sealFrom(const QSqlQuery &q, int first)
+{
+    RecordSeal seal;
+    if (q.value(first + 3).isNull())
+        return seal;
+    seal.bench = q.value(first).toString();
+    seal.position = q.value(first + 1).toLongLong();
+    seal.previous = QByteArray::fromHex(q.value(first + 2).toString().toLatin1());
+    seal.hash = QByteArray::fromHex(q.value(first + 3).toString().toLatin1());
+    // Garbage is kept as garbage, so that a mangled seal never reads as no seal at all.
+    if (seal.hash.isEmpty())
+        seal.hash = QByteArrayLiteral("?");
+    seal.signature = QByteArray::fromBase64(q.value(first + 4).toString().toLatin1());
+    seal.publicKey = QByteArray::fromBase64(q.value(first + 5).toString().toLatin1());
+    return seal;
+}
+
+// The verdicts forEachSealed() reads as one text, in their order.
+QList<RecordedCheck> verdictsFrom(const QString &text)
+{
+    QList<std::pair<int, RecordedCheck>> numbered;
+    qsizetype at = 0;
+    bool inOrder = true;
+    while (at < text.size()) {
+        const qsizetype end = text.indexOf(QChar(31), at);
+        if (end < 0)
+            break;
+        int fields[4] = {0, 0, 0, 0};
+        qsizetype field = at;
+        for (int &value : fields) {
+            const qsizetype comma = text.indexOf(QLatin1Char(','), field);
+            value = QStringView(text).mid(field, comma - field).toInt();
+            field = comma + 1;
+        }
+        inOrder = inOrder && (numbered.isEmpty() || numbered.last().first < fields[0]);
+        numbered << std::pair{fields[0], RecordedCheck{fields[1], fields[2], text.mid(field, end - field),
+                                                       fields[3] != 0}};
+        at = end + 1;
+    }
+    if (!inOrder)
+        std::sort(numbered.begin(), numbered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<RecordedCheck> checks;
+    checks.reserve(numbered.size());
+    for (const auto &[seq, check] : numbered)
+        checks << check;
+    return checks;
+}
+
+// A run from its id and RecordColumns, without its verdicts.
+RunRecord recordFrom(const QSqlQuery &query)
+{
+    RunRecord r;
+    int c = 0;
+    r.runId = query.value(c++).toString();
+    r.benchHost = query.value(c++).toString();
+    r.benchFolder = query.value(c++).toString();
+    r.programVersion = query.value(c++).toString();
+    r.testerSerial = query.value(c++).toString();
+    r.testerFirmware = query.value(c++).toString();
+    r.startedAt = timeFrom(query.value(c++));
+    r.endedAt = timeFrom(query.value(c++));
+    r.model = query.value(c++).toString();
+    r.manufacturer = query.value(c++).toString();
+    r.serialNumber = query.value(c++).toString();
+    r.agency = query.value(c++).toString();
+    r.location = query.value(c++).toString();
+    r.testedBy = query.value(c++).toString();
+    r.notes1 = query.value(c++).toString();
+    r.notes2 = query.value(c++).toString();
+    r.certification = query.value(c++).toString() == testTypeName(true);
+    r.selectedChecks = splitCommands(query.value(c++).toString());
+    r.laps = query.value(c++).toInt();
+    r.memoryKey = query.value(c++).toInt() != 0;
+    r.failures = query.value(c++).toInt();
+    outcomeFromName(query.value(c++).toString(), &r.outcome);
+    r.verboseReport = query.value(c++).toString().toUtf8();
+    r.terseReport = query.value(c++).toString().toUtf8();
+    r.bench = query.value(c++).toString();
+    r.seal = sealFrom(query, c);
+    return r;
 }
 } // namespace
 
@@ -273,8 +365,9 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
     query.prepare(QStringLiteral(
         "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, tester_firmware, "
         "started_at, ended_at, model, manufacturer, serial_number, serial_key, agency, location, tested_by, notes1, "
-        "notes2, test_type, selected_checks, laps, memory_key, failures, outcome, bench, verbose_report, "
-        "terse_report) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,%1,%1) ON CONFLICT (run_id) DO NOTHING")
+        "notes2, test_type, selected_checks, laps, memory_key, failures, outcome, bench, verbose_report, terse_report, "
+        "seal_bench, seal_position, seal_previous, seal_hash, seal_signature) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,%1,%1,?,?,?,?,?) ON CONFLICT (run_id) DO NOTHING")
                       .arg(reportValue));
     const auto report = [sqlite](const QByteArray &text) {
         return sqlite ? QVariant(text) : QVariant(QString::fromUtf8(text));
@@ -308,6 +401,15 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
                                   report(r.verboseReport),
                                   report(r.terseReport)})
         query.addBindValue(notNull(value));
+    // A record from before sealing keeps its seal columns empty (NULL), which is how it is told apart.
+    const RecordSeal &seal = r.seal;
+    const bool sealed = seal.isSealed();
+    query.addBindValue(sealed ? QVariant(seal.bench) : QVariant(QMetaType(QMetaType::QString)));
+    query.addBindValue(sealed ? QVariant(seal.position) : QVariant(QMetaType(QMetaType::LongLong)));
+    query.addBindValue(sealed ? QVariant(QString::fromLatin1(seal.previous.toHex())) : QVariant(QMetaType(QMetaType::QString)));
+    query.addBindValue(sealed ? QVariant(QString::fromLatin1(seal.hash.toHex())) : QVariant(QMetaType(QMetaType::QString)));
+    query.addBindValue(sealed ? QVariant(QString::fromLatin1(seal.signature.toBase64()))
+                              : QVariant(QMetaType(QMetaType::QString)));
     if (!query.exec())
         return failed(query.lastError().text());
     if (query.numRowsAffected() == 0) {
@@ -315,6 +417,8 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
         return Write::AlreadyStored;
     }
     if (!insertChecks(r))
+        return failed(m_error);
+    if (sealed && !seal.publicKey.isEmpty() && !registerBench(BenchRecord{seal.bench, seal.publicKey, r.endedAt, QString()}))
         return failed(m_error);
     if (!QSqlQuery(db).exec(QStringLiteral("COMMIT")))
         return failed(db.lastError().text());
@@ -362,6 +466,105 @@ bool HistoryStore::insertChecks(const RunRecord &r)
     return true;
 }
 
+bool HistoryStore::registerBench(const BenchRecord &bench)
+{
+    if (!isOpen() && !open())
+        return false;
+    // A bench is registered by its first record or by its spool, whichever comes first; the first one stays.
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("INSERT INTO benches (fingerprint, public_key, created, note) "
+                                 "SELECT ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM benches WHERE fingerprint = ?)"));
+    query.addBindValue(bench.fingerprint);
+    query.addBindValue(QString::fromLatin1(bench.publicKey.toBase64()));
+    query.addBindValue(timeText(bench.created));
+    query.addBindValue(notNull(bench.note));
+    query.addBindValue(bench.fingerprint);
+    return query.exec() || fail(query.lastError().text());
+}
+
+std::optional<QList<BenchRecord>> HistoryStore::benches()
+{
+    if (!isOpen() && !open())
+        return std::nullopt;
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("SELECT fingerprint, public_key, created, note FROM benches ORDER BY created"))) {
+        m_error = query.lastError().text();
+        close();
+        return std::nullopt;
+    }
+    QList<BenchRecord> benches;
+    while (query.next())
+        benches << BenchRecord{query.value(0).toString(), QByteArray::fromBase64(query.value(1).toString().toLatin1()),
+                               timeFrom(query.value(2)), query.value(3).toString()};
+    return benches;
+}
+
+std::optional<QList<RunRecord>> HistoryStore::seals()
+{
+    if (!isOpen() && !open())
+        return std::nullopt;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT run_id, serial_number, seal_bench, seal_position, seal_previous, seal_hash, "
+                                   "seal_signature, NULL FROM runs"))) {
+        m_error = query.lastError().text();
+        close();
+        return std::nullopt;
+    }
+    QList<RunRecord> records;
+    while (query.next()) {
+        RunRecord r;
+        r.runId = query.value(0).toString();
+        r.serialNumber = query.value(1).toString();
+        r.seal = sealFrom(query, 2);
+        records << r;
+    }
+    return records;
+}
+
+bool HistoryStore::forEachSealed(const std::function<bool(const RunRecord &)> &use, const QString &runId,
+                                 const QString &bench)
+{
+    if (!isOpen() && !open())
+        return false;
+    QString where = QStringLiteral(" WHERE seal_hash IS NOT NULL");
+    if (!runId.isEmpty())
+        where += QStringLiteral(" AND run_id = :run");
+    if (!bench.isEmpty())
+        where += QStringLiteral(" AND seal_bench = :bench");
+    // Each run's verdicts come as one text beside it (seq,lap,command,passed,name, each verdict ended by a unit
+    // separator): one row per run instead of hundreds, and one result at a time, which the PostgreSQL driver
+    // needs. SQLite's group_concat keeps the order of its subquery; the parsing below checks it anyway.
+    const QString verdicts =
+        m_connection.engine == HistoryEngine::PostgreSQL
+            ? QStringLiteral("(SELECT string_agg(seq || ',' || lap || ',' || command || ',' || passed || ',' || "
+                             "name || chr(31), '' ORDER BY seq) FROM run_checks c WHERE c.run_id = runs.run_id)")
+            : QStringLiteral("(SELECT group_concat(seq || ',' || lap || ',' || command || ',' || passed || ',' || "
+                             "name || char(31), '') FROM (SELECT * FROM run_checks c WHERE c.run_id = runs.run_id "
+                             "ORDER BY seq))");
+    QSqlQuery runs(database());
+    runs.setForwardOnly(true);
+    runs.prepare(QStringLiteral("SELECT run_id, ") + RecordColumns + QStringLiteral(", NULL, ") + verdicts +
+                 QStringLiteral(" FROM runs") + where);
+    if (!runId.isEmpty())
+        runs.bindValue(QStringLiteral(":run"), runId);
+    if (!bench.isEmpty())
+        runs.bindValue(QStringLiteral(":bench"), bench);
+    if (!runs.exec()) {
+        m_error = runs.lastError().text();
+        close();
+        return false;
+    }
+    const int verdictColumn = int(RecordColumns.count(QLatin1Char(','))) + 3;
+    while (runs.next()) {
+        RunRecord r = recordFrom(runs);
+        r.checks = verdictsFrom(runs.value(verdictColumn).toString());
+        if (!use(r))
+            return true;
+    }
+    return true;
+}
+
 std::optional<QList<RunSummary>> HistoryStore::search(const HistoryFilter &filter)
 {
     if ((!isOpen() && !open()) || cancelled())
@@ -393,43 +596,15 @@ std::optional<RunRecord> HistoryStore::load(const QString &runId)
     if ((!isOpen() && !open()) || cancelled())
         return std::nullopt;
     QSqlQuery query(database());
-    query.prepare(QStringLiteral(
-        "SELECT bench_host, bench_folder, program_version, tester_serial, tester_firmware, started_at, ended_at, "
-        "model, manufacturer, serial_number, agency, location, tested_by, notes1, notes2, test_type, "
-        "selected_checks, laps, memory_key, failures, outcome, verbose_report, terse_report, bench FROM runs "
-        "WHERE run_id = ?"));
+    query.prepare(QStringLiteral("SELECT run_id, ") + RecordColumns +
+                  QStringLiteral(", (SELECT public_key FROM benches WHERE fingerprint = seal_bench) FROM runs "
+                                 "WHERE run_id = ?"));
     query.addBindValue(runId);
     if (!query.exec() || !query.next()) {
         m_error = query.lastError().isValid() ? query.lastError().text() : QStringLiteral("No run ") + runId;
         return std::nullopt;
     }
-    RunRecord r;
-    r.runId = runId;
-    int c = 0;
-    r.benchHost = query.value(c++).toString();
-    r.benchFolder = query.value(c++).toString();
-    r.programVersion = query.value(c++).toString();
-    r.testerSerial = query.value(c++).toString();
-    r.testerFirmware = query.value(c++).toString();
-    r.startedAt = timeFrom(query.value(c++));
-    r.endedAt = timeFrom(query.value(c++));
-    r.model = query.value(c++).toString();
-    r.manufacturer = query.value(c++).toString();
-    r.serialNumber = query.value(c++).toString();
-    r.agency = query.value(c++).toString();
-    r.location = query.value(c++).toString();
-    r.testedBy = query.value(c++).toString();
-    r.notes1 = query.value(c++).toString();
-    r.notes2 = query.value(c++).toString();
-    r.certification = query.value(c++).toString() == testTypeName(true);
-    r.selectedChecks = splitCommands(query.value(c++).toString());
-    r.laps = query.value(c++).toInt();
-    r.memoryKey = query.value(c++).toInt() != 0;
-    r.failures = query.value(c++).toInt();
-    outcomeFromName(query.value(c++).toString(), &r.outcome);
-    r.verboseReport = query.value(c++).toString().toUtf8();
-    r.terseReport = query.value(c++).toString().toUtf8();
-    r.bench = query.value(c++).toString();
+    RunRecord r = recordFrom(query);
 
     QSqlQuery checks(database());
     checks.setForwardOnly(true);

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QVariantList>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +50,16 @@ public:
     // The rows of one reading statement, prepared, with `values` bound in order: for the shop's figures, whose
     // statements differ by engine. nullopt when the database cannot answer.
     std::optional<QList<QVariantList>> rows(const QString &statement, const QVariantList &values);
+    // A bench's key, registered once; a fingerprint already registered is left as it is.
+    bool registerBench(const BenchRecord &bench);
+    std::optional<QList<BenchRecord>> benches();
+    // Every record's run id, serial number and seal (its public key left out), without reports or verdicts:
+    // enough to follow the benches' chains. Records from before sealing come with an empty seal.
+    std::optional<QList<RunRecord>> seals();
+    // Every sealed record whole, one after the other in run id order, handed to `use` (which returns false to
+    // stop); only `runId` or only the records of `bench` when given. The bench's public key is not filled in.
+    bool forEachSealed(const std::function<bool(const RunRecord &)> &use, const QString &runId = QString(),
+                       const QString &bench = QString());
 
 private:
     QSqlDatabase database() const;

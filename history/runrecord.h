@@ -36,6 +36,29 @@ struct RecordedCheck
     }
 };
 
+// What a bench's key says about a record: its SHA-256 (chained to the bench's record before) and the
+// signature of that hash. Empty on records from before benches sealed them.
+struct RecordSeal
+{
+    QString bench;        // the fingerprint of the bench's public key
+    QByteArray publicKey; // 32 raw bytes: travels with the record so that the database can register the bench
+    qint64 position = 0;  // the record's place in its bench's chain, counted from 1
+    QByteArray previous;  // the hash of the bench's record before, 32 bytes; empty for the chain's first
+    QByteArray hash;      // 32 bytes
+    QByteArray signature; // 64 bytes
+
+    bool isSealed() const { return !hash.isEmpty(); }
+};
+
+// A bench whose key seals records, as the history registers it.
+struct BenchRecord
+{
+    QString fingerprint;
+    QByteArray publicKey; // 32 raw bytes
+    QDateTime created;
+    QString note; // how the key came about: the bench's first, or one made for a damaged or missing key file
+};
+
 // Everything kept of one run: where and with what it ran, the unit as entered, the settings, how it ended,
 // both reports whole and every verdict.
 struct RunRecord
@@ -70,6 +93,8 @@ struct RunRecord
     QByteArray verboseReport;
     QByteArray terseReport;
     QList<RecordedCheck> checks;
+
+    RecordSeal seal;
 };
 
 // One row of a search: the record without its reports and verdicts.

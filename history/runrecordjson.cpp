@@ -14,6 +14,30 @@ QDateTime timeFrom(const QJsonValue &value)
 }
 } // namespace
 
+QJsonObject sealToJson(const RecordSeal &seal)
+{
+    return QJsonObject{
+        {"bench", seal.bench},
+        {"publicKey", QString::fromLatin1(seal.publicKey.toBase64())},
+        {"position", seal.position},
+        {"previous", QString::fromLatin1(seal.previous.toHex())},
+        {"hash", QString::fromLatin1(seal.hash.toHex())},
+        {"signature", QString::fromLatin1(seal.signature.toBase64())},
+    };
+}
+
+RecordSeal sealFromJson(const QJsonObject &o)
+{
+    RecordSeal seal;
+    seal.bench = o.value("bench").toString();
+    seal.publicKey = QByteArray::fromBase64(o.value("publicKey").toString().toLatin1());
+    seal.position = o.value("position").toInteger();
+    seal.previous = QByteArray::fromHex(o.value("previous").toString().toLatin1());
+    seal.hash = QByteArray::fromHex(o.value("hash").toString().toLatin1());
+    seal.signature = QByteArray::fromBase64(o.value("signature").toString().toLatin1());
+    return seal;
+}
+
 QJsonObject recordToJson(const RunRecord &r)
 {
     QJsonArray selected;
@@ -22,7 +46,7 @@ QJsonObject recordToJson(const RunRecord &r)
     QJsonArray checks;
     for (const RecordedCheck &c : r.checks)
         checks.append(QJsonObject{{"lap", c.lap}, {"command", c.command}, {"name", c.name}, {"passed", c.passed}});
-    return QJsonObject{
+    QJsonObject o{
         {"runId", r.runId},
         {"bench", r.bench},
         {"benchHost", r.benchHost},
@@ -50,6 +74,9 @@ QJsonObject recordToJson(const RunRecord &r)
         {"terseReport", QString::fromUtf8(r.terseReport)},
         {"checks", checks},
     };
+    if (r.seal.isSealed())
+        o.insert("seal", sealToJson(r.seal));
+    return o;
 }
 
 std::optional<RunRecord> recordFromJson(const QJsonObject &o)
@@ -87,6 +114,8 @@ std::optional<RunRecord> recordFromJson(const QJsonObject &o)
         r.checks << RecordedCheck{c.value("lap").toInt(), c.value("command").toInt(), c.value("name").toString(),
                                   c.value("passed").toBool()};
     }
+    if (o.contains("seal"))
+        r.seal = sealFromJson(o.value("seal").toObject());
     return r;
 }
 

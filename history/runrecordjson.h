@@ -9,5 +9,9 @@
 QJsonObject recordToJson(const RunRecord &record);
 std::optional<RunRecord> recordFromJson(const QJsonObject &object);
 
+// A seal as the spool and the sealed export keep it: hashes as hex, key and signature as base64.
+QJsonObject sealToJson(const RecordSeal &seal);
+RecordSeal sealFromJson(const QJsonObject &object);
+
 // A search row as a JSON object, the same keys as a record without reports and verdicts.
 QJsonObject summaryToJson(const RunSummary &summary);

@@ -1,5 +1,7 @@
 #include "testhistoryscreen.h"
 
+#include "recordseal.h"
+
 #include "checkgridview.h"
 #include "controls.h"
 #include "dialogs.h"
@@ -7,8 +9,11 @@
 #include "historyexport.h"
 #include "historyquestion.h"
 #include "historyoverview.h"
+#include "historyverify.h"
+#include "eventpump.h"
 #include "historystore.h"
 #include "programfolder.h"
+#include "recordseal.h"
 #include "reportview.h"
 #include "shopview.h"
 #include "tformmain.h"
@@ -35,6 +40,13 @@ namespace {
 const QColor Navy(0, 0, 128);
 // The screen lists at most this many runs, the newest; a narrower search finds the rest.
 constexpr int ListLimit = 1000;
+
+// A search's answer: the runs and the state of each listed run's seal.
+struct Listing
+{
+    QList<RunSummary> runs;
+    QHash<QString, SealState> seals;
+};
 const QString FailureMarker = QStringLiteral("Fail**");
 
 QStringList comboItems(const QComboBox *box)
@@ -104,12 +116,12 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
     SpeedButtonHistoryShop = makeSpeedButton(panel, "SpeedButtonHistoryShop", QStringLiteral("Shop View"), 660, 46,
                                              110, 28, Navy, QStyle::SP_FileDialogListView);
 
-    TableWidgetHistory = new QTableWidget(0, 9, panel);
+    TableWidgetHistory = new QTableWidget(0, 10, panel);
     TableWidgetHistory->setObjectName(QStringLiteral("TableWidgetHistory"));
     TableWidgetHistory->setHorizontalHeaderLabels(
         {QStringLiteral("Date"), QStringLiteral("Serial Number"), QStringLiteral("Model"), QStringLiteral("Agency"),
          QStringLiteral("Type"), QStringLiteral("Laps"), QStringLiteral("Failures"), QStringLiteral("Outcome"),
-         QStringLiteral("Bench")});
+         QStringLiteral("Bench"), QStringLiteral("Seal")});
     TableWidgetHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
     TableWidgetHistory->setSelectionMode(QAbstractItemView::SingleSelection);
     TableWidgetHistory->verticalHeader()->hide();
@@ -251,19 +263,32 @@ void TestHistoryScreen::listRuns(HistoryFilter filter)
     filter.limit = ListLimit + 1;
     if (m_asking)
         return;
-    const auto answer = ask([filter](HistoryStore &store) { return store.search(filter); });
+    // Each listed run's seal is checked with the search, beside the window like it.
+    const auto answer = ask([filter](HistoryStore &store) -> std::optional<Listing> {
+        std::optional<QList<RunSummary>> runs = store.search(filter);
+        if (!runs)
+            return std::nullopt;
+        QStringList runIds;
+        for (const RunSummary &run : runs->mid(0, ListLimit))
+            runIds << run.runId;
+        const std::optional<QHash<QString, SealState>> seals = sealStates(store, runIds);
+        if (!seals)
+            return std::nullopt;
+        return Listing{*runs, *seals};
+    });
     if (answer.stopped)
         return;
     ChartViewHistory->hide();
     ShopViewHistory->hide();
     TableWidgetHistory->show();
-    const auto &runs = answer.result;
-    if (!runs) {
+    if (!answer.result) {
         m_runs.clear();
         showRuns();
         unavailable(answer.error, answer.description);
         return;
     }
+    const QList<RunSummary> *runs = &answer.result->runs;
+    m_seals = answer.result->seals;
     m_runs = runs->mid(0, ListLimit);
     showRuns();
     StaticTextHistoryStatus->setText(
@@ -286,7 +311,8 @@ void TestHistoryScreen::showRuns()
                                    QString::number(run.laps),
                                    QString::number(run.failures),
                                    outcomeName(run.outcome),
-                                   run.bench};
+                                   run.bench,
+                                   sealStateName(m_seals.value(run.runId, SealState::Unsealed))};
         for (int column = 0; column < texts.size(); ++column)
             TableWidgetHistory->setItem(row, column, cell(texts.at(column)));
     }
@@ -324,6 +350,7 @@ void TestHistoryScreen::showRecord(const RunRecord &record)
     fillView(f.RichEditCondensedReport, QString::fromUtf8(record.terseReport));
     f.CheckGridRunOverview->setGrid(CheckGrid::fromResults(recordedResults(record), record.laps));
     f.StaticTextPictureSaved->clear();
+    f.ReportVerificationCode = verificationCode(record);
     // Already kept in the history, so closing it loses nothing and asks nothing; a saved PDF is named after its unit.
     setTag(f.RichEditVerboseReport, 1);
     setTag(f.RichEditCondensedReport, 1);

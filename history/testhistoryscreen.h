@@ -1,7 +1,10 @@
 #pragma once
 
 #include "historyfilter.h"
+#include "recordseal.h"
 #include "runrecord.h"
+
+#include <QHash>
 
 #include <QList>
 #include <QObject>
@@ -82,4 +85,5 @@ private:
     bool m_asking = false;
     bool m_cancelled = false;
     QList<RunSummary> m_runs;
+    QHash<QString, SealState> m_seals;
 };

@@ -1,10 +1,17 @@
 #include "bandcontent.h"
 
+#include "qrcode.h"
+
 BandContent::BandContent(const PreparedBand &band, const MemoText::Values &values, QPaintDevice *device,
                          Purpose purpose)
     : m_height(band.height)
 {
     const bool heightOnly = purpose == Purpose::HeightOnly;
+    if (!heightOnly && !band.codePictures.isEmpty() && !values.verificationCode.isEmpty()) {
+        // In capitals the code fits QR's alphanumeric mode: fewer, larger modules in the same footer.
+        m_code = qrModules(values.verificationCode.toUpper());
+        m_codePictures = band.codePictures;
+    }
     if (heightOnly && !band.stretched)
         return;
     m_memos.reserve(size_t(band.memos.size()));
@@ -34,4 +41,9 @@ void BandContent::draw(ReportCanvas &canvas, const QPointF &bandOrigin, qreal fr
 {
     for (const MemoLayout &memo : m_memos)
         memo.draw(canvas, bandOrigin, from, to);
+    for (const QRectF &box : m_codePictures) {
+        // Drawn on the page that holds its top.
+        if (box.top() >= from && box.top() < to)
+            drawQrCode(canvas, box.translated(bandOrigin), m_code);
+    }
 }

@@ -27,5 +27,8 @@ public:
 
 private:
     std::vector<MemoLayout> m_memos;
+    // The QR code's modules and where it goes; none without a verification code or a picture for it.
+    QList<QList<bool>> m_code;
+    QList<QRectF> m_codePictures;
     qreal m_height;
 };

@@ -14,6 +14,8 @@ MemoText::Kind kindOf(const QString &expression)
         return MemoText::Kind::Date;
     if (name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0)
         return MemoText::Kind::Time;
+    if (name.compare(QLatin1String("VerificationCode"), Qt::CaseInsensitive) == 0)
+        return MemoText::Kind::VerificationCode;
     return MemoText::Kind::Unknown;
 }
 
@@ -77,6 +79,9 @@ QString MemoText::evaluate(const Values &values) const
             break;
         case Kind::Time:
             out += values.time;
+            break;
+        case Kind::VerificationCode:
+            out += values.verificationCode;
             break;
         case Kind::Unknown:
             break;

@@ -8,7 +8,7 @@
 class MemoText
 {
 public:
-    enum class Kind { Literal, SingleLine, PageNumber, TotalPages, Date, Time, Unknown };
+    enum class Kind { Literal, SingleLine, PageNumber, TotalPages, Date, Time, VerificationCode, Unknown };
 
     struct Segment
     {
@@ -23,6 +23,8 @@ public:
         int totalPages = 0;
         QString date;
         QString time;
+        // The code that finds and checks the report's sealed run record; empty when it has none.
+        QString verificationCode;
     };
 
     MemoText() = default;

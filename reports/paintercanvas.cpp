@@ -37,6 +37,11 @@ void PainterCanvas::drawTextLine(const QTextLine &line, const QString &, const Q
     line.draw(&m_painter, position);
 }
 
+void PainterCanvas::fillRect(const QRectF &rect)
+{
+    m_painter.fillRect(rect, Qt::black);
+}
+
 void PainterCanvas::drawLine(const QPointF &from, const QPointF &to, qreal width)
 {
     m_painter.setPen(QPen(Qt::black, width));

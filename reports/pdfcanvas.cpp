@@ -192,6 +192,19 @@ void PdfCanvas::drawLine(const QPointF &from, const QPointF &to, qreal width)
     op("l S\n");
 }
 
+void PdfCanvas::fillRect(const QRectF &rect)
+{
+    if (m_unsupported)
+        return;
+    endText();
+    setFill(Qt::black);
+    x(rect.left());
+    y(rect.bottom());
+    number(rect.width() * m_scale);
+    number(rect.height() * m_scale);
+    op("re f\n");
+}
+
 void PdfCanvas::drawGlyphRun(const QPointF &origin, const QGlyphRun &run, const QString &text, const QColor &colour)
 {
     if (m_unsupported)

@@ -40,6 +40,7 @@ public:
     void drawTextLine(const QTextLine &line, const QString &text, const QPointF &position,
                       const QColor &colour) override;
     void drawLine(const QPointF &from, const QPointF &to, qreal width) override;
+    void fillRect(const QRectF &rect) override;
 
 private:
     struct State

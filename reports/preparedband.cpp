@@ -9,6 +9,8 @@ PreparedBand PreparedBand::prepare(const ReportBand &band, qreal deviceUnitsPerP
     prepared.stretched = band.stretched;
     prepared.printOnFirstPage = band.printOnFirstPage;
     prepared.printOnLastPage = band.printOnLastPage;
+    for (const QRectF &box : band.codePictures)
+        prepared.codePictures.append(QRectF(box.topLeft() * deviceUnitsPerPx, box.size() * deviceUnitsPerPx));
     for (const MemoView &memo : band.memos)
         prepared.memos.append(PreparedMemo::prepare(memo, deviceUnitsPerPx, device));
     return prepared;

@@ -15,6 +15,7 @@ struct PreparedBand
     bool printOnFirstPage = true;
     bool printOnLastPage = true;
     QList<PreparedMemo> memos;
+    QList<QRectF> codePictures;
 
     static PreparedBand prepare(const ReportBand &band, qreal deviceUnitsPerPx, QPaintDevice *device);
 };

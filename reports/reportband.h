@@ -18,4 +18,7 @@ struct ReportBand
     bool printOnFirstPage = true;
     bool printOnLastPage = true;
     QList<MemoView> memos;
+    // Where picture views named VerificationCode stand: the report's verification code is drawn there as a
+    // QR code.
+    QList<QRectF> codePictures;
 };

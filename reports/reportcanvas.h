@@ -28,4 +28,6 @@ public:
                               const QColor &colour) = 0;
     // A black line with square ends.
     virtual void drawLine(const QPointF &from, const QPointF &to, qreal width) = 0;
+    // A black rectangle, filled.
+    virtual void fillRect(const QRectF &rect) = 0;
 };

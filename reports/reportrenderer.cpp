@@ -182,6 +182,7 @@ RenderResult renderReport(const ReportLayout &layout, const QStringList &lines, 
         return failed(pdfPath, QStringLiteral("the page size is not usable"));
     const PreparedReport report = PreparedReport::prepare(layout, Resolution / 96.0, &metrics);
     MemoText::Values values = printValues(options.printTime);
+    values.verificationCode = options.verificationCode;
 
     const qsizetype pageLimit = MaxPagesBase + MaxPagesPerRecord * lines.size();
     Paginator counter(report, metrics, nullptr);

@@ -15,6 +15,8 @@ struct RenderOptions
     // Printed by [Date] and [Time]; the current time when invalid.
     QDateTime printTime;
     QString title;
+    // Printed by [VerificationCode] and drawn as a QR code in the template's picture named VerificationCode.
+    QString verificationCode;
 };
 
 struct RenderResult

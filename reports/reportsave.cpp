@@ -70,6 +70,7 @@ void TFormMain::ButtonSaveReportClick()
     progress.setMinimumDuration(500);
     RenderOptions options;
     options.title = QFileInfo(path).completeBaseName();
+    options.verificationCode = ReportVerificationCode;
     options.progress = [&progress](qsizetype done, qsizetype) {
         progress.setValue(int(done));
         eventPump().processEvents();

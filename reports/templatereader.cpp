@@ -140,15 +140,20 @@ MemoView::StretchMode stretchMode(QStringView value)
     return MemoView::StretchMode::None;
 }
 
-MemoView readMemo(const QXmlStreamAttributes &attributes, const FontSpec &bandFont)
+QRectF pictureBox(const QXmlStreamAttributes &attributes)
 {
-    MemoView memo;
-    memo.name = attributes.value(QLatin1String("Name")).toString();
     const qreal left = number(attributes, QLatin1String("Left"), 0, -MaxCoordinatePx, MaxCoordinatePx);
     const qreal top = number(attributes, QLatin1String("Top"), 0, -MaxCoordinatePx, MaxCoordinatePx);
     const qreal width = number(attributes, QLatin1String("Width"), 0, 0, MaxCoordinatePx);
     const qreal height = number(attributes, QLatin1String("Height"), 0, 0, MaxCoordinatePx);
-    memo.box = QRectF(left, top, width, height);
+    return QRectF(left, top, width, height);
+}
+
+MemoView readMemo(const QXmlStreamAttributes &attributes, const FontSpec &bandFont)
+{
+    MemoView memo;
+    memo.name = attributes.value(QLatin1String("Name")).toString();
+    memo.box = pictureBox(attributes);
     memo.text = MemoText::parse(attributes.value(QLatin1String("Text")).toString());
     memo.font = font(attributes, bandFont, true);
     memo.hAlign = hAlign(attributes.value(QLatin1String("HAlign")));
@@ -180,6 +185,10 @@ ReportBand readBand(QXmlStreamReader &xml, const FontSpec &pageFont, qreal pageH
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("TfrxMemoView") && ++memoViews <= MaxMemoViews)
             band.memos.append(readMemo(xml.attributes(), bandFont));
+        else if (xml.name() == QLatin1String("TfrxPictureView") &&
+                 xml.attributes().value(QLatin1String("Name")) == QLatin1String("VerificationCode") &&
+                 ++memoViews <= MaxMemoViews)
+            band.codePictures.append(pictureBox(xml.attributes()));
         xml.skipCurrentElement();
     }
     return band;

@@ -1,11 +1,16 @@
 // veko5000-history as a shop system runs it: against a program folder's history, in each output format.
+#include "benchkey.h"
+#include "historyrecorder.h"
 #include "historystore.h"
 #include "historytestsupport.h"
+#include "recordseal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +116,82 @@ private slots:
         const QJsonObject record = QJsonDocument::fromJson(run.out).object();
         QCOMPARE(record.value("checks").toArray().size(), 3);
         QCOMPARE(record.value("verboseReport").toString(), QString::fromUtf8(m_records.at(1).verboseReport));
+    }
+
+    void verifyAndExportSealedRecords()
+    {
+        // A bench's folder: its key, its spool, its history; three runs sealed as the window seals them.
+        QTemporaryDir bench;
+        const QString folder = bench.path() + '/';
+        const std::shared_ptr<const BenchKey> key = BenchKey::open(folder).key;
+        QVERIFY(key);
+        QStringList runIds;
+        {
+            HistoryRecorder recorder(historyConnection(folder), historySpoolFile(folder));
+            recorder.spool().setSealKey(key);
+            for (int i = 0; i < 3; ++i) {
+                const RunRecord record = sampleRecord("LV-" + QString::number(i), QDateTime::currentDateTimeUtc());
+                runIds << record.runId;
+                QVERIFY(recorder.spool().finishRun(record));
+            }
+            QVERIFY(recorder.flush().stored);
+        }
+        const Run all = history({"--folder", bench.path(), "verify"});
+        QCOMPARE(all.exitCode, 0);
+        QVERIFY2(all.out.contains("Bench " + key->fingerprint().toUtf8() + ": 3 of 3 record(s) hold"), all.out);
+        QCOMPARE(history({"--folder", bench.path(), "verify", "--bench", key->fingerprint().left(8)}).exitCode, 0);
+        QCOMPARE(history({"--folder", bench.path(), "verify", "--bench", "00000000"}).exitCode, 1);
+        QCOMPARE(history({"--folder", bench.path(), "verify", "--run", runIds.at(1)}).exitCode, 0);
+        QCOMPARE(history({"--folder", bench.path(), "verify", "--help"}).exitCode, 0);
+        QCOMPARE(history({"--folder", bench.path(), "verify", "--run", runIds.at(1), "--code", "x"}).exitCode, 2);
+
+        // The code a report prints finds its run; one of another hash does not.
+        HistoryStore store(historyConnection(folder));
+        const QString code = verificationCode(*store.load(runIds.at(2)));
+        const Run byCode = history({"--folder", bench.path(), "verify", "--code", code});
+        QCOMPARE(byCode.exitCode, 0);
+        QVERIFY2(byCode.out.contains("1 of 1 record(s) hold"), byCode.out);
+        QString wrong = code;
+        wrong[wrong.size() - 1] = wrong.endsWith('A') ? 'B' : 'A';
+        QCOMPARE(history({"--folder", bench.path(), "verify", "--code", wrong}).exitCode, 1);
+
+        // An exported record checks anywhere, with no database at all.
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath("record.json");
+        QCOMPARE(history({"--folder", bench.path(), "export", "--run", runIds.at(0), "--sealed", "--output", file})
+                     .exitCode,
+                 0);
+        QCOMPARE(history({"--folder", elsewhere.path(), "verify", "--file", file}).exitCode, 0);
+        QCOMPARE(history({"--folder", elsewhere.path(), "verify", "--file", file, "--bench", key->fingerprint()})
+                     .exitCode,
+                 0);
+        QVERIFY(!QFile::exists(elsewhere.filePath("history.sqlite")));
+        QFile json(file);
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        QByteArray text = json.readAll();
+        json.close();
+        QVERIFY(text.contains("\"LV-0\""));
+        text.replace("\"LV-0\"", "\"LV-7\"");
+        QVERIFY(json.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        json.write(text);
+        json.close();
+        const Run altered = history({"--folder", elsewhere.path(), "verify", "--file", file});
+        QCOMPARE(altered.exitCode, 1);
+        QVERIFY2(altered.out.contains("altered: " + runIds.at(0).toUtf8()), altered.out);
+
+        // Changed in the database: named, and the exit status says so.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "change");
+            db.setDatabaseName(folder + "history.sqlite");
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("UPDATE runs SET failures = 9 WHERE run_id = '" + runIds.at(1) + "'"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("change");
+        const Run broken = history({"--folder", bench.path(), "verify"});
+        QCOMPARE(broken.exitCode, 1);
+        QVERIFY2(broken.out.contains("altered: " + runIds.at(1).toUtf8()), broken.out);
+        QVERIFY2(broken.out.contains("2 of 3 record(s) hold"), broken.out);
     }
 
     void unreachableServer()

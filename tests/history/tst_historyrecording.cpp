@@ -7,7 +7,11 @@
 #include "historyspool.h"
 #include "historyrecording.h"
 #include "historystore.h"
+#include "historyverify.h"
+#include "benchkey.h"
+#include "recordseal.h"
 #include "postgresserver.h"
+#include "pdftext.h"
 #include "reportview.h"
 #include "historytestsupport.h"
 #include "shopview.h"
@@ -36,6 +40,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QThread>
 #include <QTemporaryDir>
@@ -232,6 +237,17 @@ private slots:
         for (int i = 0; i < verdicts.size(); ++i)
             QCOMPARE(record->checks.at(i), (RecordedCheck{verdicts.at(i).lap, verdicts.at(i).command,
                                                           verdicts.at(i).name, verdicts.at(i).passed}));
+        // Sealed by the bench's key, made at the window's first start, and registered with the history.
+        const std::shared_ptr<const BenchKey> key = BenchKey::read(f.folder());
+        QVERIFY(key);
+        QCOMPARE(record->seal.bench, key->fingerprint());
+        QCOMPARE(record->seal.position, 1);
+        QCOMPARE(checkSeal(*record, key->publicKey()), SealState::Holds);
+        QVERIFY2(verifyHistory(store, VerifyScope()).holds(), qPrintable(verifyHistory(store, VerifyScope()).text()));
+        QVERIFY(f.runLog().contains("Test history: a new bench key was made, fingerprint " + key->fingerprint().toUtf8()));
+        const auto benches = store.benches();
+        QVERIFY(benches && benches->size() == 1);
+        QCOMPARE(benches->first().note, QStringLiteral("made because the program folder had no bench_key.pem"));
         QVERIFY(!w.findChild<QLabel *>("StaticTextHistorySpool")->isVisible());
         // The record was written ahead into the spool and has left it.
         HistorySpool spool(f.folder() + "history_spool.sqlite");
@@ -347,6 +363,11 @@ private slots:
         QVERIFY(away);
         QCOMPARE(away->checks.size(), away->selectedChecks.size());
         QCOMPARE(away->checks.size(), 21);
+        // Sealed at the bench while the server was away, it holds once sent, chained after the first run.
+        QCOMPARE(away->seal.position, 2);
+        const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
+        QVERIFY2(verdict.holds(), qPrintable(verdict.text()));
+        QCOMPARE(verdict.benches.first().held, 2);
         // Its first search after the server came back finds both runs.
         closeFinishedRun(f);
         f.click(w.SpeedButtonMainMenu);
@@ -782,6 +803,7 @@ private slots:
         QCOMPARE(s.TableWidgetHistory->item(0, 7)->text(), QStringLiteral("failed"));
         QCOMPARE(s.TableWidgetHistory->item(0, 8)->text(), QStringLiteral("West wall #2"));
         QCOMPARE(s.TableWidgetHistory->item(1, 8)->text(), defaultBenchName(QSysInfo::machineHostName(), f.folder()));
+        QCOMPARE(s.TableWidgetHistory->item(0, 9)->text(), QStringLiteral("held"));
 
         s.EditHistorySerial->setText("lv-70,");
         f.click(s.SpeedButtonHistorySearch);
@@ -905,6 +927,97 @@ private slots:
     }
 
     // Opened again over a report it showed, the screen is whole: the report's status strip lies under it.
+    // A saved PDF names its run's sealed record: the code in its footer finds the run and checks it. A PDF
+    // saved while the run goes carries none; the Test History screen shows a changed record as altered.
+    void savedPdfCarriesItsRunsCode()
+    {
+        RunFixture f;
+        TFormMain &w = f.window();
+        for (const char *name : {"verbose_report_template.fr3", "terse_report_template.fr3"}) {
+            QFile::remove(f.folder() + name);
+            QVERIFY(QFile::copy(qEnvironmentVariable("VEKO_BIN_DIR") + '/' + name, f.folder() + name));
+        }
+        f.enterUnit(0, "LV-CODE");
+        f.runTest();
+        const QString code = w.ReportVerificationCode;
+        QVERIFY(!code.isEmpty());
+        f.dialogs().saveAnswer = f.folder() + "sealed.pdf";
+        w.ButtonSaveReportClick();
+        QString printed;
+        for (const PdfText::Word &word : PdfText::words(f.folder() + "sealed.pdf")) {
+            if (word.text.contains(':'))
+                printed = word.text;
+        }
+        QCOMPARE(printed, code);
+        HistoryStore store(sqliteIn(f));
+        const auto record = store.load(printed.section(':', 0, 0));
+        QVERIFY(record);
+        QCOMPARE(record->serialNumber, QStringLiteral("LV-CODE"));
+        QCOMPARE(verificationCode(*record), printed);
+        QVERIFY(verifyHistory(store, VerifyScope{record->runId, QString()}).holds());
+        // Saved, so closing asks nothing.
+        f.click(w.SpeedButtonTestCompleted);
+        f.click(w.SpeedButtonCloseReport);
+
+        // While the next run goes, its report has no record to name.
+        f.enterUnit(0, "LV-NEXT");
+        QStringList during;
+        const QMetaObject::Connection watch = QObject::connect(
+            &w, &TFormMain::checkFinished, [&](const CheckResult &) { during << w.ReportVerificationCode; });
+        f.runTest();
+        QObject::disconnect(watch);
+        QVERIFY(!during.isEmpty());
+        QCOMPARE(during.filter(":"), QStringList());
+        QVERIFY(!w.ReportVerificationCode.isEmpty() && w.ReportVerificationCode != code);
+        closeFinishedRun(f);
+
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "change");
+            db.setDatabaseName(f.folder() + "history.sqlite");
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("UPDATE runs SET tested_by = 'someone' WHERE run_id = '" + record->runId + "'"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("change");
+        f.click(w.SpeedButtonMainMenu);
+        f.click(w.SpeedButtonTestHistory);
+        TestHistoryScreen &s = *w.TestHistory;
+        QCOMPARE(s.TableWidgetHistory->rowCount(), 2);
+        QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("LV-NEXT"));
+        QCOMPARE(s.TableWidgetHistory->item(0, 9)->text(), QStringLiteral("held"));
+        QCOMPARE(s.TableWidgetHistory->item(1, 9)->text(), QStringLiteral("altered"));
+        // Opened from the history, its report names it again.
+        s.TableWidgetHistory->selectRow(1);
+        f.click(s.SpeedButtonHistoryOpen);
+        QCOMPARE(w.ReportVerificationCode, code);
+        QCOMPARE(f.mistakes.join(", "), QString());
+    }
+
+    // The window names its bench key's fingerprint in About, and veko5000 --help names the one of its folder.
+    void benchKeyIsNamedInAboutAndHelp()
+    {
+        RunFixture f;
+        TFormMain &w = f.window();
+        // Made once the window is up.
+        QTRY_VERIFY(!w.historyRecording()->benchFingerprint().isEmpty());
+        const std::shared_ptr<const BenchKey> key = BenchKey::read(f.folder());
+        QVERIFY(key);
+        QCOMPARE(w.historyRecording()->benchFingerprint(), key->fingerprint());
+        w.About_HLClick();
+        const QString about = w.StaticTextBenchKey->text();
+        QVERIFY2(about.startsWith("Bench key fingerprint:\n" + key->fingerprint().left(16) + '\n'), qPrintable(about));
+        QCOMPARE(about.split('\n').mid(1).join(QString()), key->fingerprint());
+
+        const QString bin = qEnvironmentVariable("VEKO_BIN_DIR");
+        QProcess help;
+        help.start(bin + "/veko5000", {"--help"});
+        QVERIFY(help.waitForFinished(30000));
+        const QString text = QString::fromUtf8(help.readAllStandardOutput());
+        const std::shared_ptr<const BenchKey> binKey = BenchKey::read(bin + '/');
+        const QString expected = binKey ? binKey->fingerprint() : QStringLiteral("none yet");
+        QVERIFY2(text.contains("Bench key fingerprint (seals the test history's records): " + expected), qPrintable(text));
+    }
+
     void screenOverAnOpenedReport()
     {
         RunFixture f;

@@ -14,6 +14,8 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include "qrcode.h"
 #include <QTest>
 
 namespace {
@@ -136,6 +138,7 @@ class TestPdfWriter : public QObject
     Q_OBJECT
 
 private slots:
+    void verificationCodeInTextAndQrCode();
     void textReadsBack_data();
     void textReadsBack();
     void accentedGlyphsKeepTheirParts();
@@ -199,6 +202,55 @@ void TestPdfWriter::textReadsBack()
 
 // Accented letters are often built from the outlines of the letter and the accent; an embedded font that
 // left those parts out would print them blank.
+// The shipped templates' footer: the code as text and, in the picture the template names for it, as a QR code
+// whose finder patterns sit in three corners. Without a code the footer prints as a template without either.
+void TestPdfWriter::verificationCodeInTextAndQrCode()
+{
+    const QString code = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e:MFRGGZDFMZTWQ2LK");
+    const QList<QList<bool>> modules = qrModules(code.toUpper());
+    QCOMPARE(modules.size(), 29); // version 3: alphanumeric mode, level M
+    const qsizetype last = modules.size() - 1;
+    for (const auto &[row, column] : {std::pair{0, 0}, std::pair{0, int(last) - 6}, std::pair{int(last) - 6, 0}}) {
+        for (int i = 0; i < 7; ++i) {
+            QVERIFY(modules.at(row).at(column + i) && modules.at(row + 6).at(column + i));
+            QVERIFY(modules.at(row + i).at(column) && modules.at(row + i).at(column + 6));
+        }
+        QVERIFY(!modules.at(row + 1).at(column + 1) && modules.at(row + 3).at(column + 3));
+    }
+    QVERIFY(!modules.at(last - 3).at(last - 3) || !modules.at(last).at(last) || !modules.at(last - 6).at(last));
+
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage PaperWidth=\"100\" "
+        "PaperHeight=\"80\" LeftMargin=\"5\" RightMargin=\"5\" TopMargin=\"5\" BottomMargin=\"5\">"
+        "<TfrxMasterData Height=\"20\" DataSetName=\"StringDS\"><TfrxMemoView Width=\"300\" Height=\"20\" "
+        "Font.Name=\"Courier New\" Text=\"[SingleLine]\"/></TfrxMasterData>"
+        "<TfrxPageFooter Height=\"120\"><TfrxPictureView Name=\"VerificationCode\" Left=\"0\" Top=\"0\" "
+        "Width=\"120\" Height=\"120\"/><TfrxMemoView Left=\"0\" Top=\"100\" Width=\"340\" Height=\"20\" "
+        "Font.Name=\"Courier New\" Font.Height=\"-6\" Text=\"[VerificationCode]\"/></TfrxPageFooter>"
+        "</TfrxReportPage></TfrxReport>";
+    const TemplateReadResult read = TemplateReader::readBytes(xml, QStringLiteral("code.fr3"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const QString without = pdfPath(QStringLiteral("without.pdf"));
+    const QString with = pdfPath(QStringLiteral("with.pdf"));
+    const QString plain = pdfPath(QStringLiteral("plain.pdf"));
+    QVERIFY(renderReport(read.layout, {QStringLiteral("Relay K1 passed")}, without).ok);
+    RenderOptions options;
+    options.verificationCode = code;
+    QVERIFY(renderReport(read.layout, {QStringLiteral("Relay K1 passed")}, with, options).ok);
+    ReportLayout noCode = read.layout;
+    noCode.pageFooter->codePictures.clear();
+    noCode.pageFooter->memos.clear();
+    QVERIFY(renderReport(noCode, {QStringLiteral("Relay K1 passed")}, plain).ok);
+    QCOMPARE(inkOf(without), inkOf(plain));
+    QCOMPARE(PdfText::plainPages(without), PdfText::plainPages(plain));
+    QString words;
+    for (const PdfText::Word &word : PdfText::words(with))
+        words += word.text;
+    QVERIFY2(words.contains(code), qPrintable(words));
+    // A QR code of 29 modules in 120 px is about 300 dark pixels of 72 dpi, the text far fewer.
+    QVERIFY2(inkOf(with) > inkOf(without) + 250, qPrintable(QStringLiteral("%1 %2").arg(inkOf(with)).arg(inkOf(without))));
+}
+
 void TestPdfWriter::accentedGlyphsKeepTheirParts()
 {
     const QString plain = pdfPath(QStringLiteral("plain.pdf"));

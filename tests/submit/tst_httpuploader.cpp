@@ -70,6 +70,7 @@ class TestHttpUploader : public QObject {
     void untrustedServerGetsNothing();
     void silentServerTimesOut();
     void unreadableFileIsLeftOutAndLogged();
+    void benchKeyAndHistoryStayHome();
     void largeFileIsZippedInChunksWithProgress();
     void secondCallWhileBusyIsRefused();
 
@@ -294,6 +295,40 @@ void TestHttpUploader::unreadableFileIsLeftOutAndLogged() {
     const auto settings = unzipEntries(parts->at(3).body);
     QVERIFY(settings && settings->size() == 1);
     QCOMPARE(settings->constFirst().content, contentFor("settings.txt"));
+}
+
+// The bench's private key and the history's files sit in the same program folder; Submit sends the five
+// program files and nothing of them.
+void TestHttpUploader::benchKeyAndHistoryStayHome() {
+    for (const QString &file : {"log.txt", "log_old.txt", "settings.txt", "lastreport_terse.txt",
+                                "lastreport_verbose.txt"})
+        QVERIFY(writeFile(m_folder->filePath(file), contentFor(file)));
+    const QByteArray key = "-----BEGIN PRIVATE KEY-----\r\nMC4CAQAwBQYDK2VwBCIEIGdRm3nNlE4Jh1c8p0p3i3a0ZyvFv2yKk2bC0Rz6r9nJ\r\n"
+                           "-----END PRIVATE KEY-----\r\n";
+    for (const QString &file : {"bench_key.pem", "bench_key.pem.damaged", "history.sqlite", "history_spool.sqlite"})
+        QVERIFY(writeFile(m_folder->filePath(file), key));
+    const UploadRequest request = requestFor("message");
+    QCOMPARE(request.attachments.size(), 5);
+
+    LocalHttpsServer server(*m_localCertificate);
+    QVERIFY(server.start());
+    HttpUploader uploader = trustingUploader(server.serverPort());
+    QVERIFY2(uploader.HttpUpload(request), qPrintable(QString::number(uploader.LastHttpErrorNo())));
+    QCOMPARE(server.requests().size(), 1);
+    const ReceivedRequest &received = server.requests().constFirst();
+    const auto parts = parseMultipartForm(received.headers.value("content-type"), received.body);
+    QVERIFY(parts);
+    for (const FormPart &part : *parts) {
+        const auto entries = unzipEntries(part.body);
+        if (!entries) {
+            QVERIFY(!part.body.contains("PRIVATE KEY"));
+            continue;
+        }
+        for (const auto &entry : *entries) {
+            QVERIFY2(!entry.name.contains("key") && !entry.name.contains("history"), qPrintable(entry.name));
+            QVERIFY(!entry.content.contains("PRIVATE KEY"));
+        }
+    }
 }
 
 // A log far larger than one read is zipped chunk by chunk: the window is pumped and progress told all

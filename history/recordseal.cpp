@@ -1,0 +1,196 @@
+#include "recordseal.h"
+
+#include "benchkey.h"
+#include "sealcrypto.h"
+
+namespace {
+// Built straight into one byte array: a 999-lap run's record is megabytes, sealed while the run ends.
+class CanonicalWriter
+{
+public:
+    explicit CanonicalWriter(qsizetype reserve) { m_out.reserve(reserve); }
+
+    void key(const char *name)
+    {
+        m_out += m_first ? "" : ",";
+        m_first = false;
+        m_out += '"';
+        m_out += name;
+        m_out += "\":";
+    }
+    void text(const QByteArray &utf8)
+    {
+        m_out += '"';
+        const char *begin = utf8.constData();
+        const char *end = begin + utf8.size();
+        const char *plain = begin;
+        for (const char *p = begin; p != end; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            m_out.append(plain, p - plain);
+            plain = p + 1;
+            switch (c) {
+            case '"': m_out += "\\\""; break;
+            case '\\': m_out += "\\\\"; break;
+            case '\n': m_out += "\\n"; break;
+            case '\r': m_out += "\\r"; break;
+            case '\t': m_out += "\\t"; break;
+            default: {
+                static const char Hex[] = "0123456789abcdef";
+                const char escape[] = {'\\', 'u', '0', '0', Hex[c >> 4], Hex[c & 15]};
+                m_out.append(escape, 6);
+            }
+            }
+        }
+        m_out.append(plain, end - plain);
+        m_out += '"';
+    }
+    void text(const QString &value) { text(value.toUtf8()); }
+    void number(qint64 value) { m_out += QByteArray::number(value); }
+    void boolean(bool value) { m_out += value ? "true" : "false"; }
+    void raw(const char *text) { m_out += text; }
+    QByteArray &bytes() { return m_out; }
+    void open() { m_out += '{'; m_first = true; }
+    void close() { m_out += '}'; m_first = false; }
+
+private:
+    QByteArray m_out;
+    bool m_first = true;
+};
+
+QString timeText(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+} // namespace
+
+QByteArray canonicalRecord(const RunRecord &r)
+{
+    CanonicalWriter w(r.verboseReport.size() + r.terseReport.size() + r.checks.size() * 40 + 1024);
+    w.open();
+    w.key("agency");
+    w.text(r.agency);
+    w.key("bench");
+    w.text(r.bench);
+    w.key("benchFolder");
+    w.text(r.benchFolder);
+    w.key("benchHost");
+    w.text(r.benchHost);
+    w.key("checks");
+    w.raw("[");
+    for (qsizetype i = 0; i < r.checks.size(); ++i) {
+        const RecordedCheck &c = r.checks.at(i);
+        w.raw(i == 0 ? "[" : ",[");
+        w.number(c.lap);
+        w.raw(",");
+        w.number(c.command);
+        w.raw(",");
+        w.text(c.name);
+        w.raw(",");
+        w.boolean(c.passed);
+        w.raw("]");
+    }
+    w.raw("]");
+    w.key("endedAt");
+    w.text(timeText(r.endedAt));
+    w.key("failures");
+    w.number(r.failures);
+    w.key("laps");
+    w.number(r.laps);
+    w.key("location");
+    w.text(r.location);
+    w.key("manufacturer");
+    w.text(r.manufacturer);
+    w.key("memoryKey");
+    w.boolean(r.memoryKey);
+    w.key("model");
+    w.text(r.model);
+    w.key("notes1");
+    w.text(r.notes1);
+    w.key("notes2");
+    w.text(r.notes2);
+    w.key("outcome");
+    w.text(outcomeName(r.outcome));
+    w.key("programVersion");
+    w.text(r.programVersion);
+    w.key("runId");
+    w.text(r.runId);
+    w.key("selectedChecks");
+    w.raw("[");
+    for (qsizetype i = 0; i < r.selectedChecks.size(); ++i) {
+        w.raw(i == 0 ? "" : ",");
+        w.number(r.selectedChecks.at(i));
+    }
+    w.raw("]");
+    w.key("serialNumber");
+    w.text(r.serialNumber);
+    w.key("startedAt");
+    w.text(timeText(r.startedAt));
+    w.key("terseReport");
+    w.text(r.terseReport);
+    w.key("testType");
+    w.text(testTypeName(r.certification));
+    w.key("testedBy");
+    w.text(r.testedBy);
+    w.key("testerFirmware");
+    w.text(r.testerFirmware);
+    w.key("testerSerial");
+    w.text(r.testerSerial);
+    w.key("verboseReport");
+    w.text(r.verboseReport);
+    w.close();
+    return std::move(w.bytes());
+}
+
+QByteArray sealHash(const RunRecord &record, const QByteArray &previous)
+{
+    return sha256(previous.toHex() + '\n', canonicalRecord(record));
+}
+
+bool sealRecord(RunRecord &record, const BenchKey &key, qint64 position, const QByteArray &previous)
+{
+    RecordSeal seal;
+    seal.bench = key.fingerprint();
+    seal.publicKey = key.publicKey();
+    seal.position = position;
+    seal.previous = previous;
+    seal.hash = sealHash(record, previous);
+    seal.signature = key.sign(seal.hash);
+    if (seal.hash.size() != 32 || seal.signature.size() != 64)
+        return false;
+    record.seal = seal;
+    return true;
+}
+
+SealState checkSeal(const RunRecord &record, const QByteArray &publicKey)
+{
+    return checkSeal(record, PublicKey(publicKey));
+}
+
+SealState checkSeal(const RunRecord &record, const PublicKey &publicKey)
+{
+    if (!record.seal.isSealed())
+        return SealState::Unsealed;
+    if (sealHash(record, record.seal.previous) != record.seal.hash)
+        return SealState::Altered;
+    return publicKey.verify(record.seal.hash, record.seal.signature) ? SealState::Holds : SealState::BadSignature;
+}
+
+QString sealStateName(SealState state)
+{
+    switch (state) {
+    case SealState::Unsealed: return QStringLiteral("unsealed");
+    case SealState::Holds: return QStringLiteral("held");
+    case SealState::Altered: return QStringLiteral("altered");
+    case SealState::BadSignature: return QStringLiteral("bad signature");
+    }
+    return QString();
+}
+
+QString verificationCode(const RunRecord &record)
+{
+    if (!record.seal.isSealed())
+        return QString();
+    return record.runId + QLatin1Char(':') + base32(record.seal.hash).left(16);
+}

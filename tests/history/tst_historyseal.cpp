@@ -1,0 +1,337 @@
+// Sealed records on both engines: every kind of tampering is found and named, records that waited in the
+// spool verify once sent, and the bench's key file is its owner's alone.
+#include "benchkey.h"
+#include "historyrecorder.h"
+#include "historystore.h"
+#include "historytestsupport.h"
+#include "historyverify.h"
+#include "recordseal.h"
+#include "runrecordjson.h"
+#include "sealcrypto.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(HistoryEngine)
+
+namespace {
+const QDateTime Monday(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
+
+// Runs `statements` on a connection of its own, as someone with the database's password would.
+bool tamper(const HistoryConnection &connection, const QStringList &statements)
+{
+    const QString name = QStringLiteral("tamper");
+    bool done = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            connection.engine == HistoryEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+        if (connection.engine == HistoryEngine::SQLite)
+            db.setDatabaseName(connection.sqliteFile);
+        else
+            db.setConnectOptions(connection.conninfo);
+        done = db.open();
+        for (const QString &statement : statements) {
+            QSqlQuery query(db);
+            if (done && !query.exec(statement)) {
+                qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+                done = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
+// A bench: its program folder with its key, its spool, and the history it sends to.
+struct Bench
+{
+    QTemporaryDir folder;
+    std::shared_ptr<const BenchKey> key;
+    HistoryConnection connection;
+    QList<RunRecord> sent;
+
+    explicit Bench(const HistoryConnection &history) : connection(history)
+    {
+        key = BenchKey::open(folder.path() + QLatin1Char('/')).key;
+    }
+    QString spoolFile() const { return folder.filePath(QStringLiteral("history_spool.sqlite")); }
+
+    // `count` runs finished as the window finishes them (sealed in the spool), then sent.
+    bool run(int count, const QString &serialPrefix = QStringLiteral("LV-"))
+    {
+        HistoryRecorder recorder(connection, spoolFile());
+        recorder.spool().setSealKey(key);
+        for (int i = 0; i < count; ++i) {
+            const RunRecord record = sampleRecord(serialPrefix + QString::number(sent.size() + i),
+                                                  Monday.addSecs(3600 * (sent.size() + i)), 2, 3, i % 2 ? 1 : -1);
+            if (!recorder.spool().finishRun(record))
+                return false;
+        }
+        const QList<HistorySpool::Entry> waiting = recorder.spool().oldest(count);
+        for (const HistorySpool::Entry &entry : waiting)
+            sent << entry.record;
+        return recorder.flush().stored;
+    }
+};
+
+QString id(const Bench &bench, int index)
+{
+    return bench.sent.at(index).runId;
+}
+} // namespace
+
+class TestHistorySeal : public QObject
+{
+    Q_OBJECT
+
+    HistoryDatabases m_databases;
+
+    HistoryConnection freshDatabase(HistoryEngine engine)
+    {
+        if (engine == HistoryEngine::PostgreSQL) {
+            QString why;
+            if (!m_databases.startPostgres(&why))
+                qFatal("PostgreSQL server did not start: %s", qPrintable(why));
+        }
+        return m_databases.fresh(engine);
+    }
+
+private slots:
+    void tampering_data()
+    {
+        QTest::addColumn<HistoryEngine>("engine");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("expected"); // the line verify prints for it, with %1 the run id
+        QTest::addColumn<int>("named");        // the record it names, counted from 0
+        for (const auto &[engine, name] :
+             {std::pair{HistoryEngine::SQLite, "sqlite"}, std::pair{HistoryEngine::PostgreSQL, "postgresql"}}) {
+            QTest::addRow("%s serial number", name) << engine << "serial" << "altered: %1" << 2;
+            QTest::addRow("%s failures", name) << engine << "failures" << "altered: %1" << 2;
+            QTest::addRow("%s report line", name) << engine << "report" << "altered: %1" << 2;
+            QTest::addRow("%s verdict", name) << engine << "verdict" << "altered: %1" << 2;
+            QTest::addRow("%s deleted", name) << engine << "delete" << "missing before: %1" << 3;
+            QTest::addRow("%s from another bench", name) << engine << "foreign" << "bad signature: %1" << -1;
+            QTest::addRow("%s swapped", name) << engine << "swap" << "out of order: %1" << 2;
+            QTest::addRow("%s signature truncated", name) << engine << "truncate" << "bad signature: %1" << 2;
+            QTest::addRow("%s public key replaced", name)
+                << engine << "key" << "the public key the history holds for this bench is not the one" << -1;
+            QTest::addRow("%s moved from the spool", name) << engine << "spool" << "missing before: %1" << 5;
+        }
+    }
+
+    void tampering()
+    {
+        QFETCH(HistoryEngine, engine);
+        QFETCH(QString, what);
+        QFETCH(QString, expected);
+        QFETCH(int, named);
+        Bench bench(freshDatabase(engine));
+        QVERIFY(bench.key);
+        QVERIFY(bench.run(5));
+        HistoryStore store(bench.connection);
+        {
+            const HistoryVerdict before = verifyHistory(store, VerifyScope());
+            QVERIFY2(before.holds(), qPrintable(before.text()));
+            QCOMPARE(before.benches.size(), 1);
+            QCOMPARE(before.benches.first().held, 5);
+        }
+        const QString victim = id(bench, 2);
+        const auto where = [&](const QString &runId) { return QStringLiteral(" WHERE run_id = '%1'").arg(runId); };
+        QString namedRun = named >= 0 && named < bench.sent.size() ? id(bench, named) : QString();
+        if (what == "serial") {
+            QVERIFY(tamper(bench.connection, {"UPDATE runs SET serial_number = 'LV-999'" + where(victim)}));
+        } else if (what == "failures") {
+            QVERIFY(tamper(bench.connection, {"UPDATE runs SET failures = failures + 1" + where(victim)}));
+        } else if (what == "report") {
+            QVERIFY(tamper(bench.connection,
+                           {"UPDATE runs SET verbose_report = REPLACE(verbose_report, 'SN:', 'SN;')" + where(victim)}));
+        } else if (what == "verdict") {
+            QVERIFY(tamper(bench.connection, {"UPDATE run_checks SET passed = 1 - passed" + where(victim) +
+                                              " AND seq = 1"}));
+        } else if (what == "delete") {
+            QVERIFY(tamper(bench.connection,
+                           {"DELETE FROM run_checks" + where(victim), "DELETE FROM runs" + where(victim)}));
+        } else if (what == "foreign") {
+            // A record another bench sealed, filed as this bench's next one.
+            Bench other(freshDatabase(engine));
+            QVERIFY(other.run(1, QStringLiteral("HV-")));
+            RunRecord foreign = other.sent.first();
+            foreign.seal.bench = bench.key->fingerprint();
+            foreign.seal.publicKey = bench.key->publicKey();
+            foreign.seal.position = 6;
+            QCOMPARE(store.record(foreign), HistoryStore::Write::Stored);
+            namedRun = foreign.runId;
+        } else if (what == "swap") {
+            QVERIFY(tamper(bench.connection, {"UPDATE runs SET seal_position = 99" + where(id(bench, 2)),
+                                              "UPDATE runs SET seal_position = 3" + where(id(bench, 3)),
+                                              "UPDATE runs SET seal_position = 4" + where(id(bench, 2))}));
+        } else if (what == "truncate") {
+            QVERIFY(tamper(bench.connection,
+                           {"UPDATE runs SET seal_signature = SUBSTR(seal_signature, 1, 40)" + where(victim)}));
+        } else if (what == "key") {
+            const std::shared_ptr<const BenchKey> stranger = Bench(bench.connection).key;
+            QVERIFY(tamper(bench.connection, {QStringLiteral("UPDATE benches SET public_key = '%1'")
+                                                  .arg(QString::fromLatin1(stranger->publicKey().toBase64()))}));
+        } else if (what == "spool") {
+            // The next run's record is taken out of the spool before it is sent; the one after is sent.
+            HistoryRecorder recorder(HistoryConnection{HistoryEngine::SQLite, QString(), QString(), "away"},
+                                     bench.spoolFile());
+            recorder.spool().setSealKey(bench.key);
+            QVERIFY(recorder.spool().finishRun(sampleRecord("LV-taken", Monday.addDays(1))));
+            QVERIFY(recorder.spool().finishRun(sampleRecord("LV-after", Monday.addDays(2))));
+            const QList<HistorySpool::Entry> waiting = recorder.spool().oldest(2);
+            QCOMPARE(waiting.size(), 2);
+            QVERIFY(recorder.spool().remove(waiting.first().seq));
+            QVERIFY(bench.run(0));
+            namedRun = waiting.last().record.runId;
+        }
+        const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
+        const QString text = verdict.text();
+        QVERIFY2(!verdict.holds(), qPrintable(text));
+        QVERIFY2(text.contains(expected.contains("%1") ? expected.arg(namedRun) : expected), qPrintable(text));
+        QVERIFY2(text.contains("NOT every seal and chain holds."), qPrintable(text));
+        if (what == "swap") {
+            QVERIFY2(text.contains("out of order: " + id(bench, 3)), qPrintable(text));
+            QVERIFY2(!text.contains(id(bench, 4)), qPrintable(text));
+        }
+        if (namedRun.isEmpty())
+            return;
+        // Only what was touched is named; the rest of the chain still holds.
+        for (int i = 0; i < bench.sent.size(); ++i) {
+            if (id(bench, i) != namedRun && !(what == "swap" && i == 3))
+                QVERIFY2(!text.contains(id(bench, i)), qPrintable(text));
+        }
+    }
+
+    void recordsBeforeSealingAreNotBroken()
+    {
+        Bench bench(freshDatabase(HistoryEngine::SQLite));
+        HistoryStore store(bench.connection);
+        QCOMPARE(store.record(sampleRecord("LV-old", Monday)), HistoryStore::Write::Stored);
+        QVERIFY(bench.run(2));
+        const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
+        QVERIFY2(verdict.holds(), qPrintable(verdict.text()));
+        QCOMPARE(verdict.unsealed.size(), 1);
+        QVERIFY(verdict.text().contains("1 record(s) carry no seal"));
+    }
+
+    void spooledWhileServerAway_data()
+    {
+        QTest::addColumn<HistoryEngine>("engine");
+        QTest::newRow("sqlite") << HistoryEngine::SQLite;
+        QTest::newRow("postgresql") << HistoryEngine::PostgreSQL;
+    }
+
+    void spooledWhileServerAway()
+    {
+        QFETCH(HistoryEngine, engine);
+        Bench bench(freshDatabase(engine));
+        QVERIFY(bench.run(1));
+        {
+            HistoryConnection away = bench.connection;
+            away.error = QStringLiteral("server away");
+            HistoryRecorder recorder(away, bench.spoolFile());
+            recorder.spool().setSealKey(bench.key);
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(recorder.spool().finishRun(sampleRecord("LV-away", Monday.addDays(i + 1))));
+            QCOMPARE(recorder.flush().waiting, 3);
+        }
+        QVERIFY(bench.run(1));
+        HistoryStore store(bench.connection);
+        const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
+        QVERIFY2(verdict.holds(), qPrintable(verdict.text()));
+        QCOMPARE(verdict.benches.first().held, 5);
+        const std::optional<QList<BenchRecord>> benches = store.benches();
+        QVERIFY(benches && benches->size() == 1);
+        QCOMPARE(benches->first().fingerprint, bench.key->fingerprint());
+    }
+
+    void keyFileIsTheOwnersAlone()
+    {
+        QTemporaryDir folder;
+        const QString dir = folder.path() + QLatin1Char('/');
+        const BenchKey::Opened made = BenchKey::open(dir);
+        QVERIFY(made.key);
+        QCOMPARE(made.origin, BenchKey::Origin::Made);
+        struct stat status;
+        QCOMPARE(::stat(QFile::encodeName(benchKeyFile(dir)).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, 0600u);
+        QFile file(benchKeyFile(dir));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray pem = file.readAll();
+        QVERIFY(pem.contains("\r\n-----END PRIVATE KEY-----\r\n"));
+        QVERIFY(!pem.contains(made.key->fingerprint().toLatin1()));
+        file.close();
+        const BenchKey::Opened again = BenchKey::open(dir);
+        QCOMPARE(again.origin, BenchKey::Origin::Loaded);
+        QCOMPARE(again.key->fingerprint(), made.key->fingerprint());
+    }
+
+    void damagedKeyIsReplacedAndTheOldChainStaysCheckable()
+    {
+        Bench bench(freshDatabase(HistoryEngine::SQLite));
+        QVERIFY(bench.run(2));
+        const QString oldFingerprint = bench.key->fingerprint();
+        QFile file(benchKeyFile(bench.folder.path() + QLatin1Char('/')));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("-----BEGIN PRIVATE KEY-----\r\ngarbage\r\n");
+        file.close();
+        const BenchKey::Opened replaced = BenchKey::open(bench.folder.path() + QLatin1Char('/'));
+        QCOMPARE(replaced.origin, BenchKey::Origin::Replaced);
+        QVERIFY(replaced.key && replaced.key->fingerprint() != oldFingerprint);
+        QVERIFY(QFile::exists(file.fileName() + ".damaged"));
+        bench.key = replaced.key;
+        QVERIFY(bench.run(2));
+        HistoryStore store(bench.connection);
+        const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
+        QVERIFY2(verdict.holds(), qPrintable(verdict.text()));
+        QCOMPARE(verdict.benches.size(), 2);
+        for (const BenchVerdict &one : verdict.benches)
+            QCOMPARE(one.held, 2);
+    }
+
+    void exportedRecordChecksWithoutDatabase()
+    {
+        Bench bench(freshDatabase(HistoryEngine::SQLite));
+        QVERIFY(bench.run(1));
+        HistoryStore store(bench.connection);
+        const std::optional<RunRecord> loaded = store.load(id(bench, 0));
+        QVERIFY(loaded);
+        QCOMPARE(loaded->seal.publicKey, bench.key->publicKey());
+        const RunRecord exported =
+            *recordFromJson(QJsonDocument::fromJson(QJsonDocument(recordToJson(*loaded)).toJson()).object());
+        QVERIFY(verifyRecord(exported).holds());
+        QVERIFY(verifyRecord(exported, bench.key->fingerprint()).holds());
+        QVERIFY(!verifyRecord(exported, QString(64, QLatin1Char('0'))).holds());
+        RunRecord changed = exported;
+        changed.testedBy = QStringLiteral("someone else");
+        QVERIFY(verifyRecord(changed).text().contains("altered: " + changed.runId));
+        RunRecord rekeyed = exported;
+        rekeyed.seal.publicKey = Bench(bench.connection).key->publicKey();
+        QVERIFY(!verifyRecord(rekeyed).holds());
+    }
+
+    void verificationCodeNamesRunAndHash()
+    {
+        Bench bench(freshDatabase(HistoryEngine::SQLite));
+        QVERIFY(bench.run(1));
+        const RunRecord &record = bench.sent.first();
+        const QString code = verificationCode(record);
+        QCOMPARE(code.section(':', 0, 0), record.runId);
+        QCOMPARE(code.section(':', 1), base32(record.seal.hash).left(16));
+        QVERIFY(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567").contains(code.section(':', 1).at(0)));
+        QCOMPARE(base32("foobar"), QStringLiteral("MZXW6YTBOI"));
+        QCOMPARE(verificationCode(sampleRecord("LV-1", Monday)), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistorySeal)
+#include "tst_historyseal.moc"
