@@ -476,7 +476,7 @@ bool HistoryStore::registerBench(const BenchRecord &bench)
                                  "SELECT ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM benches WHERE fingerprint = ?)"));
     query.addBindValue(bench.fingerprint);
     query.addBindValue(QString::fromLatin1(bench.publicKey.toBase64()));
-    query.addBindValue(timeText(bench.created));
+    query.addBindValue(historyTimeValue(bench.created));
     query.addBindValue(notNull(bench.note));
     query.addBindValue(bench.fingerprint);
     return query.exec() || fail(query.lastError().text());
