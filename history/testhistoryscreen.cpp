@@ -113,8 +113,8 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
     SpeedButtonHistoryCancel = makeSpeedButton(panel, "SpeedButtonHistoryCancel", QStringLiteral("Cancel"), 660, 78,
                                                110, 28, Navy, QStyle::SP_DialogCancelButton);
     SpeedButtonHistoryCancel->hide();
-    SpeedButtonHistoryShop = makeSpeedButton(panel, "SpeedButtonHistoryShop", QStringLiteral("Shop View"), 660, 46,
-                                             110, 28, Navy, QStyle::SP_FileDialogListView);
+    SpeedButtonHistoryShop = makeSpeedButton(panel, "SpeedButtonHistoryShop", QStringLiteral("Shop View"), 378, 0,
+                                             120, 28, Navy, QStyle::SP_FileDialogListView);
 
     TableWidgetHistory = new QTableWidget(0, 10, panel);
     TableWidgetHistory->setObjectName(QStringLiteral("TableWidgetHistory"));
@@ -139,7 +139,7 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
                                                120, 28, Navy, QStyle::SP_DialogSaveButton);
     SpeedButtonHistoryChart = makeSpeedButton(panel, "SpeedButtonHistoryChart", QStringLiteral("Unit Chart"), 252, 0,
                                               120, 28, Navy, QStyle::SP_FileDialogInfoView);
-    StaticTextHistoryStatus = makeLabel(panel, "StaticTextHistoryStatus", QString(), 380, 0, 280, 20);
+    StaticTextHistoryStatus = makeLabel(panel, "StaticTextHistoryStatus", QString(), 504, 0, 156, 20);
     // An error of the database is shown whole, on as many lines as it takes beside the buttons.
     StaticTextHistoryStatus->setWordWrap(true);
     StaticTextHistoryStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -207,7 +207,7 @@ void TestHistoryScreen::unavailable(const QString &error, const QString &descrip
 void TestHistoryScreen::placeControls()
 {
     m_panel->setGeometry(0, 40, m_form.width(), m_form.contentHeight() - 40);
-    const int statusWidth = m_panel->width() - 390;
+    const int statusWidth = m_panel->width() - 514;
     const int statusHeight = StaticTextHistoryStatus->text().isEmpty()
                                  ? 20
                                  : std::max(StaticTextHistoryStatus->heightForWidth(statusWidth), 20);
@@ -218,9 +218,9 @@ void TestHistoryScreen::placeControls()
     ShopViewHistory->setGeometry(TableWidgetHistory->geometry());
     for (QWidget *control :
          {static_cast<QWidget *>(SpeedButtonHistoryOpen), static_cast<QWidget *>(SpeedButtonHistoryExport),
-          static_cast<QWidget *>(SpeedButtonHistoryChart)})
+          static_cast<QWidget *>(SpeedButtonHistoryChart), static_cast<QWidget *>(SpeedButtonHistoryShop)})
         control->move(control->x(), bottom);
-    StaticTextHistoryStatus->setGeometry(380, bottom + 4, statusWidth, statusHeight);
+    StaticTextHistoryStatus->setGeometry(504, bottom + 4, statusWidth, statusHeight);
 }
 
 void TestHistoryScreen::opened()

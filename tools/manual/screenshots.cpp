@@ -8,8 +8,10 @@
 #include "reportview.h"
 #include "runclock.h"
 #include "scenario.h"
+#include "shopview.h"
 #include "simulatedtesterdriver.h"
 #include "tformmain.h"
+#include "testhistoryscreen.h"
 #include "tformtestcomplete.h"
 #include "vekoapplication.h"
 
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -257,6 +260,11 @@ void failingRun()
     click(w.SpeedButtonReportSavedYes);
     bench.open(w.SpeedButtonTestHistory);
     save(&w, QStringLiteral("test-history"));
+    // The shop's view of the same history: the Pareto of the run's failed checks.
+    click(w.TestHistory->SpeedButtonHistoryShop);
+    w.TestHistory->ShopViewHistory->TabWidgetShop->setCurrentIndex(1);
+    save(&w, QStringLiteral("shop-view"));
+    click(w.TestHistory->SpeedButtonHistoryShop);
     click(w.SpeedButtonTestHistoryBack);
 }
 
