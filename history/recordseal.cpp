@@ -30,24 +30,61 @@ public:
                 continue;
             m_out.append(plain, p - plain);
             plain = p + 1;
-            switch (c) {
-            case '"': m_out += "\\\""; break;
-            case '\\': m_out += "\\\\"; break;
-            case '\n': m_out += "\\n"; break;
-            case '\r': m_out += "\\r"; break;
-            case '\t': m_out += "\\t"; break;
-            default: {
-                static const char Hex[] = "0123456789abcdef";
-                const char escape[] = {'\\', 'u', '0', '0', Hex[c >> 4], Hex[c & 15]};
-                m_out.append(escape, 6);
-            }
-            }
+            escape(char(c));
         }
         m_out.append(plain, end - plain);
         m_out += '"';
     }
-    void text(const QString &value) { text(value.toUtf8()); }
-    void number(qint64 value) { m_out += QByteArray::number(value); }
+    void escape(char c)
+    {
+        switch (c) {
+        case '"': m_out += "\\\""; break;
+        case '\\': m_out += "\\\\"; break;
+        case '\n': m_out += "\\n"; break;
+        case '\r': m_out += "\\r"; break;
+        case '\t': m_out += "\\t"; break;
+        default: {
+            static const char Hex[] = "0123456789abcdef";
+            const unsigned char u = static_cast<unsigned char>(c);
+            const char sequence[] = {'\\', 'u', '0', '0', Hex[u >> 4], Hex[u & 15]};
+            m_out.append(sequence, 6);
+        }
+        }
+    }
+    // Names and fields are short and mostly ASCII: written straight in, without a UTF-8 copy each.
+    void text(const QString &value)
+    {
+        for (const QChar c : value) {
+            if (c.unicode() >= 0x80) {
+                text(value.toUtf8());
+                return;
+            }
+        }
+        m_out += '"';
+        for (const QChar c : value) {
+            const char ascii = char(c.unicode());
+            if (ascii >= 0x20 && ascii != '"' && ascii != '\\')
+                m_out += ascii;
+            else
+                escape(ascii);
+        }
+        m_out += '"';
+    }
+    void number(qint64 value)
+    {
+        char digits[24];
+        char *end = digits + sizeof digits;
+        char *p = end;
+        const bool negative = value < 0;
+        quint64 magnitude = negative ? 0 - quint64(value) : quint64(value);
+        do {
+            *--p = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (negative)
+            *--p = '-';
+        m_out.append(p, end - p);
+    }
     void boolean(bool value) { m_out += value ? "true" : "false"; }
     void raw(const char *text) { m_out += text; }
     QByteArray &bytes() { return m_out; }

@@ -319,6 +319,35 @@ private slots:
         QVERIFY(!verifyRecord(rekeyed).holds());
     }
 
+    // The bytes a seal covers, as docs/seals.md describes them for anyone who checks by their own means.
+    void canonicalFormIsFixed()
+    {
+        RunRecord r;
+        r.runId = QStringLiteral("r1");
+        r.serialNumber = QString::fromUtf8("A\"B\\C\u00e9\x01");
+        r.startedAt = Monday;
+        r.endedAt = Monday.addSecs(1);
+        r.checks << RecordedCheck{0, 1001, QStringLiteral("Chk"), true}
+                 << RecordedCheck{0, 1002, QStringLiteral("K2"), false};
+        r.selectedChecks = {1001, 1002};
+        r.laps = 1;
+        r.failures = 1;
+        r.outcome = RunOutcome::Failed;
+        r.verboseReport = "x\r\n\ty";
+        const QByteArray expected =
+            "{\"agency\":\"\",\"benchFolder\":\"\",\"benchHost\":\"\",\"checks\":[[0,1001,\"Chk\",true],[0,1002,\"K2\",false]],"
+            "\"endedAt\":\"2026-03-02T09:30:01.000Z\",\"failures\":1,\"laps\":1,\"location\":\"\",\"manufacturer\":\"\","
+            "\"memoryKey\":false,\"model\":\"\",\"notes1\":\"\",\"notes2\":\"\",\"outcome\":\"failed\",\"programVersion\":\"\","
+            "\"runId\":\"r1\",\"selectedChecks\":[1001,1002],\"serialNumber\":\"A\\\"B\\\\Cé\\u0001\","
+            "\"startedAt\":\"2026-03-02T09:30:00.000Z\",\"terseReport\":\"\",\"testType\":\"Certification\",\"testedBy\":\"\","
+            "\"testerFirmware\":\"\",\"testerSerial\":\"\",\"verboseReport\":\"x\\r\\n\\ty\"}";
+        QCOMPARE(canonicalRecord(r), expected);
+        // The hash is that of the previous hash in hex, a line feed and these bytes.
+        const QByteArray previous = sha256("before");
+        QCOMPARE(sealHash(r, previous), sha256(previous.toHex() + '\n' + canonicalRecord(r)));
+        QCOMPARE(sealHash(r, QByteArray()), sha256("\n" + canonicalRecord(r)));
+    }
+
     void verificationCodeNamesRunAndHash()
     {
         Bench bench(freshDatabase(HistoryEngine::SQLite));
