@@ -325,6 +325,7 @@ private slots:
         RunRecord r;
         r.runId = QStringLiteral("r1");
         r.serialNumber = QString::fromUtf8("A\"B\\C\u00e9\x01");
+        r.bench = QStringLiteral("West wall 2");
         r.startedAt = Monday;
         r.endedAt = Monday.addSecs(1);
         r.checks << RecordedCheck{0, 1001, QStringLiteral("Chk"), true}
@@ -335,7 +336,7 @@ private slots:
         r.outcome = RunOutcome::Failed;
         r.verboseReport = "x\r\n\ty";
         const QByteArray expected =
-            "{\"agency\":\"\",\"benchFolder\":\"\",\"benchHost\":\"\",\"checks\":[[0,1001,\"Chk\",true],[0,1002,\"K2\",false]],"
+            "{\"agency\":\"\",\"bench\":\"West wall 2\",\"benchFolder\":\"\",\"benchHost\":\"\",\"checks\":[[0,1001,\"Chk\",true],[0,1002,\"K2\",false]],"
             "\"endedAt\":\"2026-03-02T09:30:01.000Z\",\"failures\":1,\"laps\":1,\"location\":\"\",\"manufacturer\":\"\","
             "\"memoryKey\":false,\"model\":\"\",\"notes1\":\"\",\"notes2\":\"\",\"outcome\":\"failed\",\"programVersion\":\"\","
             "\"runId\":\"r1\",\"selectedChecks\":[1001,1002],\"serialNumber\":\"A\\\"B\\\\Cé\\u0001\","
