@@ -1,7 +1,10 @@
 // The main menu and moving between screens: the menu opens a screen, Back returns to the menu.
 #include "tformmain.h"
 
+#include "cmuinfoscreen.h"
 #include "controls.h"
+#include "reportformatscreen.h"
+#include "testsettingsscreen.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -63,8 +66,8 @@ void TFormMain::buildMainMenu()
 
 void TFormMain::closeEveryScreen()
 {
-    for (QWidget *panel : {static_cast<QWidget *>(PanelCMUInfo), static_cast<QWidget *>(PanelTestSettings),
-                           static_cast<QWidget *>(PanelReportFormat), static_cast<QWidget *>(PanelVEKOInfo),
+    for (QWidget *panel : {static_cast<QWidget *>(m_cmuInfo), static_cast<QWidget *>(m_testSettings),
+                           static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(PanelVEKOInfo),
                            static_cast<QWidget *>(PanelAbout), static_cast<QWidget *>(PanelSubmitLogFiles),
                            static_cast<QWidget *>(PanelFirmwareUpdate), static_cast<QWidget *>(PanelTestHistory)})
         closePanel(panel);
@@ -101,4 +104,25 @@ void TFormMain::SpeedButtonTestSettingsBackClick()
     showPanel(PanelMainMenu);
     PanelMainMenu->setFocus();
     ImageNILOLogo->hide();
+}
+
+void TFormMain::CMUInfoClick()
+{
+    closePanel(PanelMainMenu);
+    showPanel(m_cmuInfo);
+    m_cmuInfo->takeFocus();
+}
+
+void TFormMain::TestSettingsClick()
+{
+    closePanel(PanelMainMenu);
+    showPanel(m_testSettings);
+    m_testSettings->takeFocus();
+}
+
+void TFormMain::ReportFormatClick()
+{
+    showPanel(m_reportFormat);
+    closePanel(PanelMainMenu);
+    m_reportFormat->takeFocus();
 }

@@ -3,27 +3,9 @@
 // serve the one Back, No or Cancel in reach at any moment.
 #include "tformmain.h"
 
-#include <QShortcut>
-#include <QToolButton>
+#include "controls.h"
 
-namespace {
-// Several keys for one button; the tooltip names them after the caption (or the tooltip there was).
-void giveKeys(QAbstractButton *button, const QList<QKeySequence> &keys)
-{
-    QStringList names;
-    for (const QKeySequence &key : keys) {
-        auto *shortcut = new QShortcut(key, button);
-        shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
-            if (button->isVisible() && button->isEnabled())
-                button->click();
-        });
-        names << key.toString(QKeySequence::NativeText);
-    }
-    const QString what = button->toolTip().isEmpty() ? button->text() : button->toolTip();
-    button->setToolTip(what + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'));
-}
-} // namespace
+#include <QToolButton>
 
 void TFormMain::giveShortcuts()
 {
@@ -52,9 +34,8 @@ void TFormMain::giveShortcuts()
     for (const auto &[button, key] : menu)
         giveKeys(button, {QKeySequence(key)});
 
-    for (QToolButton *back : {SpeedButtonCMUInfoBack, SpeedButtonTestSettingsBack, SpeedButtonReportFormatBack,
-                              SpeedButton3, SpeedButton1, SpeedButtonAboutBack, SpeedButtonFirmwarePanelBack,
-                              SpeedButtonTestHistoryBack})
+    for (QToolButton *back :
+         {SpeedButton3, SpeedButton1, SpeedButtonAboutBack, SpeedButtonFirmwarePanelBack, SpeedButtonTestHistoryBack})
         giveKeys(back, {escape});
 
     for (QToolButton *yes :
@@ -67,12 +48,8 @@ void TFormMain::giveShortcuts()
         giveKeys(button, ok);
 
     // The screens' own buttons, with Alt as their fields take plain letters.
-    SpeedButtonCheck->setToolTip(QStringLiteral("Tick all"));
-    SpeedButtonUncheck->setToolTip(QStringLiteral("Clear all"));
     const std::pair<QToolButton *, Qt::Key> screens[] = {
-        {SpeedButtonCheck, Qt::Key_A},       {SpeedButtonUncheck, Qt::Key_N},
-        {SpeedButtonUseDefault, Qt::Key_D},  {SpeedButtonChooseDir, Qt::Key_C},
-        {SpeedButtonCallVEKO, Qt::Key_C},    {SpeedButtonSubmit, Qt::Key_S},
+        {SpeedButtonCallVEKO, Qt::Key_C},           {SpeedButtonSubmit, Qt::Key_S},
         {SpeedButtonSelectFirmwareFile, Qt::Key_S}, {SpeedButtonUpdate, Qt::Key_U},
         {SpeedButtonRunSpecialCommand, Qt::Key_R},
     };

@@ -1,14 +1,17 @@
 #include "tformmain.h"
 
+#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "eventlog.h"
 #include "filereplacement.h"
 #include "httpuploader.h"
 #include "programfolder.h"
+#include "reportformatscreen.h"
 #include "reportview.h"
 #include "settingsfile.h"
 #include "sidemodifiertracker.h"
+#include "testsettingsscreen.h"
 #include "tformtestcomplete.h"
 #include "windowsettings.h"
 
@@ -16,11 +19,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 constexpr int DesignedWidth = 670;
@@ -54,9 +57,13 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
 
     buildTopBar();
     buildMainMenu();
-    buildCMUInfo();
-    buildTestSettings();
-    buildReportFormat();
+    m_cmuInfo = new CmuInfoScreen(this);
+    m_testSettings = new TestSettingsScreen(this);
+    m_reportFormat = new ReportFormatScreen(this);
+    connect(m_cmuInfo, &CmuInfoScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_testSettings, &TestSettingsScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_reportFormat, &ReportFormatScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_cmuInfo, &CmuInfoScreen::startAllowedChanged, SpeedButtonStartTest, &QWidget::setEnabled);
     buildVEKOInfo();
     buildAbout();
     buildSubmitLogFiles();
@@ -103,15 +110,15 @@ void TFormMain::FormCreate()
     PanelAbout->resize(243, PanelAbout->height());
     PanelSubmitLogFiles->resize(290, PanelSubmitLogFiles->height());
     PanelVEKOInfo->resize(264, PanelVEKOInfo->height());
-    PanelReportFormat->resize(264, PanelReportFormat->height());
-    PanelCMUInfo->resize(264, PanelCMUInfo->height());
-    PanelTestSettings->resize(264, PanelTestSettings->height());
+    m_reportFormat->resize(264, m_reportFormat->height());
+    m_cmuInfo->resize(264, m_cmuInfo->height());
+    m_testSettings->resize(264, m_testSettings->height());
     PanelFirmwareUpdate->resize(448, PanelFirmwareUpdate->height());
 
     PanelTop->move(0, 0);
     showPanel(PanelTop);
-    for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(PanelCMUInfo),
-                           static_cast<QWidget *>(PanelTestSettings), static_cast<QWidget *>(PanelReportFormat),
+    for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(m_cmuInfo),
+                           static_cast<QWidget *>(m_testSettings), static_cast<QWidget *>(m_reportFormat),
                            static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),
                            static_cast<QWidget *>(PanelSubmitLogFiles), static_cast<QWidget *>(PanelFirmwareUpdate)}) {
         panel->move(0, 40);
@@ -169,10 +176,9 @@ void TFormMain::FormResize()
     EditVerboseSavedStatus->move(EditTerseSavedStatus->x() + v + 4, EditVerboseSavedStatus->y());
     EditVerboseSavedStatus->resize(v, EditVerboseSavedStatus->height());
 
-    PanelCMUInfoQuestion->move(half(w - PanelCMUInfo->width()) + PanelCMUInfo->width() -
-                                   half(PanelCMUInfoQuestion->width()),
+    PanelCMUInfoQuestion->move(half(w - m_cmuInfo->width()) + m_cmuInfo->width() - half(PanelCMUInfoQuestion->width()),
                                PanelCMUInfoQuestion->y());
-    PanelTestSettingsQuestion->move(half(w - PanelTestSettings->width()) + PanelTestSettings->width() -
+    PanelTestSettingsQuestion->move(half(w - m_testSettings->width()) + m_testSettings->width() -
                                         half(PanelTestSettingsQuestion->width()),
                                     PanelTestSettingsQuestion->y());
 }
@@ -181,8 +187,8 @@ void TFormMain::placeStretchedControls()
 {
     // The main menu and the screens are anchored to the top and bottom; the report views to all four sides.
     const int panelHeight = contentHeight() - 40;
-    for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(PanelCMUInfo),
-                           static_cast<QWidget *>(PanelTestSettings), static_cast<QWidget *>(PanelReportFormat),
+    for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(m_cmuInfo),
+                           static_cast<QWidget *>(m_testSettings), static_cast<QWidget *>(m_reportFormat),
                            static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),
                            static_cast<QWidget *>(PanelSubmitLogFiles), static_cast<QWidget *>(PanelFirmwareUpdate)})
         panel->resize(panel->width(), panelHeight);
@@ -231,26 +237,5 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
         StaticTextWebsiteClick();
         return true;
     }
-    if (event->type() != QEvent::FocusOut)
-        return QWidget::eventFilter(watched, event);
-    // Opening a box's own drop-down, or the window losing the focus to another application, is not leaving
-    // the box: the focus comes back to it.
-    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-        return QWidget::eventFilter(watched, event);
-    const auto belongsTo = [watched](QComboBox *box) { return watched == box || watched == box->lineEdit(); };
-    // The rule runs after the box has finished its own handling of the focus change, so the box's
-    // completion cannot select the entry the rule has just added.
-    void (TFormMain::*exitHandler)() = nullptr;
-    if (belongsTo(ComboBoxManufacturer))
-        exitHandler = &TFormMain::ComboBoxManufacturerExit;
-    else if (belongsTo(ComboBoxAgency))
-        exitHandler = &TFormMain::ComboBoxAgencyExit;
-    else if (belongsTo(ComboBoxLocation))
-        exitHandler = &TFormMain::ComboBoxLocationExit;
-    else if (belongsTo(ComboBoxTestedBy))
-        exitHandler = &TFormMain::ComboBoxTestedByExit;
-    if (exitHandler)
-        QMetaObject::invokeMethod(this, exitHandler, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CheckGridView;
+class CmuInfoScreen;
 class HistoryRecording;
 class HttpUploader;
 class QDateTime;
@@ -28,9 +29,11 @@ class QRadioButton;
 class QSpinBox;
 class QTimer;
 class QToolButton;
+class ReportFormatScreen;
 class ReportView;
 class SideModifierTracker;
 class TestHistoryScreen;
+class TestSettingsScreen;
 class TFormTestComplete;
 
 // The one main window. Every screen is a panel on it; handlers are named after their control and event.
@@ -43,6 +46,11 @@ public:
     ~TFormMain() override;
 
     TFormTestComplete *formTestComplete() const { return m_formTestComplete; }
+
+    // The screens, for what the rest of the window reads from them and sets on them.
+    CmuInfoScreen &cmuInfo() const { return *m_cmuInfo; }
+    TestSettingsScreen &testSettings() const { return *m_testSettings; }
+    ReportFormatScreen &reportFormat() const { return *m_reportFormat; }
 
     // Members of the window besides its controls.
     QStringList PrintLines;
@@ -71,46 +79,6 @@ public:
     QToolButton *SpeedButton2 = nullptr;
     QToolButton *SpeedButtonAbout = nullptr;
     QToolButton *SpeedButtonTestHistory = nullptr;
-
-    // CMU information
-    QFrame *PanelCMUInfo = nullptr;
-    QToolButton *SpeedButtonCMUInfoBack = nullptr;
-    QComboBox *ComboBoxModel = nullptr;
-    QComboBox *ComboBoxManufacturer = nullptr;
-    QLineEdit *EditSerialNumber = nullptr;
-    QComboBox *ComboBoxAgency = nullptr;
-    QComboBox *ComboBoxLocation = nullptr;
-    QComboBox *ComboBoxTestedBy = nullptr;
-    QLineEdit *EditNotes1 = nullptr;
-    QLineEdit *EditNotes2 = nullptr;
-    QLabel *ImageHVWarning = nullptr;
-    QLabel *StaticTextHVWarning = nullptr;
-    QMenu *PopupMenuDeleteManufacturer = nullptr;
-    QMenu *PopupMenuDeleteAgency = nullptr;
-    QMenu *PopupMenuDeleteLocation = nullptr;
-    QMenu *PopupMenuDeleteTestedBy = nullptr;
-
-    // Test settings
-    QFrame *PanelTestSettings = nullptr;
-    QToolButton *SpeedButtonTestSettingsBack = nullptr;
-    QGroupBox *RadioGroupTestType = nullptr;
-    QButtonGroup *m_testTypeButtons = nullptr;
-    QCheckBox *CheckBoxCabinetMemoryKey = nullptr;
-    QLineEdit *EditLaps = nullptr;
-    QSpinBox *UpDownLaps = nullptr;
-    QLabel *StaticTextTests = nullptr;
-    QListWidget *CheckListBoxDiagnosticTests = nullptr;
-    QToolButton *SpeedButtonCheck = nullptr;
-    QToolButton *SpeedButtonUncheck = nullptr;
-
-    // Report format
-    QFrame *PanelReportFormat = nullptr;
-    QToolButton *SpeedButtonReportFormatBack = nullptr;
-    QComboBox *ComboBoxDateFormat = nullptr;
-    QComboBox *ComboBoxTimeFormat = nullptr;
-    QLineEdit *EditTestReportDir = nullptr;
-    QToolButton *SpeedButtonUseDefault = nullptr;
-    QToolButton *SpeedButtonChooseDir = nullptr;
 
     // Tester information
     QFrame *PanelVEKOInfo = nullptr;
@@ -218,28 +186,6 @@ public:
     void SpeedButton2Click();
     void SpeedButtonFirmwarePanelBackClick();
 
-    // CMU information
-    void ComboBoxManufacturerExit();
-    void ComboBoxAgencyExit();
-    void ComboBoxLocationExit();
-    void ComboBoxTestedByExit();
-    void Delete1Click();
-    void Delete2Click();
-    void Delete3Click();
-    void Delete4Click();
-    void EditSerialNumberChange();
-
-    // Test settings
-    void RadioGroupTestTypeClick();
-    void SpeedButtonCheckClick();
-    void SpeedButtonUncheckClick();
-    int testTypeIndex() const;
-    void setTestTypeIndex(int index);
-
-    // Report format
-    void SpeedButtonChooseDirClick();
-    void SpeedButtonUseDefaultClick();
-
     // About, manual, website, service commands
     void StaticTextWebsiteClick();
     void SpeedButtonManualClick();
@@ -268,9 +214,6 @@ public:
     void CloseReport_Click();
     void ReportSavedQuestionYes_Click();
     void ReportSavedQuestionNo_Click();
-
-    // Where the save dialogs start: the report folder field, or while it is empty the default report folder.
-    QString reportFolder() const;
 
     // PDF report saving
     void ButtonSaveReportClick();
@@ -332,9 +275,6 @@ private:
     void FormCreate();
     void buildTopBar();
     void buildMainMenu();
-    void buildCMUInfo();
-    void buildTestSettings();
-    void buildReportFormat();
     void buildVEKOInfo();
     void buildAbout();
     void buildSubmitLogFiles();
@@ -356,6 +296,9 @@ private:
     void placeLogo();
     void placeStretchedControls();
 
+    CmuInfoScreen *m_cmuInfo = nullptr;
+    TestSettingsScreen *m_testSettings = nullptr;
+    ReportFormatScreen *m_reportFormat = nullptr;
     TFormTestComplete *m_formTestComplete = nullptr;
     QWidget *m_footLine = nullptr;
     std::unique_ptr<HttpUploader> m_uploader;

@@ -1,6 +1,7 @@
 // The About screen with its hidden service command row, the manual and the maker's web page.
 #include "tformmain.h"
 
+#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "eventpump.h"
@@ -88,5 +89,7 @@ void TFormMain::SpeedButtonManualClick()
 
 void TFormMain::SpeedButtonRunSpecialCommandClick()
 {
-    EditSpecialCommand->setText(runSpecialCommand(EditSpecialCommand->text(), ComboBoxModel));
+    bool cmu212Entry = m_cmuInfo->hasCmu212Entry();
+    EditSpecialCommand->setText(runSpecialCommand(EditSpecialCommand->text(), cmu212Entry));
+    m_cmuInfo->setCmu212Entry(cmu212Entry);
 }

@@ -1,7 +1,10 @@
 // The firmware update screen's controls, its opener and its Back.
 #include "tformmain.h"
 
+#include "cmuinfoscreen.h"
 #include "controls.h"
+#include "reportformatscreen.h"
+#include "testsettingsscreen.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -53,14 +56,14 @@ void TFormMain::SpeedButton2Click()
 
 void TFormMain::SpeedButtonFirmwarePanelBackClick()
 {
-    closePanel(PanelCMUInfo);
+    closePanel(m_cmuInfo);
     closePanel(PanelFirmwareUpdate);
     EditFirmwareUpdate->setText(QStringLiteral(" "));
     EditFirmwareFile->setText(QStringLiteral(" "));
     ImageUpdateFailed->hide();
     SpeedButtonUpdate->setEnabled(false);
-    closePanel(PanelTestSettings);
-    closePanel(PanelReportFormat);
+    closePanel(m_testSettings);
+    closePanel(m_reportFormat);
     closePanel(PanelVEKOInfo);
     closePanel(PanelAbout);
     hideServiceCommandRow();

@@ -19,6 +19,7 @@ void TFormMain::buildTestHistory()
     SpeedButtonTestHistoryBack = makeScreenTitle(PanelTestHistory, "SpeedButtonTestHistoryBack",
                                                  "StaticTextTestHistory", QStringLiteral("Test History"));
     TestHistory = new TestHistoryScreen(*this, PanelTestHistory);
+    TestHistory->setObjectName(QStringLiteral("TestHistory"));
     closePanel(PanelTestHistory);
     m_historyRecording = new HistoryRecording(*this);
     connect(SpeedButtonTestHistory, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestHistoryClick);

@@ -1,12 +1,13 @@
 #include "testhistoryscreen.h"
 
 #include "checkgridview.h"
+#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
+#include "eventpump.h"
 #include "historyconnection.h"
 #include "historyexport.h"
 #include "historyoverview.h"
-#include "eventpump.h"
 #include "historystore.h"
 #include "programfolder.h"
 #include "reportview.h"
@@ -39,14 +40,6 @@ const QColor Navy(0, 0, 128);
 // The screen lists at most this many runs, the newest; a narrower search finds the rest.
 constexpr int ListLimit = 1000;
 const QString FailureMarker = QStringLiteral("Fail**");
-
-QStringList comboItems(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
 
 QTableWidgetItem *cell(const QString &text)
 {
@@ -269,8 +262,8 @@ void TestHistoryScreen::opened()
         box->addItems(items);
         box->setCurrentText(current);
     };
-    offer(ComboBoxHistoryModel, comboItems(m_form.ComboBoxModel));
-    offer(ComboBoxHistoryAgency, comboItems(m_form.ComboBoxAgency));
+    offer(ComboBoxHistoryModel, m_form.cmuInfo().modelEntries());
+    offer(ComboBoxHistoryAgency, m_form.cmuInfo().historyEntries(HistoryBox::Agency));
     placeControls();
     SpeedButtonHistorySearchClick();
 }
@@ -365,10 +358,7 @@ void TestHistoryScreen::showRecord(const RunRecord &record)
     // Already kept in the history, so closing it loses nothing and asks nothing; a saved PDF is named after its unit.
     setTag(f.RichEditVerboseReport, 1);
     setTag(f.RichEditCondensedReport, 1);
-    {
-        const QSignalBlocker quiet(f.EditSerialNumber);
-        f.EditSerialNumber->setText(record.serialNumber);
-    }
+    f.cmuInfo().setSerialNumberQuietly(record.serialNumber);
     closePanel(m_panel);
     closePanel(f.PanelMainMenu);
     f.ImageNILOLogo->hide();

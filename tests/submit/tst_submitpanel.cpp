@@ -1,3 +1,4 @@
+#include "controlfinder.h"
 #include "httpuploader.h"
 #include "localhttpsserver.h"
 #include "multipartform.h"
@@ -50,15 +51,15 @@ private slots:
     void openerResetsTheScreen()
     {
         TFormMain &w = *m_window;
-        w.EditLogFileMessage->setText("old");
-        w.StaticTextSubmitResult->setText("Submit failed. Error: 500");
-        QTest::mouseClick(w.SpeedButtonMainMenu, Qt::LeftButton);
-        QTest::mouseClick(w.SpeedButtonSubmitLogFiles, Qt::LeftButton);
-        QCOMPARE(w.EditLogFileMessage->text(), QStringLiteral(" "));
-        QCOMPARE(w.StaticTextSubmitResult->text(), QStringLiteral(" "));
-        w.EditLogFileMessage->clear();
-        QTest::keyClicks(w.EditLogFileMessage, QString(40, 'm'));
-        QCOMPARE(w.EditLogFileMessage->text().size(), 38);
+        control<QLineEdit>(&w, "EditLogFileMessage")->setText("old");
+        control<QLabel>(&w, "StaticTextSubmitResult")->setText("Submit failed. Error: 500");
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonMainMenu"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonSubmitLogFiles"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>(&w, "EditLogFileMessage")->text(), QStringLiteral(" "));
+        QCOMPARE(control<QLabel>(&w, "StaticTextSubmitResult")->text(), QStringLiteral(" "));
+        control<QLineEdit>(&w, "EditLogFileMessage")->clear();
+        QTest::keyClicks(control<QLineEdit>(&w, "EditLogFileMessage"), QString(40, 'm'));
+        QCOMPARE(control<QLineEdit>(&w, "EditLogFileMessage")->text().size(), 38);
     }
 
     void submitDeliversTheFiles()
@@ -68,9 +69,9 @@ private slots:
         useServerAt(server.serverPort());
         TFormMain &w = *m_window;
         openPanel();
-        QTest::keyClicks(w.EditLogFileMessage, "bench 3 drops laps");
-        QTest::mouseClick(w.SpeedButtonSubmit, Qt::LeftButton);
-        QCOMPARE(w.StaticTextSubmitResult->text(), QStringLiteral("Log files were submitted."));
+        QTest::keyClicks(control<QLineEdit>(&w, "EditLogFileMessage"), "bench 3 drops laps");
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonSubmit"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(&w, "StaticTextSubmitResult")->text(), QStringLiteral("Log files were submitted."));
 
         QCOMPARE(server.requests().size(), 1);
         const ReceivedRequest &request = server.requests().constFirst();
@@ -106,8 +107,8 @@ private slots:
         server.setAnswer(status);
         useServerAt(server.serverPort());
         openPanel();
-        QTest::mouseClick(m_window->SpeedButtonSubmit, Qt::LeftButton);
-        QCOMPARE(m_window->StaticTextSubmitResult->text(), result);
+        QTest::mouseClick(control<QToolButton>(m_window, "SpeedButtonSubmit"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(m_window, "StaticTextSubmitResult")->text(), result);
     }
 
     void noServerShowsTheNegativeNumber()
@@ -120,8 +121,9 @@ private slots:
         }
         useServerAt(port);
         openPanel();
-        QTest::mouseClick(m_window->SpeedButtonSubmit, Qt::LeftButton);
-        QCOMPARE(m_window->StaticTextSubmitResult->text(), QStringLiteral("Submit failed. Error: -1"));
+        QTest::mouseClick(control<QToolButton>(m_window, "SpeedButtonSubmit"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(m_window, "StaticTextSubmitResult")->text(),
+                 QStringLiteral("Submit failed. Error: -1"));
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "controlfinder.h"
 #include "datetimeformats.h"
 #include "eventpump.h"
 #include "ftdidriver.h"
@@ -99,16 +100,16 @@ private slots:
         TFormMain &w = *m_window;
         const QByteArray logBefore = readLog();
         w.SidePanelOpen();
-        QTest::mouseClick(w.SpeedButtonVEKOInfo, Qt::LeftButton);
-        QTest::mouseClick(w.SpeedButtonCallVEKO, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonVEKOInfo"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonCallVEKO"), Qt::LeftButton);
 
-        QCOMPARE(w.MemoVEKOresponse->toPlainText(), memo);
-        QCOMPARE(w.EditVEKOSerialNumber->text(), serial);
-        QCOMPARE(w.EditVEKOFirmwareVer->text(), firmware);
-        QCOMPARE(w.EditVEKOLastCalibration->text(), calibration);
-        QCOMPARE(w.ImageCalibrationWarning->isVisible(), warning);
-        QCOMPARE(w.StaticTextCalibrationWarning->isVisible(), warning);
-        QVERIFY(w.SpeedButtonCallVEKO->isEnabled());
+        QCOMPARE(control<QPlainTextEdit>(&w, "MemoVEKOresponse")->toPlainText(), memo);
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOSerialNumber")->text(), serial);
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOFirmwareVer")->text(), firmware);
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOLastCalibration")->text(), calibration);
+        QCOMPARE(control<QLabel>(&w, "ImageCalibrationWarning")->isVisible(), warning);
+        QCOMPARE(control<QLabel>(&w, "StaticTextCalibrationWarning")->isVisible(), warning);
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonCallVEKO")->isEnabled());
         QCOMPARE(m_driver->openDevices(), 0);
         QCOMPARE(readLog().mid(logBefore.size()), logLine);
         if (memo == QLatin1String("VEKO found."))
@@ -137,10 +138,12 @@ private slots:
         m_window->SidePanelOpen();
         m_window->ImageVEKOInfoClick();
         bool seenDisabled = false;
-        m_pump->onProcessEvents = [&] { seenDisabled = seenDisabled || !m_window->SpeedButtonCallVEKO->isEnabled(); };
+        m_pump->onProcessEvents = [&] {
+            seenDisabled = seenDisabled || !control<QToolButton>(m_window, "SpeedButtonCallVEKO")->isEnabled();
+        };
         m_window->SpeedButtonCallVEKOClick();
         QVERIFY(seenDisabled);
-        QVERIFY(m_window->SpeedButtonCallVEKO->isEnabled());
+        QVERIFY(control<QToolButton>(m_window, "SpeedButtonCallVEKO")->isEnabled());
     }
 
     void reopeningThePanelClearsIt()
@@ -150,14 +153,15 @@ private slots:
         w.SidePanelOpen();
         w.ImageVEKOInfoClick();
         w.SpeedButtonCallVEKOClick();
-        QVERIFY(w.ImageCalibrationWarning->isVisible());
+        QVERIFY(control<QLabel>(&w, "ImageCalibrationWarning")->isVisible());
         w.SpeedButtonTestSettingsBackClick();
         w.ImageVEKOInfoClick();
-        QVERIFY(w.MemoVEKOresponse->toPlainText().isEmpty());
-        QVERIFY(w.EditVEKOSerialNumber->text().isEmpty());
-        QVERIFY(w.EditVEKOFirmwareVer->text().isEmpty());
-        QVERIFY(w.EditVEKOLastCalibration->text().isEmpty());
-        QVERIFY(!w.ImageCalibrationWarning->isVisible() && !w.StaticTextCalibrationWarning->isVisible());
+        QVERIFY(control<QPlainTextEdit>(&w, "MemoVEKOresponse")->toPlainText().isEmpty());
+        QVERIFY(control<QLineEdit>(&w, "EditVEKOSerialNumber")->text().isEmpty());
+        QVERIFY(control<QLineEdit>(&w, "EditVEKOFirmwareVer")->text().isEmpty());
+        QVERIFY(control<QLineEdit>(&w, "EditVEKOLastCalibration")->text().isEmpty());
+        QVERIFY(!control<QLabel>(&w, "ImageCalibrationWarning")->isVisible() &&
+                !control<QLabel>(&w, "StaticTextCalibrationWarning")->isVisible());
     }
 
 private:
