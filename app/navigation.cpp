@@ -1,11 +1,20 @@
 // The main menu and moving between screens: the menu opens a screen, Back returns to the menu.
 #include "tformmain.h"
 
+#include "aboutscreen.h"
 #include "cmuinfoscreen.h"
 #include "controls.h"
+#include "dialogs.h"
+#include "eventpump.h"
+#include "programfolder.h"
 #include "reportformatscreen.h"
+#include "sidemodifiertracker.h"
+#include "submitscreen.h"
+#include "testerinfoscreen.h"
 #include "testsettingsscreen.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +22,8 @@
 
 namespace {
 const QColor Navy(0, 0, 128);
-}
+constexpr int ManualPauseMs = 3000;
+} // namespace
 
 void TFormMain::buildMainMenu()
 {
@@ -62,22 +72,22 @@ void TFormMain::buildMainMenu()
     connect(SpeedButtonReportFormat, &QToolButton::clicked, this, &TFormMain::ReportFormatClick);
     connect(SpeedButtonManual, &QToolButton::clicked, this, &TFormMain::SpeedButtonManualClick);
     connect(SpeedButtonAbout, &QToolButton::clicked, this, &TFormMain::About_HLClick);
+    connect(SpeedButtonVEKOInfo, &QToolButton::clicked, this, &TFormMain::ImageVEKOInfoClick);
+    connect(SpeedButtonSubmitLogFiles, &QToolButton::clicked, this, &TFormMain::SpeedButtonSubmitLogFilesClick);
 }
 
 void TFormMain::closeEveryScreen()
 {
     for (QWidget *panel : {static_cast<QWidget *>(m_cmuInfo), static_cast<QWidget *>(m_testSettings),
-                           static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(PanelVEKOInfo),
-                           static_cast<QWidget *>(PanelAbout), static_cast<QWidget *>(PanelSubmitLogFiles),
+                           static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(m_testerInfo),
+                           static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_submit),
                            static_cast<QWidget *>(PanelFirmwareUpdate), static_cast<QWidget *>(PanelTestHistory)})
         closePanel(panel);
 }
 
 void TFormMain::hideServiceCommandRow()
 {
-    StaticTextSpecialCommand->hide();
-    EditSpecialCommand->hide();
-    SpeedButtonRunSpecialCommand->hide();
+    m_about->hideServiceCommandRow();
 }
 
 void TFormMain::SidePanelOpen()
@@ -125,4 +135,41 @@ void TFormMain::ReportFormatClick()
     showPanel(m_reportFormat);
     closePanel(PanelMainMenu);
     m_reportFormat->takeFocus();
+}
+
+void TFormMain::ImageVEKOInfoClick()
+{
+    m_testerInfo->clearAnswers();
+    showPanel(m_testerInfo);
+    closePanel(PanelMainMenu);
+}
+
+void TFormMain::SpeedButtonSubmitLogFilesClick()
+{
+    closePanel(PanelMainMenu);
+    m_submit->clearEntries();
+    showPanel(m_submit);
+    m_submit->setFocus();
+}
+
+void TFormMain::About_HLClick()
+{
+    closePanel(PanelMainMenu);
+    showPanel(m_about);
+    if (m_modifiers->sameSideShiftControlHeld())
+        m_about->revealServiceCommandRow();
+}
+
+void TFormMain::SpeedButtonManualClick()
+{
+    const QString path = manualFile();
+    // The full path lets the operator open the manual by hand where the desktop cannot.
+    const QString where = QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        dialogs().message(this, QStringLiteral("File not found!") + where);
+    else if (!dialogs().openWithShell(path))
+        dialogs().message(this, QStringLiteral("There was a problem opening the file!") + where);
+    // The viewer takes a moment to appear; the menu waits for it before it answers again.
+    eventPump().sleep(ManualPauseMs);
+    eventPump().processEvents();
 }

@@ -34,8 +34,7 @@ void TFormMain::giveShortcuts()
     for (const auto &[button, key] : menu)
         giveKeys(button, {QKeySequence(key)});
 
-    for (QToolButton *back :
-         {SpeedButton3, SpeedButton1, SpeedButtonAboutBack, SpeedButtonFirmwarePanelBack, SpeedButtonTestHistoryBack})
+    for (QToolButton *back : {SpeedButtonFirmwarePanelBack, SpeedButtonTestHistoryBack})
         giveKeys(back, {escape});
 
     for (QToolButton *yes :
@@ -49,9 +48,8 @@ void TFormMain::giveShortcuts()
 
     // The screens' own buttons, with Alt as their fields take plain letters.
     const std::pair<QToolButton *, Qt::Key> screens[] = {
-        {SpeedButtonCallVEKO, Qt::Key_C},           {SpeedButtonSubmit, Qt::Key_S},
-        {SpeedButtonSelectFirmwareFile, Qt::Key_S}, {SpeedButtonUpdate, Qt::Key_U},
-        {SpeedButtonRunSpecialCommand, Qt::Key_R},
+        {SpeedButtonSelectFirmwareFile, Qt::Key_S},
+        {SpeedButtonUpdate, Qt::Key_U},
     };
     for (const auto &[button, key] : screens)
         giveKeys(button, {QKeySequence(Qt::ALT | key)});

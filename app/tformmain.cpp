@@ -1,16 +1,18 @@
 #include "tformmain.h"
 
+#include "aboutscreen.h"
 #include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "eventlog.h"
 #include "filereplacement.h"
-#include "httpuploader.h"
 #include "programfolder.h"
 #include "reportformatscreen.h"
 #include "reportview.h"
 #include "settingsfile.h"
 #include "sidemodifiertracker.h"
+#include "submitscreen.h"
+#include "testerinfoscreen.h"
 #include "testsettingsscreen.h"
 #include "tformtestcomplete.h"
 #include "windowsettings.h"
@@ -51,7 +53,6 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     setFont(font);
     setTextColour(this, Qt::blue);
 
-    m_uploader = std::make_unique<HttpUploader>();
     m_modifiers = new SideModifierTracker(this);
     qApp->installEventFilter(m_modifiers);
 
@@ -64,9 +65,12 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     connect(m_testSettings, &TestSettingsScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     connect(m_reportFormat, &ReportFormatScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     connect(m_cmuInfo, &CmuInfoScreen::startAllowedChanged, SpeedButtonStartTest, &QWidget::setEnabled);
-    buildVEKOInfo();
-    buildAbout();
-    buildSubmitLogFiles();
+    m_testerInfo = new TesterInfoScreen(this);
+    m_about = new AboutScreen(this, *m_cmuInfo);
+    m_submit = new SubmitScreen(this);
+    connect(m_testerInfo, &TesterInfoScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_about, &AboutScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_submit, &SubmitScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     buildFirmwareUpdate();
     buildReportViews();
     buildTestHistory();
@@ -98,6 +102,7 @@ void TFormMain::FormCreate()
     PrintLines.clear();
     LogFileName = programFolder() + QStringLiteral("log.txt");
     EventLog(LogFileName).appendStarted();
+    m_testerInfo->setLogFileName(LogFileName);
     removeLeftoverTemporaryFiles(programFolder());
 
     setMinimumSize(DesignedWidth, DesignedHeight);
@@ -107,9 +112,9 @@ void TFormMain::FormCreate()
     PanelStatus->setGeometry(0, height() - StatusStripHeight, width(), StatusStripHeight);
 
     PanelMainMenu->resize(177, PanelMainMenu->height());
-    PanelAbout->resize(243, PanelAbout->height());
-    PanelSubmitLogFiles->resize(290, PanelSubmitLogFiles->height());
-    PanelVEKOInfo->resize(264, PanelVEKOInfo->height());
+    m_about->resize(243, m_about->height());
+    m_submit->resize(290, m_submit->height());
+    m_testerInfo->resize(264, m_testerInfo->height());
     m_reportFormat->resize(264, m_reportFormat->height());
     m_cmuInfo->resize(264, m_cmuInfo->height());
     m_testSettings->resize(264, m_testSettings->height());
@@ -119,8 +124,8 @@ void TFormMain::FormCreate()
     showPanel(PanelTop);
     for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(m_cmuInfo),
                            static_cast<QWidget *>(m_testSettings), static_cast<QWidget *>(m_reportFormat),
-                           static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),
-                           static_cast<QWidget *>(PanelSubmitLogFiles), static_cast<QWidget *>(PanelFirmwareUpdate)}) {
+                           static_cast<QWidget *>(m_testerInfo), static_cast<QWidget *>(m_about),
+                           static_cast<QWidget *>(m_submit), static_cast<QWidget *>(PanelFirmwareUpdate)}) {
         panel->move(0, 40);
         closePanel(panel);
     }
@@ -189,8 +194,8 @@ void TFormMain::placeStretchedControls()
     const int panelHeight = contentHeight() - 40;
     for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(m_cmuInfo),
                            static_cast<QWidget *>(m_testSettings), static_cast<QWidget *>(m_reportFormat),
-                           static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),
-                           static_cast<QWidget *>(PanelSubmitLogFiles), static_cast<QWidget *>(PanelFirmwareUpdate)})
+                           static_cast<QWidget *>(m_testerInfo), static_cast<QWidget *>(m_about),
+                           static_cast<QWidget *>(m_submit), static_cast<QWidget *>(PanelFirmwareUpdate)})
         panel->resize(panel->width(), panelHeight);
     for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport})
         view->setGeometry(view->x(), view->y(), width(), PanelStatus->y() - view->y());
@@ -229,13 +234,4 @@ bool TFormMain::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QWidget::event(event);
-}
-
-bool TFormMain::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == StaticTextWebsite && event->type() == QEvent::MouseButtonRelease) {
-        StaticTextWebsiteClick();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

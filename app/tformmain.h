@@ -9,10 +9,10 @@
 
 #include <memory>
 
+class AboutScreen;
 class CheckGridView;
 class CmuInfoScreen;
 class HistoryRecording;
-class HttpUploader;
 class QDateTime;
 class QButtonGroup;
 class QCheckBox;
@@ -32,7 +32,9 @@ class QToolButton;
 class ReportFormatScreen;
 class ReportView;
 class SideModifierTracker;
+class SubmitScreen;
 class TestHistoryScreen;
+class TesterInfoScreen;
 class TestSettingsScreen;
 class TFormTestComplete;
 
@@ -51,6 +53,9 @@ public:
     CmuInfoScreen &cmuInfo() const { return *m_cmuInfo; }
     TestSettingsScreen &testSettings() const { return *m_testSettings; }
     ReportFormatScreen &reportFormat() const { return *m_reportFormat; }
+    TesterInfoScreen &testerInfo() const { return *m_testerInfo; }
+    AboutScreen &aboutScreen() const { return *m_about; }
+    SubmitScreen &submitScreen() const { return *m_submit; }
 
     // Members of the window besides its controls.
     QStringList PrintLines;
@@ -79,40 +84,6 @@ public:
     QToolButton *SpeedButton2 = nullptr;
     QToolButton *SpeedButtonAbout = nullptr;
     QToolButton *SpeedButtonTestHistory = nullptr;
-
-    // Tester information
-    QFrame *PanelVEKOInfo = nullptr;
-    QLabel *StaticTextVEKOInfo = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
-    QToolButton *SpeedButtonCallVEKO = nullptr;
-    QPlainTextEdit *MemoVEKOresponse = nullptr;
-    QLineEdit *EditVEKOSerialNumber = nullptr;
-    QLineEdit *EditVEKOFirmwareVer = nullptr;
-    QLineEdit *EditVEKOLastCalibration = nullptr;
-    QLabel *ImageCalibrationWarning = nullptr;
-    QLabel *StaticTextCalibrationWarning = nullptr;
-
-    // About
-    QFrame *PanelAbout = nullptr;
-    QToolButton *SpeedButtonAboutBack = nullptr;
-    QLabel *StaticTextVersion = nullptr;
-    QLabel *StaticText4 = nullptr;
-    QLabel *StaticText5 = nullptr;
-    QLabel *StaticText6 = nullptr;
-    QLabel *StaticText7 = nullptr;
-    QLabel *StaticTextWebsite = nullptr;
-    QLabel *StaticTextSpecialCommand = nullptr;
-    QLineEdit *EditSpecialCommand = nullptr;
-    QToolButton *SpeedButtonRunSpecialCommand = nullptr;
-
-    // Log submission
-    QFrame *PanelSubmitLogFiles = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QLabel *StaticText22 = nullptr;
-    QLineEdit *EditLogFileMessage = nullptr;
-    QToolButton *SpeedButtonSubmit = nullptr;
-    QLabel *StaticText26 = nullptr;
-    QLabel *StaticTextSubmitResult = nullptr;
 
     // Firmware update
     QFrame *PanelFirmwareUpdate = nullptr;
@@ -186,18 +157,10 @@ public:
     void SpeedButton2Click();
     void SpeedButtonFirmwarePanelBackClick();
 
-    // About, manual, website, service commands
-    void StaticTextWebsiteClick();
+    // Manual
     void SpeedButtonManualClick();
-    void SpeedButtonRunSpecialCommandClick();
-
-    // Tester information
-    void SpeedButtonCallVEKOClick();
 
     // Log submission
-    void SpeedButtonSubmitClick();
-    // Tests point the upload at a local server.
-    void setHttpUploader(std::unique_ptr<HttpUploader> uploader);
 
     // Firmware update
     void SpeedButtonSelectFirmwareFileClick();
@@ -267,7 +230,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class FormRunWindow;
@@ -275,9 +237,6 @@ private:
     void FormCreate();
     void buildTopBar();
     void buildMainMenu();
-    void buildVEKOInfo();
-    void buildAbout();
-    void buildSubmitLogFiles();
     void buildFirmwareUpdate();
     void buildTestHistory();
     void buildReportViews();
@@ -299,9 +258,11 @@ private:
     CmuInfoScreen *m_cmuInfo = nullptr;
     TestSettingsScreen *m_testSettings = nullptr;
     ReportFormatScreen *m_reportFormat = nullptr;
+    TesterInfoScreen *m_testerInfo = nullptr;
+    AboutScreen *m_about = nullptr;
+    SubmitScreen *m_submit = nullptr;
     TFormTestComplete *m_formTestComplete = nullptr;
     QWidget *m_footLine = nullptr;
-    std::unique_ptr<HttpUploader> m_uploader;
     SideModifierTracker *m_modifiers = nullptr;
     HistoryRecording *m_historyRecording = nullptr;
     // While the run's handler is on the stack; a close meanwhile asks the run to end.

@@ -1,9 +1,12 @@
 // The firmware update screen's controls, its opener and its Back.
 #include "tformmain.h"
 
+#include "aboutscreen.h"
 #include "cmuinfoscreen.h"
 #include "controls.h"
 #include "reportformatscreen.h"
+#include "submitscreen.h"
+#include "testerinfoscreen.h"
 #include "testsettingsscreen.h"
 
 #include <QFrame>
@@ -64,10 +67,10 @@ void TFormMain::SpeedButtonFirmwarePanelBackClick()
     SpeedButtonUpdate->setEnabled(false);
     closePanel(m_testSettings);
     closePanel(m_reportFormat);
-    closePanel(PanelVEKOInfo);
-    closePanel(PanelAbout);
+    closePanel(m_testerInfo);
+    closePanel(m_about);
     hideServiceCommandRow();
-    closePanel(PanelSubmitLogFiles);
+    closePanel(m_submit);
     showPanel(PanelMainMenu);
     PanelMainMenu->setFocus();
     ImageNILOLogo->hide();

@@ -1,5 +1,6 @@
 #include "formrunwindow.h"
 
+#include "aboutscreen.h"
 #include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
@@ -48,7 +49,7 @@ RunHeader FormRunWindow::headerFields() const
     header.testedBy = unit.testedBy();
     header.notes1 = unit.notes1();
     header.notes2 = unit.notes2();
-    header.softwareVersion = m_form.StaticTextVersion->text();
+    header.softwareVersion = m_form.aboutScreen().versionText();
     return header;
 }
 

@@ -3,6 +3,7 @@
 #include "localhttpsserver.h"
 #include "multipartform.h"
 #include "recordingdialogs.h"
+#include "submitscreen.h"
 #include "testcertificate.h"
 #include "tformmain.h"
 #include "zipentries.h"
@@ -131,7 +132,7 @@ private:
     {
         auto uploader = std::make_unique<HttpUploader>(UploadEndpoint{QStringLiteral("127.0.0.1"), port});
         uploader->setExtraCaCertificates({m_certificate->certificate});
-        m_window->setHttpUploader(std::move(uploader));
+        m_window->submitScreen().setHttpUploader(std::move(uploader));
     }
     void openPanel()
     {

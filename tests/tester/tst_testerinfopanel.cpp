@@ -5,6 +5,7 @@
 #include "recordingdialogs.h"
 #include "scenario.h"
 #include "simulatedtesterdriver.h"
+#include "testerinfoscreen.h"
 #include "tformmain.h"
 
 #include <QDate>
@@ -119,7 +120,7 @@ private slots:
     void commandsSentInOrder()
     {
         useTester("{}", true);
-        m_window->SpeedButtonCallVEKOClick();
+        m_window->testerInfo().SpeedButtonCallVEKOClick();
         QCOMPARE(m_driver->received(), QByteArray("\n\n\n>9000\n>9001\n>9002\n"));
     }
 
@@ -127,7 +128,7 @@ private slots:
     {
         useTester("{\"faults\": {\"silent\": true}}", true);
         const qint64 start = m_pump->elapsedMs();
-        m_window->SpeedButtonCallVEKOClick();
+        m_window->testerInfo().SpeedButtonCallVEKOClick();
         // Six reads of eight empty 200 ms reads each.
         QCOMPARE(m_pump->elapsedMs() - start, 6 * 8 * 200);
     }
@@ -141,7 +142,7 @@ private slots:
         m_pump->onProcessEvents = [&] {
             seenDisabled = seenDisabled || !control<QToolButton>(m_window, "SpeedButtonCallVEKO")->isEnabled();
         };
-        m_window->SpeedButtonCallVEKOClick();
+        m_window->testerInfo().SpeedButtonCallVEKOClick();
         QVERIFY(seenDisabled);
         QVERIFY(control<QToolButton>(m_window, "SpeedButtonCallVEKO")->isEnabled());
     }
@@ -152,7 +153,7 @@ private slots:
         TFormMain &w = *m_window;
         w.SidePanelOpen();
         w.ImageVEKOInfoClick();
-        w.SpeedButtonCallVEKOClick();
+        w.testerInfo().SpeedButtonCallVEKOClick();
         QVERIFY(control<QLabel>(&w, "ImageCalibrationWarning")->isVisible());
         w.SpeedButtonTestSettingsBackClick();
         w.ImageVEKOInfoClick();

@@ -1,3 +1,4 @@
+#include "aboutscreen.h"
 #include "controlfinder.h"
 #include "eventpump.h"
 #include "reportview.h"
@@ -250,7 +251,7 @@ private slots:
         TFormMain &w = m_ui->window;
         auto run = [&w](const QString &command) {
             control<QLineEdit>(&w, "EditSpecialCommand")->setText(command);
-            w.SpeedButtonRunSpecialCommandClick();
+            w.aboutScreen().SpeedButtonRunSpecialCommandClick();
             return control<QLineEdit>(&w, "EditSpecialCommand")->text();
         };
         struct Step
@@ -270,10 +271,10 @@ private slots:
             QCOMPARE(control<QComboBox>(&w, "ComboBoxModel")->count(), step.models);
         }
         control<QLineEdit>(&w, "EditSpecialCommand")->setText("#ZAV-748 -n");
-        w.SpeedButtonRunSpecialCommandClick();
+        w.aboutScreen().SpeedButtonRunSpecialCommandClick();
         QCOMPARE(control<QComboBox>(&w, "ComboBoxModel")->itemText(2), QStringLiteral("CMU-212"));
         // A second press runs the answer, which is no command.
-        w.SpeedButtonRunSpecialCommandClick();
+        w.aboutScreen().SpeedButtonRunSpecialCommandClick();
         QCOMPARE(control<QLineEdit>(&w, "EditSpecialCommand")->text(), QStringLiteral("Invalid command"));
     }
 

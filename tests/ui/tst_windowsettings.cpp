@@ -1,3 +1,4 @@
+#include "aboutscreen.h"
 #include "controlfinder.h"
 #include "historybox.h"
 #include "historyrule.h"
@@ -38,7 +39,7 @@ private slots:
         {
             TFormMain w(m_folder->path());
             control<QLineEdit>(&w, "EditSpecialCommand")->setText("#ZAV-748 -n");
-            w.SpeedButtonRunSpecialCommandClick();
+            w.aboutScreen().SpeedButtonRunSpecialCommandClick();
             control<QComboBox>(&w, "ComboBoxModel")->setCurrentIndex(2);
             control<QComboBox>(&w, "ComboBoxManufacturer")->addItems({"Acme", "Zeta"});
             control<QComboBox>(&w, "ComboBoxManufacturer")->setCurrentIndex(1);

@@ -10,6 +10,7 @@
 #include "runclock.h"
 #include "scenario.h"
 #include "simulatedtesterdriver.h"
+#include "submitscreen.h"
 #include "testsettingsscreen.h"
 #include "tformmain.h"
 #include "tformtestcomplete.h"
@@ -341,7 +342,7 @@ void submission()
     auto uploader = std::make_unique<HttpUploader>(UploadEndpoint{QStringLiteral("127.0.0.1"), port});
     // Bounds the build's wait should the refusal not come at once.
     uploader->setTimeLimitMs(SubmitLimitMs);
-    w.setHttpUploader(std::move(uploader));
+    w.submitScreen().setHttpUploader(std::move(uploader));
     bench.open(control<QToolButton>(&w, "SpeedButtonSubmitLogFiles"));
     QTest::keyClicks(control<QLineEdit>(&w, "EditLogFileMessage"), QStringLiteral("Bench 3, run ends early"));
     click(control<QToolButton>(&w, "SpeedButtonSubmit"));
