@@ -1,6 +1,7 @@
-// Keys for the window's buttons, so a whole run can be done without the mouse. The buttons themselves take no
-// focus; each key clicks its button only while that button is shown and enabled, so one key (Escape) can
-// serve the one Back, No or Cancel in reach at any moment.
+// Keys for the window's own buttons (top bar, questions and prompts), so a whole run can be done without the
+// mouse; the menu and each screen give their buttons theirs. The buttons themselves take no focus; each key
+// clicks its button only while that button is shown and enabled, so one key (Escape) can serve the one Back,
+// No or Cancel in reach at any moment.
 #include "tformmain.h"
 
 #include "controls.h"
@@ -22,20 +23,7 @@ void TFormMain::giveShortcuts()
     giveKeys(SpeedButtonOverview, {QKeySequence(Qt::CTRL | Qt::Key_G)});
     giveKeys(SpeedButtonSavePicture, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
 
-    // The menu is a list to pick from: a letter of each caption, Escape to put it away.
-    giveKeys(SpeedButtonMainMenuClose, {escape});
-    const std::pair<QToolButton *, Qt::Key> menu[] = {
-        {SpeedButtonCMUInfo, Qt::Key_C},     {SpeedButtonTestSettings, Qt::Key_T},
-        {SpeedButtonReportFormat, Qt::Key_R}, {SpeedButtonVEKOInfo, Qt::Key_V},
-        {SpeedButtonManual, Qt::Key_M},      {SpeedButtonSubmitLogFiles, Qt::Key_L},
-        {SpeedButton2, Qt::Key_F},           {SpeedButtonAbout, Qt::Key_A},
-        {SpeedButtonTestHistory, Qt::Key_H},
-    };
-    for (const auto &[button, key] : menu)
-        giveKeys(button, {QKeySequence(key)});
-
-    for (QToolButton *back : {SpeedButtonFirmwarePanelBack, SpeedButtonTestHistoryBack})
-        giveKeys(back, {escape});
+    giveKeys(SpeedButtonTestHistoryBack, {escape});
 
     for (QToolButton *yes :
          {SpeedButtonCMUInfoYes, SpeedButtonTestSettingsYes, SpeedButtonAbortTestYes, SpeedButtonReportSavedYes})
@@ -45,12 +33,4 @@ void TFormMain::giveShortcuts()
         giveKeys(no, {QKeySequence(Qt::Key_N), escape});
     for (QToolButton *button : {SpeedButtonTestCompleted, SpeedButtonCabinetMemoryKeyInserted})
         giveKeys(button, ok);
-
-    // The screens' own buttons, with Alt as their fields take plain letters.
-    const std::pair<QToolButton *, Qt::Key> screens[] = {
-        {SpeedButtonSelectFirmwareFile, Qt::Key_S},
-        {SpeedButtonUpdate, Qt::Key_U},
-    };
-    for (const auto &[button, key] : screens)
-        giveKeys(button, {QKeySequence(Qt::ALT | key)});
 }

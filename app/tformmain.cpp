@@ -6,6 +6,8 @@
 #include "dialogs.h"
 #include "eventlog.h"
 #include "filereplacement.h"
+#include "firmwarescreen.h"
+#include "mainmenu.h"
 #include "programfolder.h"
 #include "reportformatscreen.h"
 #include "reportview.h"
@@ -71,7 +73,8 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     connect(m_testerInfo, &TesterInfoScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     connect(m_about, &AboutScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     connect(m_submit, &SubmitScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
-    buildFirmwareUpdate();
+    m_firmware = new FirmwareScreen(this);
+    connect(m_firmware, &FirmwareScreen::backClicked, this, &TFormMain::SpeedButtonFirmwarePanelBackClick);
     buildReportViews();
     buildTestHistory();
     buildStatusStrip();
@@ -103,6 +106,7 @@ void TFormMain::FormCreate()
     LogFileName = programFolder() + QStringLiteral("log.txt");
     EventLog(LogFileName).appendStarted();
     m_testerInfo->setLogFileName(LogFileName);
+    m_firmware->setLogFileName(LogFileName);
     removeLeftoverTemporaryFiles(programFolder());
 
     setMinimumSize(DesignedWidth, DesignedHeight);
@@ -111,21 +115,21 @@ void TFormMain::FormCreate()
     // The status strip ends at the window's bottom edge.
     PanelStatus->setGeometry(0, height() - StatusStripHeight, width(), StatusStripHeight);
 
-    PanelMainMenu->resize(177, PanelMainMenu->height());
+    m_mainMenu->resize(177, m_mainMenu->height());
     m_about->resize(243, m_about->height());
     m_submit->resize(290, m_submit->height());
     m_testerInfo->resize(264, m_testerInfo->height());
     m_reportFormat->resize(264, m_reportFormat->height());
     m_cmuInfo->resize(264, m_cmuInfo->height());
     m_testSettings->resize(264, m_testSettings->height());
-    PanelFirmwareUpdate->resize(448, PanelFirmwareUpdate->height());
+    m_firmware->resize(448, m_firmware->height());
 
     PanelTop->move(0, 0);
     showPanel(PanelTop);
-    for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(m_cmuInfo),
-                           static_cast<QWidget *>(m_testSettings), static_cast<QWidget *>(m_reportFormat),
-                           static_cast<QWidget *>(m_testerInfo), static_cast<QWidget *>(m_about),
-                           static_cast<QWidget *>(m_submit), static_cast<QWidget *>(PanelFirmwareUpdate)}) {
+    for (QWidget *panel :
+         {static_cast<QWidget *>(m_mainMenu), static_cast<QWidget *>(m_cmuInfo), static_cast<QWidget *>(m_testSettings),
+          static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(m_testerInfo), static_cast<QWidget *>(m_about),
+          static_cast<QWidget *>(m_submit), static_cast<QWidget *>(m_firmware)}) {
         panel->move(0, 40);
         closePanel(panel);
     }
@@ -192,10 +196,10 @@ void TFormMain::placeStretchedControls()
 {
     // The main menu and the screens are anchored to the top and bottom; the report views to all four sides.
     const int panelHeight = contentHeight() - 40;
-    for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(m_cmuInfo),
-                           static_cast<QWidget *>(m_testSettings), static_cast<QWidget *>(m_reportFormat),
-                           static_cast<QWidget *>(m_testerInfo), static_cast<QWidget *>(m_about),
-                           static_cast<QWidget *>(m_submit), static_cast<QWidget *>(PanelFirmwareUpdate)})
+    for (QWidget *panel :
+         {static_cast<QWidget *>(m_mainMenu), static_cast<QWidget *>(m_cmuInfo), static_cast<QWidget *>(m_testSettings),
+          static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(m_testerInfo), static_cast<QWidget *>(m_about),
+          static_cast<QWidget *>(m_submit), static_cast<QWidget *>(m_firmware)})
         panel->resize(panel->width(), panelHeight);
     for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport})
         view->setGeometry(view->x(), view->y(), width(), PanelStatus->y() - view->y());

@@ -12,7 +12,9 @@
 class AboutScreen;
 class CheckGridView;
 class CmuInfoScreen;
+class FirmwareScreen;
 class HistoryRecording;
+class MainMenu;
 class QDateTime;
 class QButtonGroup;
 class QCheckBox;
@@ -50,6 +52,7 @@ public:
     TFormTestComplete *formTestComplete() const { return m_formTestComplete; }
 
     // The screens, for what the rest of the window reads from them and sets on them.
+    MainMenu &mainMenu() const { return *m_mainMenu; }
     CmuInfoScreen &cmuInfo() const { return *m_cmuInfo; }
     TestSettingsScreen &testSettings() const { return *m_testSettings; }
     ReportFormatScreen &reportFormat() const { return *m_reportFormat; }
@@ -71,30 +74,6 @@ public:
     QToolButton *SpeedButtonCancelTest = nullptr;
     QToolButton *SpeedButtonFailures = nullptr;
     QLabel *ImageNILOLogo = nullptr;
-
-    // Main menu
-    QFrame *PanelMainMenu = nullptr;
-    QToolButton *SpeedButtonMainMenuClose = nullptr;
-    QToolButton *SpeedButtonCMUInfo = nullptr;
-    QToolButton *SpeedButtonTestSettings = nullptr;
-    QToolButton *SpeedButtonReportFormat = nullptr;
-    QToolButton *SpeedButtonVEKOInfo = nullptr;
-    QToolButton *SpeedButtonManual = nullptr;
-    QToolButton *SpeedButtonSubmitLogFiles = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QToolButton *SpeedButtonAbout = nullptr;
-    QToolButton *SpeedButtonTestHistory = nullptr;
-
-    // Firmware update
-    QFrame *PanelFirmwareUpdate = nullptr;
-    QLabel *StaticText20 = nullptr;
-    QToolButton *SpeedButtonFirmwarePanelBack = nullptr;
-    QToolButton *SpeedButtonSelectFirmwareFile = nullptr;
-    QLineEdit *EditFirmwareFile = nullptr;
-    QToolButton *SpeedButtonUpdate = nullptr;
-    QLabel *ImageUpdateFailed = nullptr;
-    QLineEdit *EditFirmwareUpdate = nullptr;
-    QProgressBar *ProgressBarFirmware = nullptr;
 
     // Test history
     QFrame *PanelTestHistory = nullptr;
@@ -161,10 +140,6 @@ public:
     void SpeedButtonManualClick();
 
     // Log submission
-
-    // Firmware update
-    void SpeedButtonSelectFirmwareFileClick();
-    void SpeedButtonUpdateClick();
 
     // Test history
     void SpeedButtonTestHistoryClick();
@@ -237,7 +212,6 @@ private:
     void FormCreate();
     void buildTopBar();
     void buildMainMenu();
-    void buildFirmwareUpdate();
     void buildTestHistory();
     void buildReportViews();
     void buildStatusStrip();
@@ -255,12 +229,14 @@ private:
     void placeLogo();
     void placeStretchedControls();
 
+    MainMenu *m_mainMenu = nullptr;
     CmuInfoScreen *m_cmuInfo = nullptr;
     TestSettingsScreen *m_testSettings = nullptr;
     ReportFormatScreen *m_reportFormat = nullptr;
     TesterInfoScreen *m_testerInfo = nullptr;
     AboutScreen *m_about = nullptr;
     SubmitScreen *m_submit = nullptr;
+    FirmwareScreen *m_firmware = nullptr;
     TFormTestComplete *m_formTestComplete = nullptr;
     QWidget *m_footLine = nullptr;
     SideModifierTracker *m_modifiers = nullptr;

@@ -9,6 +9,7 @@
 #include "historyexport.h"
 #include "historyoverview.h"
 #include "historystore.h"
+#include "mainmenu.h"
 #include "programfolder.h"
 #include "reportview.h"
 #include "tformmain.h"
@@ -360,7 +361,7 @@ void TestHistoryScreen::showRecord(const RunRecord &record)
     setTag(f.RichEditCondensedReport, 1);
     f.cmuInfo().setSerialNumberQuietly(record.serialNumber);
     closePanel(m_panel);
-    closePanel(f.PanelMainMenu);
+    closePanel(&f.mainMenu());
     f.ImageNILOLogo->hide();
     f.PanelTop->setEnabled(true);
     f.SpeedButtonMainMenu->setEnabled(true);

@@ -4,6 +4,7 @@
 #include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
+#include "mainmenu.h"
 #include "reportformatscreen.h"
 #include "reportview.h"
 #include "testsettingsscreen.h"
@@ -171,7 +172,7 @@ void FormRunWindow::showConnectionFailure()
 {
     TFormMain &f = m_form;
     f.PanelTop->setEnabled(true);
-    f.PanelMainMenu->setEnabled(true);
+    f.m_mainMenu->setEnabled(true);
     f.SpeedButtonCancelTest->setEnabled(false);
     f.SpeedButtonCloseReport->setEnabled(true);
     f.SpeedButtonSaveReport->setEnabled(false);
@@ -259,7 +260,7 @@ void FormRunWindow::handBackAfterCancel()
 {
     TFormMain &f = m_form;
     f.PanelTop->setEnabled(true);
-    f.PanelMainMenu->setEnabled(true);
+    f.m_mainMenu->setEnabled(true);
     f.SpeedButtonReportView->setEnabled(true);
     f.SpeedButtonCloseReport->setEnabled(true);
     f.SpeedButtonSaveReport->setEnabled(true);

@@ -4,6 +4,7 @@
 #include "cmuinfoscreen.h"
 #include "controls.h"
 #include "formrunwindow.h"
+#include "mainmenu.h"
 #include "testrun.h"
 #include "testsettingsscreen.h"
 
@@ -46,7 +47,7 @@ void TFormMain::StartTest_Click()
     ImageNILOLogo->hide();
     closeEveryScreen();
     hideServiceCommandRow();
-    closePanel(PanelMainMenu);
+    closePanel(m_mainMenu);
     m_cmuInfo->show();
     placeQuestion(PanelCMUInfoQuestion, width(), m_cmuInfo->width(), PanelTop->height() + 10);
     m_cmuInfo->prepareForConfirmation();
