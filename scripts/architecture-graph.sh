@@ -13,7 +13,7 @@ set(GRAPHVIZ_EXTERNAL_LIBS FALSE)
 set(GRAPHVIZ_INTERFACE_LIBS FALSE)
 set(GRAPHVIZ_GENERATE_PER_TARGET FALSE)
 set(GRAPHVIZ_GENERATE_DEPENDERS FALSE)
-set(GRAPHVIZ_IGNORE_TARGETS "^(tst_|bench_|fuzz_|veko.*testsupport|veko.*testhelpers|manual|installed_files).*")
+set(GRAPHVIZ_IGNORE_TARGETS "^(tst_|bench_|fuzz_|veko.*testsupport|veko.*testhelpers|manual|installed_files|.*_resources_).*")
 OPTIONS
 cmake -S "$source_dir" -B "$tree" -DBUILD_TESTING=OFF --graphviz="$tree/targets.dot" > /dev/null
 # Libraries as boxes, programs as ellipses, read from the top (programs) down to the core.
