@@ -1,80 +1,59 @@
 // The main menu and moving between screens: the menu opens a screen, Back returns to the menu.
 #include "tformmain.h"
 
+#include "aboutscreen.h"
+#include "cmuinfoscreen.h"
 #include "controls.h"
+#include "dialogs.h"
+#include "eventpump.h"
+#include "firmwarescreen.h"
+#include "historyrecording.h"
+#include "mainmenu.h"
+#include "programfolder.h"
+#include "reportformatscreen.h"
+#include "sidemodifiertracker.h"
+#include "submitscreen.h"
+#include "testerinfoscreen.h"
+#include "testsettingsscreen.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 namespace {
-const QColor Navy(0, 0, 128);
-}
+constexpr int ManualPauseMs = 3000;
+} // namespace
 
 void TFormMain::buildMainMenu()
 {
-    PanelMainMenu = makeScreen("PanelMainMenu", 177);
-    SpeedButtonMainMenuClose = makeSpeedButton(PanelMainMenu, "SpeedButtonMainMenuClose", "Close", 6, 8, 72, 24, Navy,
-                                               QStyle::SP_DialogCloseButton);
-    makeLabel(PanelMainMenu, "StaticTextMainMenu", QStringLiteral("Main Menu"), 86, 10, 87, 20);
-    auto *bevel = new QFrame(PanelMainMenu);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setGeometry(4, 38, 169, 2);
-
-    struct Entry
-    {
-        const char *name;
-        const char *caption;
-        QToolButton **button;
-        QStyle::StandardPixmap glyph;
-    };
-    const Entry entries[] = {
-        {"SpeedButtonCMUInfo", "CMU Information", &SpeedButtonCMUInfo, QStyle::SP_FileDialogInfoView},
-        {"SpeedButtonTestSettings", "Test Settings", &SpeedButtonTestSettings, QStyle::SP_FileDialogContentsView},
-        {"SpeedButtonReportFormat", "Report Format", &SpeedButtonReportFormat, QStyle::SP_FileIcon},
-        {"SpeedButtonVEKOInfo", "VEKO Information", &SpeedButtonVEKOInfo, QStyle::SP_ComputerIcon},
-        {"SpeedButtonManual", "Manual", &SpeedButtonManual, QStyle::SP_DialogHelpButton},
-        {"SpeedButtonSubmitLogFiles", "Submit Log Files", &SpeedButtonSubmitLogFiles, QStyle::SP_ArrowUp},
-        {"SpeedButton2", "Firmware Update", &SpeedButton2, QStyle::SP_BrowserReload},
-        {"SpeedButtonAbout", "About", &SpeedButtonAbout, QStyle::SP_MessageBoxInformation},
-        {"SpeedButtonTestHistory", "Test History", &SpeedButtonTestHistory, QStyle::SP_FileDialogDetailedView},
-    };
-    int top = 48;
-    for (const Entry &entry : entries) {
-        *entry.button = makeSpeedButton(PanelMainMenu, entry.name, QString::fromLatin1(entry.caption), 14, top, 148, 30,
-                                        Navy, entry.glyph);
-        top += 36;
-        if (entry.button == &SpeedButtonReportFormat) {
-            auto *second = new QFrame(PanelMainMenu);
-            second->setFrameShape(QFrame::HLine);
-            second->setGeometry(4, top, 169, 2);
-            top += 8;
-        }
-    }
-
-    connect(SpeedButtonMainMenuClose, &QToolButton::clicked, this, &TFormMain::MainMenuCloseClick);
-    connect(SpeedButtonCMUInfo, &QToolButton::clicked, this, &TFormMain::CMUInfoClick);
-    connect(SpeedButtonTestSettings, &QToolButton::clicked, this, &TFormMain::TestSettingsClick);
-    connect(SpeedButtonReportFormat, &QToolButton::clicked, this, &TFormMain::ReportFormatClick);
-    connect(SpeedButtonManual, &QToolButton::clicked, this, &TFormMain::SpeedButtonManualClick);
-    connect(SpeedButtonAbout, &QToolButton::clicked, this, &TFormMain::About_HLClick);
+    m_mainMenu = new MainMenu(this);
+    connect(m_mainMenu, &MainMenu::closeClicked, this, &TFormMain::MainMenuCloseClick);
+    connect(m_mainMenu, &MainMenu::cmuInfoClicked, this, &TFormMain::CMUInfoClick);
+    connect(m_mainMenu, &MainMenu::testSettingsClicked, this, &TFormMain::TestSettingsClick);
+    connect(m_mainMenu, &MainMenu::reportFormatClicked, this, &TFormMain::ReportFormatClick);
+    connect(m_mainMenu, &MainMenu::manualClicked, this, &TFormMain::SpeedButtonManualClick);
+    connect(m_mainMenu, &MainMenu::aboutClicked, this, &TFormMain::About_HLClick);
+    connect(m_mainMenu, &MainMenu::vekoInfoClicked, this, &TFormMain::ImageVEKOInfoClick);
+    connect(m_mainMenu, &MainMenu::submitLogFilesClicked, this, &TFormMain::SpeedButtonSubmitLogFilesClick);
+    connect(m_mainMenu, &MainMenu::firmwareUpdateClicked, this, &TFormMain::SpeedButton2Click);
+    connect(m_mainMenu, &MainMenu::testHistoryClicked, this, &TFormMain::SpeedButtonTestHistoryClick);
 }
 
 void TFormMain::closeEveryScreen()
 {
-    for (QWidget *panel : {static_cast<QWidget *>(PanelCMUInfo), static_cast<QWidget *>(PanelTestSettings),
-                           static_cast<QWidget *>(PanelReportFormat), static_cast<QWidget *>(PanelVEKOInfo),
-                           static_cast<QWidget *>(PanelAbout), static_cast<QWidget *>(PanelSubmitLogFiles),
-                           static_cast<QWidget *>(PanelFirmwareUpdate), static_cast<QWidget *>(PanelTestHistory)})
+    for (QWidget *panel : {static_cast<QWidget *>(m_cmuInfo), static_cast<QWidget *>(m_testSettings),
+                           static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(m_testerInfo),
+                           static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_submit),
+                           static_cast<QWidget *>(m_firmware), static_cast<QWidget *>(PanelTestHistory)})
         closePanel(panel);
 }
 
 void TFormMain::hideServiceCommandRow()
 {
-    StaticTextSpecialCommand->hide();
-    EditSpecialCommand->hide();
-    SpeedButtonRunSpecialCommand->hide();
+    m_about->hideServiceCommandRow();
 }
 
 void TFormMain::SidePanelOpen()
@@ -82,14 +61,14 @@ void TFormMain::SidePanelOpen()
     SpeedButtonMainMenu->setEnabled(false);
     closeEveryScreen();
     hideServiceCommandRow();
-    showPanel(PanelMainMenu);
-    PanelMainMenu->setFocus();
+    showPanel(m_mainMenu);
+    m_mainMenu->setFocus();
     ImageNILOLogo->hide();
 }
 
 void TFormMain::MainMenuCloseClick()
 {
-    closePanel(PanelMainMenu);
+    closePanel(m_mainMenu);
     SpeedButtonMainMenu->setEnabled(true);
     ImageNILOLogo->show();
 }
@@ -98,7 +77,88 @@ void TFormMain::SpeedButtonTestSettingsBackClick()
 {
     closeEveryScreen();
     hideServiceCommandRow();
-    showPanel(PanelMainMenu);
-    PanelMainMenu->setFocus();
+    showPanel(m_mainMenu);
+    m_mainMenu->setFocus();
+    ImageNILOLogo->hide();
+}
+
+void TFormMain::CMUInfoClick()
+{
+    closePanel(m_mainMenu);
+    showPanel(m_cmuInfo);
+    m_cmuInfo->takeFocus();
+}
+
+void TFormMain::TestSettingsClick()
+{
+    closePanel(m_mainMenu);
+    showPanel(m_testSettings);
+    m_testSettings->takeFocus();
+}
+
+void TFormMain::ReportFormatClick()
+{
+    showPanel(m_reportFormat);
+    closePanel(m_mainMenu);
+    m_reportFormat->takeFocus();
+}
+
+void TFormMain::ImageVEKOInfoClick()
+{
+    m_testerInfo->clearAnswers();
+    showPanel(m_testerInfo);
+    closePanel(m_mainMenu);
+}
+
+void TFormMain::SpeedButtonSubmitLogFilesClick()
+{
+    closePanel(m_mainMenu);
+    m_submit->clearEntries();
+    showPanel(m_submit);
+    m_submit->setFocus();
+}
+
+void TFormMain::About_HLClick()
+{
+    closePanel(m_mainMenu);
+    m_about->showBenchFingerprint(m_historyRecording ? m_historyRecording->benchFingerprint() : QString());
+    showPanel(m_about);
+    if (m_modifiers->sameSideShiftControlHeld())
+        m_about->revealServiceCommandRow();
+}
+
+void TFormMain::SpeedButtonManualClick()
+{
+    const QString path = manualFile();
+    // The full path lets the operator open the manual by hand where the desktop cannot.
+    const QString where = QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        dialogs().message(this, QStringLiteral("File not found!") + where);
+    else if (!dialogs().openWithShell(path))
+        dialogs().message(this, QStringLiteral("There was a problem opening the file!") + where);
+    // The viewer takes a moment to appear; the menu waits for it before it answers again.
+    eventPump().sleep(ManualPauseMs);
+    eventPump().processEvents();
+}
+
+void TFormMain::SpeedButton2Click()
+{
+    closePanel(m_mainMenu);
+    showPanel(m_firmware);
+}
+
+void TFormMain::SpeedButtonFirmwarePanelBackClick()
+{
+    closePanel(m_cmuInfo);
+    closePanel(m_firmware);
+    m_firmware->clearEntries();
+    closePanel(m_testSettings);
+    closePanel(m_reportFormat);
+    closePanel(m_testerInfo);
+    closePanel(m_about);
+    hideServiceCommandRow();
+    closePanel(m_submit);
+    showPanel(m_mainMenu);
+    m_mainMenu->setFocus();
     ImageNILOLogo->hide();
 }

@@ -1,29 +1,12 @@
-// Keys for the window's buttons, so a whole run can be done without the mouse. The buttons themselves take no
-// focus; each key clicks its button only while that button is shown and enabled, so one key (Escape) can
-// serve the one Back, No or Cancel in reach at any moment.
+// Keys for the window's own buttons (top bar, questions and prompts), so a whole run can be done without the
+// mouse; the menu and each screen give their buttons theirs. The buttons themselves take no focus; each key
+// clicks its button only while that button is shown and enabled, so one key (Escape) can serve the one Back,
+// No or Cancel in reach at any moment.
 #include "tformmain.h"
 
-#include <QShortcut>
-#include <QToolButton>
+#include "controls.h"
 
-namespace {
-// Several keys for one button; the tooltip names them after the caption (or the tooltip there was).
-void giveKeys(QAbstractButton *button, const QList<QKeySequence> &keys)
-{
-    QStringList names;
-    for (const QKeySequence &key : keys) {
-        auto *shortcut = new QShortcut(key, button);
-        shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
-            if (button->isVisible() && button->isEnabled())
-                button->click();
-        });
-        names << key.toString(QKeySequence::NativeText);
-    }
-    const QString what = button->toolTip().isEmpty() ? button->text() : button->toolTip();
-    button->setToolTip(what + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'));
-}
-} // namespace
+#include <QToolButton>
 
 void TFormMain::giveShortcuts()
 {
@@ -40,22 +23,7 @@ void TFormMain::giveShortcuts()
     giveKeys(SpeedButtonOverview, {QKeySequence(Qt::CTRL | Qt::Key_G)});
     giveKeys(SpeedButtonSavePicture, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
 
-    // The menu is a list to pick from: a letter of each caption, Escape to put it away.
-    giveKeys(SpeedButtonMainMenuClose, {escape});
-    const std::pair<QToolButton *, Qt::Key> menu[] = {
-        {SpeedButtonCMUInfo, Qt::Key_C},     {SpeedButtonTestSettings, Qt::Key_T},
-        {SpeedButtonReportFormat, Qt::Key_R}, {SpeedButtonVEKOInfo, Qt::Key_V},
-        {SpeedButtonManual, Qt::Key_M},      {SpeedButtonSubmitLogFiles, Qt::Key_L},
-        {SpeedButton2, Qt::Key_F},           {SpeedButtonAbout, Qt::Key_A},
-        {SpeedButtonTestHistory, Qt::Key_H},
-    };
-    for (const auto &[button, key] : menu)
-        giveKeys(button, {QKeySequence(key)});
-
-    for (QToolButton *back : {SpeedButtonCMUInfoBack, SpeedButtonTestSettingsBack, SpeedButtonReportFormatBack,
-                              SpeedButton3, SpeedButton1, SpeedButtonAboutBack, SpeedButtonFirmwarePanelBack,
-                              SpeedButtonTestHistoryBack})
-        giveKeys(back, {escape});
+    giveKeys(SpeedButtonTestHistoryBack, {escape});
 
     for (QToolButton *yes :
          {SpeedButtonCMUInfoYes, SpeedButtonTestSettingsYes, SpeedButtonAbortTestYes, SpeedButtonReportSavedYes})
@@ -65,17 +33,4 @@ void TFormMain::giveShortcuts()
         giveKeys(no, {QKeySequence(Qt::Key_N), escape});
     for (QToolButton *button : {SpeedButtonTestCompleted, SpeedButtonCabinetMemoryKeyInserted})
         giveKeys(button, ok);
-
-    // The screens' own buttons, with Alt as their fields take plain letters.
-    SpeedButtonCheck->setToolTip(QStringLiteral("Tick all"));
-    SpeedButtonUncheck->setToolTip(QStringLiteral("Clear all"));
-    const std::pair<QToolButton *, Qt::Key> screens[] = {
-        {SpeedButtonCheck, Qt::Key_A},       {SpeedButtonUncheck, Qt::Key_N},
-        {SpeedButtonUseDefault, Qt::Key_D},  {SpeedButtonChooseDir, Qt::Key_C},
-        {SpeedButtonCallVEKO, Qt::Key_C},    {SpeedButtonSubmit, Qt::Key_S},
-        {SpeedButtonSelectFirmwareFile, Qt::Key_S}, {SpeedButtonUpdate, Qt::Key_U},
-        {SpeedButtonRunSpecialCommand, Qt::Key_R},
-    };
-    for (const auto &[button, key] : screens)
-        giveKeys(button, {QKeySequence(Qt::ALT | key)});
 }

@@ -1,14 +1,21 @@
 #include "tformmain.h"
 
+#include "aboutscreen.h"
+#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "eventlog.h"
 #include "filereplacement.h"
-#include "httpuploader.h"
+#include "firmwarescreen.h"
+#include "mainmenu.h"
 #include "programfolder.h"
+#include "reportformatscreen.h"
 #include "reportview.h"
 #include "settingsfile.h"
 #include "sidemodifiertracker.h"
+#include "submitscreen.h"
+#include "testerinfoscreen.h"
+#include "testsettingsscreen.h"
 #include "tformtestcomplete.h"
 #include "windowsettings.h"
 
@@ -16,11 +23,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 constexpr int DesignedWidth = 670;
@@ -48,19 +55,26 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     setFont(font);
     setTextColour(this, Qt::blue);
 
-    m_uploader = std::make_unique<HttpUploader>();
     m_modifiers = new SideModifierTracker(this);
     qApp->installEventFilter(m_modifiers);
 
     buildTopBar();
     buildMainMenu();
-    buildCMUInfo();
-    buildTestSettings();
-    buildReportFormat();
-    buildVEKOInfo();
-    buildAbout();
-    buildSubmitLogFiles();
-    buildFirmwareUpdate();
+    m_cmuInfo = new CmuInfoScreen(this);
+    m_testSettings = new TestSettingsScreen(this);
+    m_reportFormat = new ReportFormatScreen(this);
+    connect(m_cmuInfo, &CmuInfoScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_testSettings, &TestSettingsScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_reportFormat, &ReportFormatScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_cmuInfo, &CmuInfoScreen::startAllowedChanged, SpeedButtonStartTest, &QWidget::setEnabled);
+    m_testerInfo = new TesterInfoScreen(this);
+    m_about = new AboutScreen(this, *m_cmuInfo);
+    m_submit = new SubmitScreen(this);
+    connect(m_testerInfo, &TesterInfoScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_about, &AboutScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_submit, &SubmitScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    m_firmware = new FirmwareScreen(this);
+    connect(m_firmware, &FirmwareScreen::backClicked, this, &TFormMain::SpeedButtonFirmwarePanelBackClick);
     buildReportViews();
     buildTestHistory();
     buildStatusStrip();
@@ -91,6 +105,8 @@ void TFormMain::FormCreate()
     PrintLines.clear();
     LogFileName = programFolder() + QStringLiteral("log.txt");
     EventLog(LogFileName).appendStarted();
+    m_testerInfo->setLogFileName(LogFileName);
+    m_firmware->setLogFileName(LogFileName);
     removeLeftoverTemporaryFiles(programFolder());
 
     setMinimumSize(DesignedWidth, DesignedHeight);
@@ -99,21 +115,21 @@ void TFormMain::FormCreate()
     // The status strip ends at the window's bottom edge.
     PanelStatus->setGeometry(0, height() - StatusStripHeight, width(), StatusStripHeight);
 
-    PanelMainMenu->resize(177, PanelMainMenu->height());
-    PanelAbout->resize(243, PanelAbout->height());
-    PanelSubmitLogFiles->resize(290, PanelSubmitLogFiles->height());
-    PanelVEKOInfo->resize(264, PanelVEKOInfo->height());
-    PanelReportFormat->resize(264, PanelReportFormat->height());
-    PanelCMUInfo->resize(264, PanelCMUInfo->height());
-    PanelTestSettings->resize(264, PanelTestSettings->height());
-    PanelFirmwareUpdate->resize(448, PanelFirmwareUpdate->height());
+    m_mainMenu->resize(177, m_mainMenu->height());
+    m_about->resize(243, m_about->height());
+    m_submit->resize(290, m_submit->height());
+    m_testerInfo->resize(264, m_testerInfo->height());
+    m_reportFormat->resize(264, m_reportFormat->height());
+    m_cmuInfo->resize(264, m_cmuInfo->height());
+    m_testSettings->resize(264, m_testSettings->height());
+    m_firmware->resize(448, m_firmware->height());
 
     PanelTop->move(0, 0);
     showPanel(PanelTop);
-    for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(PanelCMUInfo),
-                           static_cast<QWidget *>(PanelTestSettings), static_cast<QWidget *>(PanelReportFormat),
-                           static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),
-                           static_cast<QWidget *>(PanelSubmitLogFiles), static_cast<QWidget *>(PanelFirmwareUpdate)}) {
+    for (QWidget *panel :
+         {static_cast<QWidget *>(m_mainMenu), static_cast<QWidget *>(m_cmuInfo), static_cast<QWidget *>(m_testSettings),
+          static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(m_testerInfo), static_cast<QWidget *>(m_about),
+          static_cast<QWidget *>(m_submit), static_cast<QWidget *>(m_firmware)}) {
         panel->move(0, 40);
         closePanel(panel);
     }
@@ -169,10 +185,9 @@ void TFormMain::FormResize()
     EditVerboseSavedStatus->move(EditTerseSavedStatus->x() + v + 4, EditVerboseSavedStatus->y());
     EditVerboseSavedStatus->resize(v, EditVerboseSavedStatus->height());
 
-    PanelCMUInfoQuestion->move(half(w - PanelCMUInfo->width()) + PanelCMUInfo->width() -
-                                   half(PanelCMUInfoQuestion->width()),
+    PanelCMUInfoQuestion->move(half(w - m_cmuInfo->width()) + m_cmuInfo->width() - half(PanelCMUInfoQuestion->width()),
                                PanelCMUInfoQuestion->y());
-    PanelTestSettingsQuestion->move(half(w - PanelTestSettings->width()) + PanelTestSettings->width() -
+    PanelTestSettingsQuestion->move(half(w - m_testSettings->width()) + m_testSettings->width() -
                                         half(PanelTestSettingsQuestion->width()),
                                     PanelTestSettingsQuestion->y());
 }
@@ -181,10 +196,10 @@ void TFormMain::placeStretchedControls()
 {
     // The main menu and the screens are anchored to the top and bottom; the report views to all four sides.
     const int panelHeight = contentHeight() - 40;
-    for (QWidget *panel : {static_cast<QWidget *>(PanelMainMenu), static_cast<QWidget *>(PanelCMUInfo),
-                           static_cast<QWidget *>(PanelTestSettings), static_cast<QWidget *>(PanelReportFormat),
-                           static_cast<QWidget *>(PanelVEKOInfo), static_cast<QWidget *>(PanelAbout),
-                           static_cast<QWidget *>(PanelSubmitLogFiles), static_cast<QWidget *>(PanelFirmwareUpdate)})
+    for (QWidget *panel :
+         {static_cast<QWidget *>(m_mainMenu), static_cast<QWidget *>(m_cmuInfo), static_cast<QWidget *>(m_testSettings),
+          static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(m_testerInfo), static_cast<QWidget *>(m_about),
+          static_cast<QWidget *>(m_submit), static_cast<QWidget *>(m_firmware)})
         panel->resize(panel->width(), panelHeight);
     for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport})
         view->setGeometry(view->x(), view->y(), width(), PanelStatus->y() - view->y());
@@ -223,34 +238,4 @@ bool TFormMain::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QWidget::event(event);
-}
-
-bool TFormMain::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == StaticTextWebsite && event->type() == QEvent::MouseButtonRelease) {
-        StaticTextWebsiteClick();
-        return true;
-    }
-    if (event->type() != QEvent::FocusOut)
-        return QWidget::eventFilter(watched, event);
-    // Opening a box's own drop-down, or the window losing the focus to another application, is not leaving
-    // the box: the focus comes back to it.
-    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-        return QWidget::eventFilter(watched, event);
-    const auto belongsTo = [watched](QComboBox *box) { return watched == box || watched == box->lineEdit(); };
-    // The rule runs after the box has finished its own handling of the focus change, so the box's
-    // completion cannot select the entry the rule has just added.
-    void (TFormMain::*exitHandler)() = nullptr;
-    if (belongsTo(ComboBoxManufacturer))
-        exitHandler = &TFormMain::ComboBoxManufacturerExit;
-    else if (belongsTo(ComboBoxAgency))
-        exitHandler = &TFormMain::ComboBoxAgencyExit;
-    else if (belongsTo(ComboBoxLocation))
-        exitHandler = &TFormMain::ComboBoxLocationExit;
-    else if (belongsTo(ComboBoxTestedBy))
-        exitHandler = &TFormMain::ComboBoxTestedByExit;
-    if (exitHandler)
-        QMetaObject::invokeMethod(this, exitHandler, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
 }

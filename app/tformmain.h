@@ -9,9 +9,12 @@
 
 #include <memory>
 
+class AboutScreen;
 class CheckGridView;
+class CmuInfoScreen;
+class FirmwareScreen;
 class HistoryRecording;
-class HttpUploader;
+class MainMenu;
 class QDateTime;
 class QButtonGroup;
 class QCheckBox;
@@ -28,9 +31,13 @@ class QRadioButton;
 class QSpinBox;
 class QTimer;
 class QToolButton;
+class ReportFormatScreen;
 class ReportView;
 class SideModifierTracker;
+class SubmitScreen;
 class TestHistoryScreen;
+class TesterInfoScreen;
+class TestSettingsScreen;
 class TFormTestComplete;
 
 // The one main window. Every screen is a panel on it; handlers are named after their control and event.
@@ -43,6 +50,15 @@ public:
     ~TFormMain() override;
 
     TFormTestComplete *formTestComplete() const { return m_formTestComplete; }
+
+    // The screens, for what the rest of the window reads from them and sets on them.
+    MainMenu &mainMenu() const { return *m_mainMenu; }
+    CmuInfoScreen &cmuInfo() const { return *m_cmuInfo; }
+    TestSettingsScreen &testSettings() const { return *m_testSettings; }
+    ReportFormatScreen &reportFormat() const { return *m_reportFormat; }
+    TesterInfoScreen &testerInfo() const { return *m_testerInfo; }
+    AboutScreen &aboutScreen() const { return *m_about; }
+    SubmitScreen &submitScreen() const { return *m_submit; }
 
     // Members of the window besides its controls.
     QStringList PrintLines;
@@ -61,106 +77,6 @@ public:
     QToolButton *SpeedButtonCancelTest = nullptr;
     QToolButton *SpeedButtonFailures = nullptr;
     QLabel *ImageNILOLogo = nullptr;
-
-    // Main menu
-    QFrame *PanelMainMenu = nullptr;
-    QToolButton *SpeedButtonMainMenuClose = nullptr;
-    QToolButton *SpeedButtonCMUInfo = nullptr;
-    QToolButton *SpeedButtonTestSettings = nullptr;
-    QToolButton *SpeedButtonReportFormat = nullptr;
-    QToolButton *SpeedButtonVEKOInfo = nullptr;
-    QToolButton *SpeedButtonManual = nullptr;
-    QToolButton *SpeedButtonSubmitLogFiles = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QToolButton *SpeedButtonAbout = nullptr;
-    QToolButton *SpeedButtonTestHistory = nullptr;
-
-    // CMU information
-    QFrame *PanelCMUInfo = nullptr;
-    QToolButton *SpeedButtonCMUInfoBack = nullptr;
-    QComboBox *ComboBoxModel = nullptr;
-    QComboBox *ComboBoxManufacturer = nullptr;
-    QLineEdit *EditSerialNumber = nullptr;
-    QComboBox *ComboBoxAgency = nullptr;
-    QComboBox *ComboBoxLocation = nullptr;
-    QComboBox *ComboBoxTestedBy = nullptr;
-    QLineEdit *EditNotes1 = nullptr;
-    QLineEdit *EditNotes2 = nullptr;
-    QLabel *ImageHVWarning = nullptr;
-    QLabel *StaticTextHVWarning = nullptr;
-    QMenu *PopupMenuDeleteManufacturer = nullptr;
-    QMenu *PopupMenuDeleteAgency = nullptr;
-    QMenu *PopupMenuDeleteLocation = nullptr;
-    QMenu *PopupMenuDeleteTestedBy = nullptr;
-
-    // Test settings
-    QFrame *PanelTestSettings = nullptr;
-    QToolButton *SpeedButtonTestSettingsBack = nullptr;
-    QGroupBox *RadioGroupTestType = nullptr;
-    QButtonGroup *m_testTypeButtons = nullptr;
-    QCheckBox *CheckBoxCabinetMemoryKey = nullptr;
-    QLineEdit *EditLaps = nullptr;
-    QSpinBox *UpDownLaps = nullptr;
-    QLabel *StaticTextTests = nullptr;
-    QListWidget *CheckListBoxDiagnosticTests = nullptr;
-    QToolButton *SpeedButtonCheck = nullptr;
-    QToolButton *SpeedButtonUncheck = nullptr;
-
-    // Report format
-    QFrame *PanelReportFormat = nullptr;
-    QToolButton *SpeedButtonReportFormatBack = nullptr;
-    QComboBox *ComboBoxDateFormat = nullptr;
-    QComboBox *ComboBoxTimeFormat = nullptr;
-    QLineEdit *EditTestReportDir = nullptr;
-    QToolButton *SpeedButtonUseDefault = nullptr;
-    QToolButton *SpeedButtonChooseDir = nullptr;
-
-    // Tester information
-    QFrame *PanelVEKOInfo = nullptr;
-    QLabel *StaticTextVEKOInfo = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
-    QToolButton *SpeedButtonCallVEKO = nullptr;
-    QPlainTextEdit *MemoVEKOresponse = nullptr;
-    QLineEdit *EditVEKOSerialNumber = nullptr;
-    QLineEdit *EditVEKOFirmwareVer = nullptr;
-    QLineEdit *EditVEKOLastCalibration = nullptr;
-    QLabel *ImageCalibrationWarning = nullptr;
-    QLabel *StaticTextCalibrationWarning = nullptr;
-
-    // About
-    QFrame *PanelAbout = nullptr;
-    QToolButton *SpeedButtonAboutBack = nullptr;
-    QLabel *StaticTextVersion = nullptr;
-    QLabel *StaticText4 = nullptr;
-    QLabel *StaticText5 = nullptr;
-    QLabel *StaticText6 = nullptr;
-    QLabel *StaticText7 = nullptr;
-    QLabel *StaticTextWebsite = nullptr;
-    // The fingerprint of the bench key that seals the test history's records.
-    QLabel *StaticTextBenchKey = nullptr;
-    QLabel *StaticTextSpecialCommand = nullptr;
-    QLineEdit *EditSpecialCommand = nullptr;
-    QToolButton *SpeedButtonRunSpecialCommand = nullptr;
-
-    // Log submission
-    QFrame *PanelSubmitLogFiles = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QLabel *StaticText22 = nullptr;
-    QLineEdit *EditLogFileMessage = nullptr;
-    QToolButton *SpeedButtonSubmit = nullptr;
-    QLabel *StaticText26 = nullptr;
-    QLabel *StaticTextSubmitResult = nullptr;
-
-    // Firmware update
-    QFrame *PanelFirmwareUpdate = nullptr;
-    QLabel *StaticText20 = nullptr;
-    QToolButton *SpeedButtonFirmwarePanelBack = nullptr;
-    QToolButton *SpeedButtonSelectFirmwareFile = nullptr;
-    QLineEdit *EditFirmwareFile = nullptr;
-    QToolButton *SpeedButtonUpdate = nullptr;
-    QLabel *ImageUpdateFailed = nullptr;
-    QLineEdit *EditFirmwareUpdate = nullptr;
-    QProgressBar *ProgressBarFirmware = nullptr;
 
     // Test history
     QFrame *PanelTestHistory = nullptr;
@@ -223,44 +139,10 @@ public:
     void SpeedButton2Click();
     void SpeedButtonFirmwarePanelBackClick();
 
-    // CMU information
-    void ComboBoxManufacturerExit();
-    void ComboBoxAgencyExit();
-    void ComboBoxLocationExit();
-    void ComboBoxTestedByExit();
-    void Delete1Click();
-    void Delete2Click();
-    void Delete3Click();
-    void Delete4Click();
-    void EditSerialNumberChange();
-
-    // Test settings
-    void RadioGroupTestTypeClick();
-    void SpeedButtonCheckClick();
-    void SpeedButtonUncheckClick();
-    int testTypeIndex() const;
-    void setTestTypeIndex(int index);
-
-    // Report format
-    void SpeedButtonChooseDirClick();
-    void SpeedButtonUseDefaultClick();
-
-    // About, manual, website, service commands
-    void StaticTextWebsiteClick();
+    // Manual
     void SpeedButtonManualClick();
-    void SpeedButtonRunSpecialCommandClick();
-
-    // Tester information
-    void SpeedButtonCallVEKOClick();
 
     // Log submission
-    void SpeedButtonSubmitClick();
-    // Tests point the upload at a local server.
-    void setHttpUploader(std::unique_ptr<HttpUploader> uploader);
-
-    // Firmware update
-    void SpeedButtonSelectFirmwareFileClick();
-    void SpeedButtonUpdateClick();
 
     // Test history
     void SpeedButtonTestHistoryClick();
@@ -273,9 +155,6 @@ public:
     void CloseReport_Click();
     void ReportSavedQuestionYes_Click();
     void ReportSavedQuestionNo_Click();
-
-    // Where the save dialogs start: the report folder field, or while it is empty the default report folder.
-    QString reportFolder() const;
 
     // PDF report saving
     void ButtonSaveReportClick();
@@ -329,7 +208,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class FormRunWindow;
@@ -337,13 +215,6 @@ private:
     void FormCreate();
     void buildTopBar();
     void buildMainMenu();
-    void buildCMUInfo();
-    void buildTestSettings();
-    void buildReportFormat();
-    void buildVEKOInfo();
-    void buildAbout();
-    void buildSubmitLogFiles();
-    void buildFirmwareUpdate();
     void buildTestHistory();
     void buildReportViews();
     void buildStatusStrip();
@@ -361,9 +232,16 @@ private:
     void placeLogo();
     void placeStretchedControls();
 
+    MainMenu *m_mainMenu = nullptr;
+    CmuInfoScreen *m_cmuInfo = nullptr;
+    TestSettingsScreen *m_testSettings = nullptr;
+    ReportFormatScreen *m_reportFormat = nullptr;
+    TesterInfoScreen *m_testerInfo = nullptr;
+    AboutScreen *m_about = nullptr;
+    SubmitScreen *m_submit = nullptr;
+    FirmwareScreen *m_firmware = nullptr;
     TFormTestComplete *m_formTestComplete = nullptr;
     QWidget *m_footLine = nullptr;
-    std::unique_ptr<HttpUploader> m_uploader;
     SideModifierTracker *m_modifiers = nullptr;
     HistoryRecording *m_historyRecording = nullptr;
     // While the run's handler is on the stack; a close meanwhile asks the run to end.

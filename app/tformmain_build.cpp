@@ -31,11 +31,7 @@ QFrame *makeQuestionPanel(QWidget *parent, const char *name, int width, int heig
 QFrame *TFormMain::makeScreen(const char *name, int width)
 {
     auto *panel = new QFrame(this);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setGeometry(0, 40, width, 572);
-    setBackgroundColour(panel, palette().color(QPalette::Light).darker(104));
-    setTextColour(panel, Qt::black);
+    makeScreenFrame(panel, name, width);
     return panel;
 }
 

@@ -4,12 +4,14 @@
 
 #include "checkgridview.h"
 #include "checkselection.h"
+#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "datetimepicture.h"
 #include "diagnosticchecks.h"
 #include "dialogs.h"
 #include "gridpainter.h"
 #include "gridpicture.h"
+#include "reportformatscreen.h"
 #include "reportview.h"
 
 #include <QComboBox>
@@ -178,10 +180,10 @@ void TFormMain::CheckGridRunOverviewCellClick(int row, int lap)
 
 QString TFormMain::proposedPictureFileName(const QDateTime &now) const
 {
-    const auto picture = pickDateTimePicture(ComboBoxDateFormat->currentIndex(), ComboBoxTimeFormat->currentIndex(),
+    const auto picture = pickDateTimePicture(m_reportFormat->dateFormatIndex(), m_reportFormat->timeFormatIndex(),
                                              PictureForm::FileName);
     const QString dateTime = picture ? formatDateTime(*picture, now) : QString();
-    return QStringLiteral("SN_") + EditSerialNumber->text() + QStringLiteral("_") + dateTime +
+    return QStringLiteral("SN_") + m_cmuInfo->serialNumber() + QStringLiteral("_") + dateTime +
            QStringLiteral("_overview.png");
 }
 
@@ -192,7 +194,7 @@ void TFormMain::SpeedButtonSavePictureClick()
         filter += QStringLiteral(";;SVG Image (*.svg)");
     const QString path =
         dialogs().saveFileName(this, QStringLiteral("Save Picture"),
-                               reportFolder() + proposedPictureFileName(QDateTime::currentDateTime()),
+                               m_reportFormat->reportFolder() + proposedPictureFileName(QDateTime::currentDateTime()),
                                filter, QStringLiteral("png"));
     if (path.isEmpty())
         return;

@@ -2,6 +2,7 @@
 // construction with 1,000 to 100,000 entries, against the same window without a history and against the
 // former one-entry-at-a-time loading at sizes it can still finish.
 #include "benchrecorder.h"
+#include "controlfinder.h"
 #include "settingsreader.h"
 #include "tablerow.h"
 #include "tformmain.h"
@@ -40,7 +41,7 @@ void WindowStart(benchmark::State &state)
     writeSettings(dir, historyFile(int(state.range(0))));
     for (auto _ : state) {
         TFormMain window(dir.path());
-        if (window.ComboBoxManufacturer->count() != state.range(0))
+        if (control<QComboBox>(&window, "ComboBoxManufacturer")->count() != state.range(0))
             state.SkipWithError("history not loaded");
     }
     state.SetComplexityN(state.range(0));

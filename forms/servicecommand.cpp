@@ -1,17 +1,13 @@
 #include "servicecommand.h"
 
-#include <QComboBox>
-
-QString runSpecialCommand(const QString &command, QComboBox *models)
+QString runSpecialCommand(const QString &command, bool &cmu212Entry)
 {
     if (command == QLatin1String("#ZAV-748 -n")) {
-        if (models->count() == 2)
-            models->addItem(QStringLiteral("CMU-212"));
+        cmu212Entry = true;
         return QStringLiteral("Command executed");
     }
     if (command == QLatin1String("#ZAV-748 -d")) {
-        if (models->count() > 2)
-            models->removeItem(2);
+        cmu212Entry = false;
         return QStringLiteral("Command executed");
     }
     return QStringLiteral("Invalid command");

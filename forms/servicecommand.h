@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QComboBox;
-
-// The two hidden service commands add or remove the third model entry "CMU-212". Returns the answer that
-// replaces the command text.
-QString runSpecialCommand(const QString &command, QComboBox *models);
+// The two hidden service commands add or remove the third model entry "CMU-212" (`cmu212Entry`). Returns the
+// answer that replaces the command text.
+QString runSpecialCommand(const QString &command, bool &cmu212Entry);

@@ -3,6 +3,7 @@
 
 #include "controls.h"
 #include "historyrecording.h"
+#include "mainmenu.h"
 #include "testhistoryscreen.h"
 
 #include <QFrame>
@@ -19,15 +20,15 @@ void TFormMain::buildTestHistory()
     SpeedButtonTestHistoryBack = makeScreenTitle(PanelTestHistory, "SpeedButtonTestHistoryBack",
                                                  "StaticTextTestHistory", QStringLiteral("Test History"));
     TestHistory = new TestHistoryScreen(*this, PanelTestHistory);
+    TestHistory->setObjectName(QStringLiteral("TestHistory"));
     closePanel(PanelTestHistory);
     m_historyRecording = new HistoryRecording(*this);
-    connect(SpeedButtonTestHistory, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestHistoryClick);
     connect(SpeedButtonTestHistoryBack, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
 }
 
 void TFormMain::SpeedButtonTestHistoryClick()
 {
-    closePanel(PanelMainMenu);
+    closePanel(m_mainMenu);
     showPanel(PanelTestHistory);
     // Opened over a finished run, the screen must lie above the run's status strip, which reaches the bottom.
     PanelTestHistory->raise();

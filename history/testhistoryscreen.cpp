@@ -1,17 +1,17 @@
 #include "testhistoryscreen.h"
 
-#include "recordseal.h"
-
 #include "checkgridview.h"
+#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
+#include "eventpump.h"
 #include "historyconnection.h"
 #include "historyexport.h"
 #include "historyquestion.h"
 #include "historyoverview.h"
 #include "historyverify.h"
-#include "eventpump.h"
 #include "historystore.h"
+#include "mainmenu.h"
 #include "programfolder.h"
 #include "recordseal.h"
 #include "reportview.h"
@@ -48,14 +48,6 @@ struct Listing
     QHash<QString, SealState> seals;
 };
 const QString FailureMarker = QStringLiteral("Fail**");
-
-QStringList comboItems(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
 
 QTableWidgetItem *cell(const QString &text)
 {
@@ -232,8 +224,8 @@ void TestHistoryScreen::opened()
         box->addItems(items);
         box->setCurrentText(current);
     };
-    offer(ComboBoxHistoryModel, comboItems(m_form.ComboBoxModel));
-    offer(ComboBoxHistoryAgency, comboItems(m_form.ComboBoxAgency));
+    offer(ComboBoxHistoryModel, m_form.cmuInfo().modelEntries());
+    offer(ComboBoxHistoryAgency, m_form.cmuInfo().historyEntries(HistoryBox::Agency));
     placeControls();
     SpeedButtonHistorySearchClick();
 }
@@ -354,12 +346,9 @@ void TestHistoryScreen::showRecord(const RunRecord &record)
     // Already kept in the history, so closing it loses nothing and asks nothing; a saved PDF is named after its unit.
     setTag(f.RichEditVerboseReport, 1);
     setTag(f.RichEditCondensedReport, 1);
-    {
-        const QSignalBlocker quiet(f.EditSerialNumber);
-        f.EditSerialNumber->setText(record.serialNumber);
-    }
+    f.cmuInfo().setSerialNumberQuietly(record.serialNumber);
     closePanel(m_panel);
-    closePanel(f.PanelMainMenu);
+    closePanel(&f.mainMenu());
     f.ImageNILOLogo->hide();
     f.PanelTop->setEnabled(true);
     f.SpeedButtonMainMenu->setEnabled(true);

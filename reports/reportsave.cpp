@@ -1,11 +1,13 @@
 // Save: the report on screen becomes a PDF file through its report template.
 #include "tformmain.h"
 
+#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "datetimepicture.h"
 #include "dialogs.h"
 #include "eventpump.h"
 #include "programfolder.h"
+#include "reportformatscreen.h"
 #include "reportrenderer.h"
 #include "reportview.h"
 #include "templatereader.h"
@@ -31,10 +33,10 @@ const SavedReportKind Verbose{"verbose_report_template.fr3", "_verbose.pdf", "Ve
 QString TFormMain::proposedReportFileName(const QDateTime &now) const
 {
     const bool terse = RichEditCondensedReport->isVisible();
-    const auto picture = pickDateTimePicture(ComboBoxDateFormat->currentIndex(), ComboBoxTimeFormat->currentIndex(),
+    const auto picture = pickDateTimePicture(m_reportFormat->dateFormatIndex(), m_reportFormat->timeFormatIndex(),
                                              PictureForm::FileName);
     const QString dateTime = picture ? formatDateTime(*picture, now) : QString();
-    return QStringLiteral("SN_") + EditSerialNumber->text() + QStringLiteral("_") + dateTime +
+    return QStringLiteral("SN_") + m_cmuInfo->serialNumber() + QStringLiteral("_") + dateTime +
            QString::fromLatin1(terse ? Terse.suffix : Verbose.suffix);
 }
 
@@ -51,7 +53,7 @@ void TFormMain::ButtonSaveReportClick()
     const QString proposed = proposedReportFileName(QDateTime::currentDateTime());
 
     const QString path =
-        dialogs().saveFileName(this, QStringLiteral("Save Test Report"), reportFolder() + proposed,
+        dialogs().saveFileName(this, QStringLiteral("Save Test Report"), m_reportFormat->reportFolder() + proposed,
                                QStringLiteral("PDF File (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) {
         setTag(view, 0);

@@ -1,6 +1,7 @@
 // Viewing the two reports: the view toggle, stepping through failures, closing a report.
 #include "tformmain.h"
 
+#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "eventlog.h"
 #include "reportview.h"
@@ -61,7 +62,7 @@ void TFormMain::CloseReport_Click()
     if (tagOf(RichEditVerboseReport) != 0 || tagOf(RichEditCondensedReport) != 0) {
         RichEditVerboseReport->hide();
         RichEditCondensedReport->hide();
-        EditSerialNumber->clear();
+        m_cmuInfo->clearSerialNumber();
         PanelTop->setEnabled(true);
         ImageNILOLogo->show();
         PanelStatus->hide();
@@ -84,7 +85,7 @@ void TFormMain::ReportSavedQuestionYes_Click()
     RichEditVerboseReport->hide();
     RichEditCondensedReport->hide();
     closePanel(PanelSaveReportQuestion);
-    EditSerialNumber->clear();
+    m_cmuInfo->clearSerialNumber();
     SpeedButtonStartTest->setEnabled(false);
     PanelTop->setEnabled(true);
     ImageNILOLogo->show();

@@ -1,8 +1,13 @@
 #include "formrunwindow.h"
 
+#include "aboutscreen.h"
+#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
+#include "mainmenu.h"
+#include "reportformatscreen.h"
 #include "reportview.h"
+#include "testsettingsscreen.h"
 #include "tformmain.h"
 #include "tformtestcomplete.h"
 
@@ -29,54 +34,54 @@ void placeCentred(QWidget *panel, int windowWidth, int top)
 
 QString FormRunWindow::modelText() const
 {
-    return m_form.ComboBoxModel->currentText();
+    return m_form.cmuInfo().model();
 }
 
 RunHeader FormRunWindow::headerFields() const
 {
     RunHeader header;
-    header.certification = m_form.testTypeIndex() == 0;
-    header.model = m_form.ComboBoxModel->currentText();
-    header.manufacturer = m_form.ComboBoxManufacturer->currentText();
-    header.serialNumber = m_form.EditSerialNumber->text();
-    header.agency = m_form.ComboBoxAgency->currentText();
-    header.location = m_form.ComboBoxLocation->currentText();
-    header.testedBy = m_form.ComboBoxTestedBy->currentText();
-    header.notes1 = m_form.EditNotes1->text();
-    header.notes2 = m_form.EditNotes2->text();
-    header.softwareVersion = m_form.StaticTextVersion->text();
+    const CmuInfoScreen &unit = m_form.cmuInfo();
+    header.certification = m_form.testSettings().testTypeIndex() == 0;
+    header.model = unit.model();
+    header.manufacturer = unit.manufacturer();
+    header.serialNumber = unit.serialNumber();
+    header.agency = unit.agency();
+    header.location = unit.location();
+    header.testedBy = unit.testedBy();
+    header.notes1 = unit.notes1();
+    header.notes2 = unit.notes2();
+    header.softwareVersion = m_form.aboutScreen().versionText();
     return header;
 }
 
 int FormRunWindow::testTypeIndex() const
 {
-    return m_form.testTypeIndex();
+    return m_form.testSettings().testTypeIndex();
 }
 
 bool FormRunWindow::diagnosticTicked(int item) const
 {
-    const QListWidgetItem *entry = m_form.CheckListBoxDiagnosticTests->item(item);
-    return entry && entry->checkState() == Qt::Checked;
+    return m_form.testSettings().diagnosticTicked(item);
 }
 
 QString FormRunWindow::lapsText() const
 {
-    return m_form.EditLaps->text();
+    return m_form.testSettings().lapsText();
 }
 
 bool FormRunWindow::memoryKeyOption() const
 {
-    return m_form.CheckBoxCabinetMemoryKey->isChecked();
+    return m_form.testSettings().cabinetKey();
 }
 
 int FormRunWindow::dateFormatIndex() const
 {
-    return m_form.ComboBoxDateFormat->currentIndex();
+    return m_form.reportFormat().dateFormatIndex();
 }
 
 int FormRunWindow::timeFormatIndex() const
 {
-    return m_form.ComboBoxTimeFormat->currentIndex();
+    return m_form.reportFormat().timeFormatIndex();
 }
 
 QString FormRunWindow::logFileName() const
@@ -167,7 +172,7 @@ void FormRunWindow::showConnectionFailure()
 {
     TFormMain &f = m_form;
     f.PanelTop->setEnabled(true);
-    f.PanelMainMenu->setEnabled(true);
+    f.m_mainMenu->setEnabled(true);
     f.SpeedButtonCancelTest->setEnabled(false);
     f.SpeedButtonCloseReport->setEnabled(true);
     f.SpeedButtonSaveReport->setEnabled(false);
@@ -255,7 +260,7 @@ void FormRunWindow::handBackAfterCancel()
 {
     TFormMain &f = m_form;
     f.PanelTop->setEnabled(true);
-    f.PanelMainMenu->setEnabled(true);
+    f.m_mainMenu->setEnabled(true);
     f.SpeedButtonReportView->setEnabled(true);
     f.SpeedButtonCloseReport->setEnabled(true);
     f.SpeedButtonSaveReport->setEnabled(true);

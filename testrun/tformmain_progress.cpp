@@ -3,6 +3,7 @@
 
 #include "controls.h"
 #include "eventlog.h"
+#include "mainmenu.h"
 #include "reportview.h"
 
 #include <QApplication>
@@ -75,7 +76,7 @@ void TFormMain::SpeedButtonTestCompletedClick()
     closePanel(PanelTestComplete);
     namedReportView()->show();
     PanelTop->setEnabled(true);
-    PanelMainMenu->setEnabled(true);
+    m_mainMenu->setEnabled(true);
     SpeedButtonReportView->setEnabled(true);
     SpeedButtonCancelTest->setEnabled(false);
     SpeedButtonCloseReport->setEnabled(true);

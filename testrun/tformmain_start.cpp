@@ -1,9 +1,12 @@
 // Starting a run: Start, the two confirmation questions, and the run itself behind the last Yes.
 #include "tformmain.h"
 
+#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "formrunwindow.h"
+#include "mainmenu.h"
 #include "testrun.h"
+#include "testsettingsscreen.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -44,41 +47,33 @@ void TFormMain::StartTest_Click()
     ImageNILOLogo->hide();
     closeEveryScreen();
     hideServiceCommandRow();
-    closePanel(PanelMainMenu);
-    PanelCMUInfo->show();
-    placeQuestion(PanelCMUInfoQuestion, width(), PanelCMUInfo->width(), PanelTop->height() + 10);
-    // Entries longer than their fields are shown from their beginning while the operator checks them.
-    for (QLineEdit *edit : PanelCMUInfo->findChildren<QLineEdit *>())
-        edit->setCursorPosition(0);
-    const int model = ComboBoxModel->currentIndex();
-    const bool verifyModel = model == 1 || model == 2;
-    ImageHVWarning->setVisible(verifyModel);
-    StaticTextHVWarning->setVisible(verifyModel);
+    closePanel(m_mainMenu);
+    m_cmuInfo->show();
+    placeQuestion(PanelCMUInfoQuestion, width(), m_cmuInfo->width(), PanelTop->height() + 10);
+    m_cmuInfo->prepareForConfirmation();
 }
 
 void TFormMain::CMUInfoNo_Click()
 {
     closePanel(PanelCMUInfoQuestion);
-    ImageHVWarning->hide();
-    StaticTextHVWarning->hide();
-    PanelCMUInfo->setEnabled(true);
+    m_cmuInfo->hideModelWarning();
+    m_cmuInfo->setEnabled(true);
     PanelTop->setEnabled(true);
 }
 
 void TFormMain::CMUInfoYes_Click()
 {
     closePanel(PanelCMUInfoQuestion);
-    ImageHVWarning->hide();
-    StaticTextHVWarning->hide();
-    closePanel(PanelCMUInfo);
-    PanelTestSettings->show();
-    placeQuestion(PanelTestSettingsQuestion, width(), PanelTestSettings->width(), PanelTop->height() + 15);
+    m_cmuInfo->hideModelWarning();
+    closePanel(m_cmuInfo);
+    m_testSettings->show();
+    placeQuestion(PanelTestSettingsQuestion, width(), m_testSettings->width(), PanelTop->height() + 15);
 }
 
 void TFormMain::TestSettingsNo_Click()
 {
     closePanel(PanelTestSettingsQuestion);
-    PanelTestSettings->setEnabled(true);
+    m_testSettings->setEnabled(true);
     PanelTop->setEnabled(true);
 }
 

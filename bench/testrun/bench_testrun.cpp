@@ -4,6 +4,7 @@
 // the report in a text document (what the button did before). The tester answers at once on the virtual clock, so every
 // millisecond measured is the program's.
 #include "checknames.h"
+#include "controlfinder.h"
 #include "eventpump.h"
 #include "recordingdialogs.h"
 #include "reportview.h"
@@ -132,9 +133,9 @@ int main(int argc, char **argv)
 
     TFormMain window(folder.path());
     window.show();
-    window.ComboBoxModel->setCurrentIndex(0);
-    window.EditSerialNumber->setText(QStringLiteral("BENCH-1"));
-    window.EditLaps->setText(QString::number(Laps));
+    control<QComboBox>(&window, "ComboBoxModel")->setCurrentIndex(0);
+    control<QLineEdit>(&window, "EditSerialNumber")->setText(QStringLiteral("BENCH-1"));
+    control<QLineEdit>(&window, "EditLaps")->setText(QString::number(Laps));
 
     QElapsedTimer clock;
     // marks[i]: the end of lap i (its last check's result written); marks[0]: the start.
@@ -144,7 +145,7 @@ int main(int argc, char **argv)
     QObject::connect(&window, &TFormMain::checkFinished, [&] {
         if (++checksDone % 21 != 0)
             return;
-        marks.append({clock.nsecsElapsed(), window.RichEditVerboseReport->lineCount()});
+        marks.append({clock.nsecsElapsed(), control<ReportView>(&window, "RichEditVerboseReport")->lineCount()});
         pump.lap = int(marks.size());
         if (marks.size() == Laps + 1)
             peakBeforeEndKiB = peakMemoryKiB();
@@ -152,27 +153,27 @@ int main(int argc, char **argv)
 
     const double cpuBefore = cpuSeconds();
     clock.start();
-    window.SpeedButtonStartTest->click();
-    window.SpeedButtonCMUInfoYes->click();
-    window.SpeedButtonTestSettingsYes->click();
+    control<QToolButton>(&window, "SpeedButtonStartTest")->click();
+    control<QToolButton>(&window, "SpeedButtonCMUInfoYes")->click();
+    control<QToolButton>(&window, "SpeedButtonTestSettingsYes")->click();
     pump.noteGap();
     const qint64 totalMs = clock.elapsed();
     const double runCpu = cpuSeconds() - cpuBefore;
 
-    const int verboseLines = window.RichEditVerboseReport->lineCount();
+    const int verboseLines = control<ReportView>(&window, "RichEditVerboseReport")->lineCount();
     const int checks = Laps * 21;
     // One failure at the very end: each press reads the whole report to find it (the second wraps round).
-    ReportView *verbose = window.RichEditVerboseReport;
+    ReportView *verbose = control<ReportView>(&window, "RichEditVerboseReport");
     verbose->addLine(QStringLiteral("   Check 22: response out of limits   Fail**"));
     verbose->show();
-    window.PanelTop->setEnabled(true);
-    window.SpeedButtonFailures->setEnabled(true);
+    control<QFrame>(&window, "PanelTop")->setEnabled(true);
+    control<QToolButton>(&window, "SpeedButtonFailures")->setEnabled(true);
     QElapsedTimer searchClock;
     searchClock.start();
-    window.SpeedButtonFailures->click();
+    control<QToolButton>(&window, "SpeedButtonFailures")->click();
     const qint64 firstPressUs = searchClock.nsecsElapsed() / 1000;
     searchClock.restart();
-    window.SpeedButtonFailures->click();
+    control<QToolButton>(&window, "SpeedButtonFailures")->click();
     const qint64 nextPressUs = searchClock.nsecsElapsed() / 1000;
     searchClock.restart();
     // Before the peer's document exists, which would count in the peak.
@@ -204,9 +205,11 @@ int main(int argc, char **argv)
     };
 
     std::printf("laps                         %d\n", Laps);
-    std::printf("state                        %s\n", qPrintable(window.StaticTextTestStatus->text()));
+    std::printf("state                        %s\n",
+                qPrintable(control<QLabel>(&window, "StaticTextTestStatus")->text()));
     std::printf("verbose lines                %d\n", verboseLines);
-    std::printf("terse lines                  %d\n", window.RichEditCondensedReport->lineCount());
+    std::printf("terse lines                  %d\n",
+                control<ReportView>(&window, "RichEditCondensedReport")->lineCount());
     std::printf("total program time           %lld ms\n", static_cast<long long>(totalMs));
     std::printf("CPU time of the run           %.2f s\n", runCpu);
     std::printf("program time per check       %.1f us\n", 1000.0 * double(totalMs) / checks);
@@ -243,5 +246,5 @@ int main(int argc, char **argv)
                 verboseLines, double(firstPressUs) / 1000, double(documentSearchUs) / 1000,
                 double(firstPressUs) / double(std::max<qint64>(1, documentSearchUs)), aimVerdict(firstPressUs < 5000));
     setFtdiDriver(nullptr);
-    return window.StaticTextTestStatus->text() == QLatin1String("Completed") ? 0 : 1;
+    return control<QLabel>(&window, "StaticTextTestStatus")->text() == QLatin1String("Completed") ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // the virtual-device path to the simulator on a pseudo-terminal (the peer). Prints the program's CPU time
 // (its UI thread, where libusb's and the serial reads' work happens) per reply line, and each run's wall time
 // beside the wire-time floor: the bytes both ways at ten bits a byte.
+#include "controlfinder.h"
 #include "emulatedusbbus.h"
 #include "isppeer.h"
 #include "recordingdialogs.h"
@@ -50,19 +51,19 @@ RunFigures certify()
     RecordingDialogs dialogs;
     TFormMain window(folder.path());
     window.show();
-    window.ComboBoxModel->setCurrentIndex(0);
-    window.EditSerialNumber->setText(QStringLiteral("BENCH-USB"));
-    window.EditLaps->setText(QString::number(Laps));
+    control<QComboBox>(&window, "ComboBoxModel")->setCurrentIndex(0);
+    control<QLineEdit>(&window, "EditSerialNumber")->setText(QStringLiteral("BENCH-USB"));
+    control<QLineEdit>(&window, "EditLaps")->setText(QString::number(Laps));
     QElapsedTimer clock;
     const double cpuBefore = threadCpuSeconds();
     clock.start();
-    window.SpeedButtonStartTest->click();
-    window.SpeedButtonCMUInfoYes->click();
-    window.SpeedButtonTestSettingsYes->click();
+    control<QToolButton>(&window, "SpeedButtonStartTest")->click();
+    control<QToolButton>(&window, "SpeedButtonCMUInfoYes")->click();
+    control<QToolButton>(&window, "SpeedButtonTestSettingsYes")->click();
     RunFigures figures;
     figures.wallS = double(clock.nsecsElapsed()) / 1e9;
     figures.cpuS = threadCpuSeconds() - cpuBefore;
-    figures.status = window.StaticTextTestStatus->text();
+    figures.status = control<QLabel>(&window, "StaticTextTestStatus")->text();
     return figures;
 }
 } // namespace

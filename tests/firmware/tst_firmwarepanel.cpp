@@ -1,4 +1,5 @@
 // The firmware panel as an operator uses it, against the in-process simulated tester on the virtual clock.
+#include "controlfinder.h"
 #include "eventpump.h"
 #include "hexfilewriter.h"
 #include "recordingdialogs.h"
@@ -69,15 +70,15 @@ private:
     void openPanel()
     {
         TFormMain &w = *m_window;
-        QTest::mouseClick(w.SpeedButtonMainMenu, Qt::LeftButton);
-        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
-        QVERIFY(w.PanelFirmwareUpdate->isVisible());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonMainMenu"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(&w, "PanelFirmwareUpdate")->isVisible());
     }
 
     void selectFile(const QString &path)
     {
         m_dialogs->openAnswer = path;
-        QTest::mouseClick(m_window->SpeedButtonSelectFirmwareFile, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(m_window, "SpeedButtonSelectFirmwareFile"), Qt::LeftButton);
     }
 
     QString writeImage(const QString &name, quint32 base, const QByteArray &bytes)
@@ -119,23 +120,23 @@ private slots:
     void selectFileOffersHexFilesAndAll()
     {
         TFormMain &w = *m_window;
-        w.EditFirmwareFile->setText(QStringLiteral("/old/raz_idu.hex"));
-        w.EditFirmwareUpdate->setText(QStringLiteral("Error: Corrupt firmware file."));
-        w.ImageUpdateFailed->show();
+        control<QLineEdit>(&w, "EditFirmwareFile")->setText(QStringLiteral("/old/raz_idu.hex"));
+        control<QLineEdit>(&w, "EditFirmwareUpdate")->setText(QStringLiteral("Error: Corrupt firmware file."));
+        control<QLabel>(&w, "ImageUpdateFailed")->show();
 
         selectFile(QString());
         QCOMPARE(m_dialogs->openFilters, QStringList{QStringLiteral("*.hex (*.hex);;*.* (All) (*)")});
-        QCOMPARE(w.EditFirmwareFile->text(), QStringLiteral("/old/raz_idu.hex"));
-        QVERIFY(!w.SpeedButtonUpdate->isEnabled());
-        QVERIFY(w.ImageUpdateFailed->isVisible());
-        QCOMPARE(w.EditFirmwareUpdate->text(), QStringLiteral("Error: Corrupt firmware file."));
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareFile")->text(), QStringLiteral("/old/raz_idu.hex"));
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonUpdate")->isEnabled());
+        QVERIFY(control<QLabel>(&w, "ImageUpdateFailed")->isVisible());
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareUpdate")->text(), QStringLiteral("Error: Corrupt firmware file."));
 
         const QString path = m_folder->filePath(QStringLiteral("raz_idu_v3.hex"));
         selectFile(path);
-        QCOMPARE(w.EditFirmwareFile->text(), path);
-        QVERIFY(w.SpeedButtonUpdate->isEnabled());
-        QVERIFY(!w.ImageUpdateFailed->isVisible());
-        QCOMPARE(w.EditFirmwareUpdate->text(), QStringLiteral(" "));
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareFile")->text(), path);
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonUpdate")->isEnabled());
+        QVERIFY(!control<QLabel>(&w, "ImageUpdateFailed")->isVisible());
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareUpdate")->text(), QStringLiteral(" "));
     }
 
     void fileNameRule_data()
@@ -159,19 +160,20 @@ private slots:
         QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("raz_idu")));
         const QByteArray logBefore = logText();
         selectFile(writeImage(name, 0, randomBytes(256, 1)));
-        QTest::mouseClick(w.SpeedButtonUpdate, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonUpdate"), Qt::LeftButton);
 
-        QVERIFY(w.SpeedButtonFirmwarePanelBack->isEnabled());
-        QVERIFY(w.SpeedButtonSelectFirmwareFile->isEnabled());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonFirmwarePanelBack")->isEnabled());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonSelectFirmwareFile")->isEnabled());
         if (accepted) {
-            QCOMPARE(w.EditFirmwareFile->text(), m_folder->filePath(name));
+            QCOMPARE(control<QLineEdit>(&w, "EditFirmwareFile")->text(), m_folder->filePath(name));
             QVERIFY(m_driver->received().startsWith(">9999\n?Synchronized\r\n"));
-            QCOMPARE(w.EditFirmwareUpdate->text(), QStringLiteral("Update complete. Power cycle the VEKO."));
+            QCOMPARE(control<QLineEdit>(&w, "EditFirmwareUpdate")->text(),
+                     QStringLiteral("Update complete. Power cycle the VEKO."));
             return;
         }
-        QCOMPARE(w.EditFirmwareUpdate->text(), QStringLiteral("Invalid file name!"));
-        QVERIFY(w.ImageUpdateFailed->isVisible());
-        QVERIFY(w.SpeedButtonUpdate->isEnabled());
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareUpdate")->text(), QStringLiteral("Invalid file name!"));
+        QVERIFY(control<QLabel>(&w, "ImageUpdateFailed")->isVisible());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonUpdate")->isEnabled());
         QVERIFY(m_driver->openRequests().isEmpty());
         QVERIFY(m_driver->received().isEmpty());
         QCOMPARE(logText(), logBefore);
@@ -223,21 +225,21 @@ private slots:
             text.write(file);
         }
         selectFile(path);
-        w.ImageUpdateFailed->show();
-        QTest::mouseClick(w.SpeedButtonUpdate, Qt::LeftButton);
+        control<QLabel>(&w, "ImageUpdateFailed")->show();
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonUpdate"), Qt::LeftButton);
 
-        QCOMPARE(w.EditFirmwareUpdate->text(), status);
-        QCOMPARE(w.ImageUpdateFailed->isVisible(), status.startsWith(QStringLiteral("Error")));
-        QCOMPARE(w.SpeedButtonUpdate->isEnabled(), updateEnabled);
-        QVERIFY(w.SpeedButtonFirmwarePanelBack->isEnabled());
-        QVERIFY(w.SpeedButtonSelectFirmwareFile->isEnabled());
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareUpdate")->text(), status);
+        QCOMPARE(control<QLabel>(&w, "ImageUpdateFailed")->isVisible(), status.startsWith(QStringLiteral("Error")));
+        QCOMPARE(control<QToolButton>(&w, "SpeedButtonUpdate")->isEnabled(), updateEnabled);
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonFirmwarePanelBack")->isEnabled());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonSelectFirmwareFile")->isEnabled());
         QCOMPARE(m_driver->openDevices(), 0);
         QCOMPARE(logText().contains("Could not open USB on firmware update\r\n"), unplugged);
         if (status.startsWith(QStringLiteral("Update complete"))) {
             QCOMPARE(m_driver->bootloader()->bootloader().flash(), flashImage(0x1000, bytes));
-            QCOMPARE(w.ProgressBarFirmware->maximum(), 3);
-            QCOMPARE(w.ProgressBarFirmware->value(), 3);
-            QCOMPARE(w.ProgressBarFirmware->format(), QStringLiteral("3 of 3 blocks"));
+            QCOMPARE(control<QProgressBar>(&w, "ProgressBarFirmware")->maximum(), 3);
+            QCOMPARE(control<QProgressBar>(&w, "ProgressBarFirmware")->value(), 3);
+            QCOMPARE(control<QProgressBar>(&w, "ProgressBarFirmware")->format(), QStringLiteral("3 of 3 blocks"));
             // The tester answers at once: only the fixed waits pass, 2000 ms for the tester to enter its
             // bootloader, then 300, 500, 2000 (erase) and 100.
             QCOMPARE(m_pump.elapsedMs(), qint64(2000 + 300 + 500 + 2000 + 100));
@@ -253,18 +255,20 @@ private slots:
         QList<int> bars;
         int mostOpen = 0;
         m_pump.onProcessEvents = [&] {
-            states.append({w.SpeedButtonUpdate->isEnabled(), w.SpeedButtonFirmwarePanelBack->isEnabled(),
-                           w.SpeedButtonSelectFirmwareFile->isEnabled()});
-            if (statuses.isEmpty() || statuses.last() != w.EditFirmwareUpdate->text())
-                statuses.append(w.EditFirmwareUpdate->text());
-            if (bars.isEmpty() || bars.last() != w.ProgressBarFirmware->value())
-                bars.append(w.ProgressBarFirmware->value());
+            states.append({control<QToolButton>(&w, "SpeedButtonUpdate")->isEnabled(),
+                           control<QToolButton>(&w, "SpeedButtonFirmwarePanelBack")->isEnabled(),
+                           control<QToolButton>(&w, "SpeedButtonSelectFirmwareFile")->isEnabled()});
+            if (statuses.isEmpty() || statuses.last() != control<QLineEdit>(&w, "EditFirmwareUpdate")->text())
+                statuses.append(control<QLineEdit>(&w, "EditFirmwareUpdate")->text());
+            if (bars.isEmpty() || bars.last() != control<QProgressBar>(&w, "ProgressBarFirmware")->value())
+                bars.append(control<QProgressBar>(&w, "ProgressBarFirmware")->value());
             mostOpen = std::max(mostOpen, m_driver->openDevices());
         };
-        QTest::mouseClick(w.SpeedButtonUpdate, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonUpdate"), Qt::LeftButton);
         m_pump.onProcessEvents = nullptr;
 
-        QCOMPARE(w.EditFirmwareUpdate->text(), QStringLiteral("Update complete. Power cycle the VEKO."));
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareUpdate")->text(),
+                 QStringLiteral("Update complete. Power cycle the VEKO."));
         QVERIFY(!states.isEmpty());
         for (const ControlStates &s : states)
             QVERIFY(!s.update && !s.back && !s.select);
@@ -280,14 +284,14 @@ private slots:
     {
         TFormMain &w = *m_window;
         selectFile(m_folder->filePath(QStringLiteral("raz_idu_missing.hex")));
-        QTest::mouseClick(w.SpeedButtonUpdate, Qt::LeftButton);
-        QVERIFY(w.ImageUpdateFailed->isVisible());
-        QTest::mouseClick(w.SpeedButtonFirmwarePanelBack, Qt::LeftButton);
-        QVERIFY(!w.PanelFirmwareUpdate->isVisible());
-        QCOMPARE(w.EditFirmwareUpdate->text(), QStringLiteral(" "));
-        QCOMPARE(w.EditFirmwareFile->text(), QStringLiteral(" "));
-        QVERIFY(!w.ImageUpdateFailed->isVisibleTo(w.PanelFirmwareUpdate));
-        QVERIFY(!w.SpeedButtonUpdate->isEnabled());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonUpdate"), Qt::LeftButton);
+        QVERIFY(control<QLabel>(&w, "ImageUpdateFailed")->isVisible());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonFirmwarePanelBack"), Qt::LeftButton);
+        QVERIFY(!control<QFrame>(&w, "PanelFirmwareUpdate")->isVisible());
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareUpdate")->text(), QStringLiteral(" "));
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareFile")->text(), QStringLiteral(" "));
+        QVERIFY(!control<QLabel>(&w, "ImageUpdateFailed")->isVisibleTo(control<QFrame>(&w, "PanelFirmwareUpdate")));
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonUpdate")->isEnabled());
     }
 };
 

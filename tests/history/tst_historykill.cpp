@@ -2,6 +2,7 @@
 // window against the simulated tester and is killed (SIGKILL) at a chosen point of the run or in the middle of a
 // chosen write to the program folder; the program started again on that folder has the run in its history
 // exactly once, finished or "interrupted".
+#include "controlfinder.h"
 #include "historyspool.h"
 #include "historystore.h"
 #include "runfixture.h"
@@ -129,7 +130,7 @@ int runChild(int argc, char **argv)
     scenario.failures = {1007};
     RunFixture f(scenario, RunFixture::Tester::InProcess, QString::fromLocal8Bit(folder));
     TFormMain &w = f.window();
-    w.EditLaps->setText(QString::number(Laps));
+    control<QLineEdit>(&w, "EditLaps")->setText(QString::number(Laps));
     f.enterUnit(0, Serial);
     int inSecondLap = 0;
     if (point == "term")

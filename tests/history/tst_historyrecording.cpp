@@ -1,6 +1,7 @@
 // Whole runs through the real window: each run is recorded when it ends, a server that goes away spools
 // the record, and the Test History screen finds, opens, exports and charts what was recorded.
 #include "checkgridview.h"
+#include "controlfinder.h"
 #include "fulldisk.h"
 #include "gridgeometry.h"
 #include "historyrecorder.h"
@@ -79,9 +80,9 @@ void writeConf(RunFixture &f, const QByteArray &text)
 void closeFinishedRun(RunFixture &f)
 {
     TFormMain &w = f.window();
-    f.click(w.SpeedButtonTestCompleted);
-    f.click(w.SpeedButtonCloseReport);
-    f.click(w.SpeedButtonReportSavedYes);
+    f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
+    f.click(control<QToolButton>(&w, "SpeedButtonCloseReport"));
+    f.click(control<QToolButton>(&w, "SpeedButtonReportSavedYes"));
 }
 
 HistoryConnection postgresAt(const PostgresServer &server)
@@ -200,8 +201,8 @@ private slots:
         RunFixture f(scenario);
         TFormMain &w = f.window();
         tickDiagnostics(w, {0, 5, 20});
-        w.EditLaps->setText("2");
-        w.EditNotes1->setText("Kreuzung \"Süd\", Schrank 3");
+        control<QLineEdit>(&w, "EditLaps")->setText("2");
+        control<QLineEdit>(&w, "EditNotes1")->setText("Kreuzung \"Süd\", Schrank 3");
         f.enterUnit(0, "LV-2026-0117");
         QList<CheckResult> verdicts;
         QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) { verdicts << r; });
@@ -214,7 +215,7 @@ private slots:
         const auto record = store.load(runs.first().runId);
         QVERIFY(record);
         QCOMPARE(record->serialNumber, QStringLiteral("LV-2026-0117"));
-        QCOMPARE(record->model, w.ComboBoxModel->itemText(0));
+        QCOMPARE(record->model, control<QComboBox>(&w, "ComboBoxModel")->itemText(0));
         QCOMPARE(record->notes1, QStringLiteral("Kreuzung \"Süd\", Schrank 3"));
         QCOMPARE(record->testerSerial, QStringLiteral("5000-10234"));
         QCOMPARE(record->testerFirmware, QStringLiteral("V2.14"));
@@ -310,8 +311,8 @@ private slots:
         TFormMain &w = f.window();
         if (ending == "cancel")
             f.operatorAction = once(f, ">1007", [&] {
-                f.click(w.SpeedButtonCancelTest);
-                f.click(w.SpeedButtonAbortTestYes);
+                f.click(control<QToolButton>(&w, "SpeedButtonCancelTest"));
+                f.click(control<QToolButton>(&w, "SpeedButtonAbortTestYes"));
             });
         if (ending == "close")
             f.operatorAction = once(f, ">1007", [&] { w.close(); });
@@ -338,7 +339,7 @@ private slots:
         f.operatorAction = once(f, ">1010", [&] { QVERIFY(server.stop()); });
         f.runTest();
         QCOMPARE(f.mistakes.join(", "), QString());
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
         QCOMPARE(f.powerDownDialogs, 2);
         QVERIFY2(f.dialogs().messages.isEmpty(), qPrintable(f.dialogs().messages.join('|')));
         const QLabel *status = w.findChild<QLabel *>("StaticTextHistorySpool");
@@ -370,9 +371,10 @@ private slots:
         QCOMPARE(verdict.benches.first().held, 2);
         // Its first search after the server came back finds both runs.
         closeFinishedRun(f);
-        f.click(w.SpeedButtonMainMenu);
-        f.click(w.SpeedButtonTestHistory);
-        QCOMPARE(w.TestHistory->StaticTextHistoryStatus->text(), QStringLiteral("2 run(s)"));
+        f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
+        f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
+        QCOMPARE(control<TestHistoryScreen>(&w, "TestHistory")->StaticTextHistoryStatus->text(),
+                 QStringLiteral("2 run(s)"));
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 
@@ -460,7 +462,7 @@ private slots:
                  QStringLiteral("1 run record waits to be sent to the test history"));
         closeFinishedRun(f);
 
-        TestHistoryScreen &s = *w.TestHistory;
+        TestHistoryScreen &s = *control<TestHistoryScreen>(&w, "TestHistory");
         // While the screen waits for its answer, which is while it offers Cancel.
         PumpGaps searching;
         bool cancelSeen = false;
@@ -470,8 +472,8 @@ private slots:
             cancelSeen = cancelSeen || s.SpeedButtonHistoryCancel->isVisible();
             searching.pumped();
         };
-        f.click(w.SpeedButtonMainMenu);
-        f.click(w.SpeedButtonTestHistory);
+        f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
+        f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         const qint64 waited = searching.elapsed();
         QVERIFY2(waited >= 2000 && waited < 15000, qPrintable(QString::number(waited)));
         QVERIFY2(searching.longest() < 100,
@@ -729,8 +731,8 @@ private slots:
         f.enterUnit(0, "SN-SECRET");
         f.runTest();
         closeFinishedRun(f);
-        f.click(w.SpeedButtonMainMenu);
-        f.click(w.SpeedButtonTestHistory);
+        f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
+        f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         QCOMPARE(f.mistakes.join(", "), QString());
         HistoryConnection direct = postgresAt(server);
         QCOMPARE(everyRun(direct).size(), reachable ? 1 : 0);
@@ -762,7 +764,8 @@ private slots:
                 }
             }
         }
-        texts << f.dialogs().messages << w.RichEditVerboseReport->lines() << w.RichEditCondensedReport->lines();
+        texts << f.dialogs().messages << control<ReportView>(&w, "RichEditVerboseReport")->lines()
+              << control<ReportView>(&w, "RichEditCondensedReport")->lines();
         QCOMPARE(texts.filter(password), QStringList());
         // The parts of a password split at its ';' are not shown either.
         for (const QString &part : password.split(';', Qt::SkipEmptyParts)) {
@@ -793,11 +796,12 @@ private slots:
         closeFinishedRun(f);
         QCOMPARE(f.mistakes.join(", "), QString());
 
-        f.click(w.SpeedButtonMainMenu);
-        QVERIFY(w.SpeedButtonTestHistory->y() > w.SpeedButtonAbout->y());
-        f.click(w.SpeedButtonTestHistory);
-        TestHistoryScreen &s = *w.TestHistory;
-        QVERIFY(w.PanelTestHistory->isVisible());
+        f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonTestHistory")->y() >
+                control<QToolButton>(&w, "SpeedButtonAbout")->y());
+        f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
+        TestHistoryScreen &s = *control<TestHistoryScreen>(&w, "TestHistory");
+        QVERIFY(control<QFrame>(&w, "PanelTestHistory")->isVisible());
         QCOMPARE(s.TableWidgetHistory->rowCount(), 2);
         QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("LV-70, \"east\""));
         QCOMPARE(s.TableWidgetHistory->item(0, 7)->text(), QStringLiteral("failed"));
@@ -828,27 +832,30 @@ private slots:
 
         // Opened read-only into the report views, with the viewing buttons of a finished run.
         s.TableWidgetHistory->selectRow(0);
-        w.RichEditVerboseReport->clearLines();
+        control<ReportView>(&w, "RichEditVerboseReport")->clearLines();
         f.click(s.SpeedButtonHistoryOpen);
-        QVERIFY(!w.PanelTestHistory->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelTestHistory")->isVisible());
         QVERIFY(w.namedReportView()->isVisible());
-        const QStringList opened = w.RichEditVerboseReport->lines();
-        QTest::keyClicks(w.RichEditVerboseReport, "typed");
-        QTest::keyClick(w.RichEditVerboseReport, Qt::Key_Delete);
-        QCOMPARE(w.RichEditVerboseReport->lines(), opened);
-        QCOMPARE(w.EditSerialNumber->text(), QStringLiteral("LV-70, \"east\""));
-        QVERIFY(w.SpeedButtonFailures->isEnabled());
-        QVERIFY(w.SpeedButtonSaveReport->isEnabled());
-        QVERIFY(!w.SpeedButtonStartTest->isEnabled());
+        const QStringList opened = control<ReportView>(&w, "RichEditVerboseReport")->lines();
+        QTest::keyClicks(control<ReportView>(&w, "RichEditVerboseReport"), "typed");
+        QTest::keyClick(control<ReportView>(&w, "RichEditVerboseReport"), Qt::Key_Delete);
+        QCOMPARE(control<ReportView>(&w, "RichEditVerboseReport")->lines(), opened);
+        QCOMPARE(control<QLineEdit>(&w, "EditSerialNumber")->text(), QStringLiteral("LV-70, \"east\""));
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonFailures")->isEnabled());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonSaveReport")->isEnabled());
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonStartTest")->isEnabled());
         QStringList texts;
-        for (int i = 0; i < w.RichEditVerboseReport->lineCount(); ++i)
-            texts << w.RichEditVerboseReport->lineText(i);
+        for (int i = 0; i < control<ReportView>(&w, "RichEditVerboseReport")->lineCount(); ++i)
+            texts << control<ReportView>(&w, "RichEditVerboseReport")->lineText(i);
         QCOMPARE(texts.join("\r\n") + "\r\n", QString::fromLatin1(f.fileBytes("lastreport_verbose.txt")));
-        QVERIFY(RunFixture::dump(w.RichEditVerboseReport).filter("Fail**").first().startsWith("R "));
-        f.click(w.SpeedButtonReportView);
-        QVERIFY(w.RichEditCondensedReport->isVisible());
-        f.click(w.SpeedButtonCloseReport);
-        QVERIFY(!w.PanelSaveReportQuestion->isVisible());
+        QVERIFY(RunFixture::dump(control<ReportView>(&w, "RichEditVerboseReport"))
+                    .filter("Fail**")
+                    .first()
+                    .startsWith("R "));
+        f.click(control<QToolButton>(&w, "SpeedButtonReportView"));
+        QVERIFY(control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
+        f.click(control<QToolButton>(&w, "SpeedButtonCloseReport"));
+        QVERIFY(!control<QFrame>(&w, "PanelSaveReportQuestion")->isVisible());
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 
@@ -1004,7 +1011,7 @@ private slots:
         QVERIFY(key);
         QCOMPARE(w.historyRecording()->benchFingerprint(), key->fingerprint());
         w.About_HLClick();
-        const QString about = w.StaticTextBenchKey->text();
+        const QString about = control<QLabel>(&w, "StaticTextBenchKey")->text();
         QVERIFY2(about.startsWith("Bench key fingerprint:\n" + key->fingerprint().left(16) + '\n'), qPrintable(about));
         QCOMPARE(about.split('\n').mid(1).join(QString()), key->fingerprint());
 
@@ -1025,14 +1032,14 @@ private slots:
         f.enterUnit(0, "LV-34");
         f.runTest();
         closeFinishedRun(f);
-        f.click(w.SpeedButtonMainMenu);
-        f.click(w.SpeedButtonTestHistory);
-        f.click(w.TestHistory->SpeedButtonHistoryOpen);
-        QVERIFY(w.PanelStatus->isVisible());
-        f.click(w.SpeedButtonMainMenu);
-        f.click(w.SpeedButtonTestHistory);
+        f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
+        f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
+        f.click(control<TestHistoryScreen>(&w, "TestHistory")->SpeedButtonHistoryOpen);
+        QVERIFY(control<QFrame>(&w, "PanelStatus")->isVisible());
+        f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
+        f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         QCOMPARE(f.mistakes.join(", "), QString());
-        const TestHistoryScreen &screen = *w.TestHistory;
+        const TestHistoryScreen &screen = *control<TestHistoryScreen>(&w, "TestHistory");
         for (QWidget *control : std::initializer_list<QWidget *>{
                  screen.SpeedButtonHistoryOpen, screen.SpeedButtonHistoryExport, screen.SpeedButtonHistoryChart,
                  screen.StaticTextHistoryStatus, screen.TableWidgetHistory}) {
@@ -1051,18 +1058,18 @@ private slots:
         RunFixture f(scenario);
         TFormMain &w = f.window();
         tickDiagnostics(w, {0, 5, 20});
-        w.EditLaps->setText("3");
+        control<QLineEdit>(&w, "EditLaps")->setText("3");
         f.enterUnit(0, "LV-33");
         QList<CheckResult> live;
         QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) { live << r; });
         f.runTest();
         closeFinishedRun(f);
-        w.CheckGridRunOverview->setGrid(CheckGrid());
+        control<CheckGridView>(&w, "CheckGridRunOverview")->setGrid(CheckGrid());
 
-        f.click(w.SpeedButtonMainMenu);
-        f.click(w.SpeedButtonTestHistory);
-        f.click(w.TestHistory->SpeedButtonHistoryOpen);
-        const CheckGrid &grid = w.CheckGridRunOverview->grid();
+        f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
+        f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
+        f.click(control<TestHistoryScreen>(&w, "TestHistory")->SpeedButtonHistoryOpen);
+        const CheckGrid &grid = control<CheckGridView>(&w, "CheckGridRunOverview")->grid();
         QCOMPARE(grid.lapCount(), 3);
         QStringList cells;
         for (int row = 0; row < grid.rowCount(); ++row) {
@@ -1082,29 +1089,30 @@ private slots:
             QCOMPARE(grid.lines(row, r.lap).count, r.verboseLineCount);
         }
 
-        QVERIFY(w.SpeedButtonOverview->isEnabled());
-        f.click(w.SpeedButtonOverview);
-        QVERIFY(w.PanelRunOverview->isVisible());
-        const GridGeometry geometry = w.CheckGridRunOverview->geometryNow();
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonOverview")->isEnabled());
+        f.click(control<QToolButton>(&w, "SpeedButtonOverview"));
+        QVERIFY(control<QFrame>(&w, "PanelRunOverview")->isVisible());
+        const GridGeometry geometry = control<CheckGridView>(&w, "CheckGridRunOverview")->geometryNow();
         const int row = grid.rowOfCommand(1022);
-        QTest::mouseClick(w.CheckGridRunOverview, Qt::LeftButton, Qt::NoModifier,
+        QTest::mouseClick(control<CheckGridView>(&w, "CheckGridRunOverview"), Qt::LeftButton, Qt::NoModifier,
                           geometry.cellRect(row, geometry.columns().columnOf(1)).center());
-        QVERIFY(!w.PanelRunOverview->isVisible());
-        QVERIFY(w.RichEditVerboseReport->isVisible());
-        const QString selected = w.RichEditVerboseReport->selectedText();
+        QVERIFY(!control<QFrame>(&w, "PanelRunOverview")->isVisible());
+        QVERIFY(control<ReportView>(&w, "RichEditVerboseReport")->isVisible());
+        const QString selected = control<ReportView>(&w, "RichEditVerboseReport")->selectedText();
         QCOMPARE(selected,
                  QStringLiteral("Short YEL Detect Test\n   Short YEL Detect: response out of limits   Fail**"));
-        const QStringList lines = w.RichEditVerboseReport->lines();
+        const QStringList lines = control<ReportView>(&w, "RichEditVerboseReport")->lines();
         const int lap2 = int(lines.indexOf("Lap 2 of 3"));
         const int lap3 = int(lines.indexOf("Lap 3 of 3"));
-        const int at = w.RichEditVerboseReport->lineAt(w.RichEditVerboseReport->selectionStart());
+        const int at = control<ReportView>(&w, "RichEditVerboseReport")
+                           ->lineAt(control<ReportView>(&w, "RichEditVerboseReport")->selectionStart());
         QVERIFY2(at > lap2 && at < lap3, qPrintable(QStringLiteral("%1 %2 %3").arg(lap2).arg(at).arg(lap3)));
 
-        f.click(w.SpeedButtonOverview);
+        f.click(control<QToolButton>(&w, "SpeedButtonOverview"));
         f.dialogs().saveAnswer = f.folder() + "past.png";
-        f.click(w.SpeedButtonSavePicture);
+        f.click(control<QToolButton>(&w, "SpeedButtonSavePicture"));
         QVERIFY(!QImage(f.dialogs().saveAnswer).isNull());
-        QCOMPARE(w.StaticTextPictureSaved->text(), "Picture saved: " + f.dialogs().saveAnswer);
+        QCOMPARE(control<QLabel>(&w, "StaticTextPictureSaved")->text(), "Picture saved: " + f.dialogs().saveAnswer);
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 };

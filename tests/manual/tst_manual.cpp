@@ -12,10 +12,10 @@
 #include <QTest>
 
 namespace {
-const QStringList ProgramFolders = {QStringLiteral("app"),      QStringLiteral("core"),    QStringLiteral("forms"),
-                                    QStringLiteral("tester"),   QStringLiteral("testrun"), QStringLiteral("reports"),
-                                    QStringLiteral("firmware"), QStringLiteral("submit"),  QStringLiteral("history"),
-                                    QStringLiteral("overview")};
+const QStringList ProgramFolders = {
+    QStringLiteral("app"),    QStringLiteral("app/uicontrols"), QStringLiteral("core"),    QStringLiteral("forms"),
+    QStringLiteral("tester"), QStringLiteral("testrun"),        QStringLiteral("reports"), QStringLiteral("firmware"),
+    QStringLiteral("submit"), QStringLiteral("history"),        QStringLiteral("overview")};
 const QString TroubleshootingHeading = QStringLiteral("# Troubleshooting");
 
 QString sourceDir()

@@ -1,10 +1,12 @@
 // The run overview in the real window: filled live by a run against the in-process simulated tester, shown
 // over the report area by its toggle, a click on a cell opening the check's lines, and Save Picture.
 #include "checkgridview.h"
+#include "controlfinder.h"
 #include "diagnosticchecks.h"
-#include "gridpainter.h"
 #include "gridgeometry.h"
+#include "gridpainter.h"
 #include "gridpicture.h"
+#include "reportformatscreen.h"
 #include "reportview.h"
 #include "runfixture.h"
 #include "tformmain.h"
@@ -51,11 +53,11 @@ struct FinishedRun
     {
         TFormMain &w = fixture.window();
         tickDiagnostics(w, {0, 5, 20});
-        w.EditLaps->setText(QString::number(laps));
+        control<QLineEdit>(&w, "EditLaps")->setText(QString::number(laps));
         fixture.enterUnit(0);
         QObject::connect(&w, &TFormMain::checkFinished, [this](const CheckResult &r) { results << r; });
         fixture.runTest();
-        fixture.click(w.SpeedButtonTestCompleted);
+        fixture.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
     }
     static Scenario failing()
     {
@@ -86,18 +88,19 @@ private slots:
     {
         RunFixture f(FinishedRun::failing());
         TFormMain &w = f.window();
-        QVERIFY(!w.SpeedButtonOverview->isEnabled());
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonOverview")->isEnabled());
         tickDiagnostics(w, {0, 5, 20});
-        w.EditLaps->setText("3");
+        control<QLineEdit>(&w, "EditLaps")->setText("3");
         f.enterUnit(0);
         QList<QStringList> seen;
         bool shownDuringRun = false;
         f.operatorAction = [&] {
-            if (w.SpeedButtonOverview->isEnabled() && !w.SpeedButtonOverview->isChecked() &&
-                w.RichEditVerboseReport->isVisible())
-                f.click(w.SpeedButtonOverview);
-            shownDuringRun = shownDuringRun || w.PanelRunOverview->isVisible();
-            const QStringList now = gridText(w.CheckGridRunOverview->grid());
+            if (control<QToolButton>(&w, "SpeedButtonOverview")->isEnabled() &&
+                !control<QToolButton>(&w, "SpeedButtonOverview")->isChecked() &&
+                control<ReportView>(&w, "RichEditVerboseReport")->isVisible())
+                f.click(control<QToolButton>(&w, "SpeedButtonOverview"));
+            shownDuringRun = shownDuringRun || control<QFrame>(&w, "PanelRunOverview")->isVisible();
+            const QStringList now = gridText(control<CheckGridView>(&w, "CheckGridRunOverview")->grid());
             if (!now.isEmpty() && (seen.isEmpty() || seen.last() != now))
                 seen << now;
         };
@@ -112,50 +115,55 @@ private slots:
         for (int i = 1; i < seen.size(); ++i)
             QVERIFY(cellsDone(seen.at(i)) > cellsDone(seen.at(i - 1)));
         const QStringList final{"1002 GGG", "1007 RRR", "1022 RRR"};
-        QCOMPARE(gridText(w.CheckGridRunOverview->grid()), final);
+        QCOMPARE(gridText(control<CheckGridView>(&w, "CheckGridRunOverview")->grid()), final);
 
         // Rows carry the checks' names as the terse report gives them.
-        const QStringList terse = w.RichEditCondensedReport->lines();
+        const QStringList terse = control<ReportView>(&w, "RichEditCondensedReport")->lines();
         for (int row = 0; row < 3; ++row) {
-            const QString name = w.CheckGridRunOverview->grid().row(row).name;
+            const QString name = control<CheckGridView>(&w, "CheckGridRunOverview")->grid().row(row).name;
             QVERIFY2(!name.isEmpty() && terse.filter(name).size() >= 3, qPrintable(name));
         }
 
         // The completion panel stands alone; its OK brings the overview back over the report area.
-        QVERIFY(w.PanelTestComplete->isVisible());
-        QVERIFY(!w.PanelRunOverview->isVisible());
-        f.click(w.SpeedButtonTestCompleted);
-        QVERIFY(w.PanelRunOverview->isVisible());
-        QCOMPARE(w.PanelRunOverview->geometry(), w.RichEditVerboseReport->geometry());
+        QVERIFY(control<QFrame>(&w, "PanelTestComplete")->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelRunOverview")->isVisible());
+        f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
+        QVERIFY(control<QFrame>(&w, "PanelRunOverview")->isVisible());
+        QCOMPARE(control<QFrame>(&w, "PanelRunOverview")->geometry(),
+                 control<ReportView>(&w, "RichEditVerboseReport")->geometry());
     }
 
     void toggleAndReportButtons()
     {
         FinishedRun run(2);
         TFormMain &w = run.fixture.window();
-        QVERIFY(w.SpeedButtonOverview->isEnabled());
-        QVERIFY(!w.PanelRunOverview->isVisible());
-        run.fixture.click(w.SpeedButtonOverview);
-        QVERIFY(w.PanelRunOverview->isVisible());
-        QVERIFY(w.SpeedButtonSavePicture->isVisible());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonOverview")->isEnabled());
+        QVERIFY(!control<QFrame>(&w, "PanelRunOverview")->isVisible());
+        run.fixture.click(control<QToolButton>(&w, "SpeedButtonOverview"));
+        QVERIFY(control<QFrame>(&w, "PanelRunOverview")->isVisible());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonSavePicture")->isVisible());
         // The report button shows a report again, switching as it always does.
-        run.fixture.click(w.SpeedButtonReportView);
-        QVERIFY(!w.PanelRunOverview->isVisible());
-        QVERIFY(!w.SpeedButtonOverview->isChecked());
-        QCOMPARE(w.SpeedButtonReportView->text(), QStringLiteral("Terse"));
-        QVERIFY(w.RichEditCondensedReport->isVisible());
-        run.fixture.click(w.SpeedButtonOverview);
-        QVERIFY(w.PanelRunOverview->isVisible());
-        run.fixture.click(w.SpeedButtonFailures);
-        QVERIFY(!w.PanelRunOverview->isVisible());
+        run.fixture.click(control<QToolButton>(&w, "SpeedButtonReportView"));
+        QVERIFY(!control<QFrame>(&w, "PanelRunOverview")->isVisible());
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonOverview")->isChecked());
+        QCOMPARE(control<QToolButton>(&w, "SpeedButtonReportView")->text(), QStringLiteral("Terse"));
+        QVERIFY(control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
+        run.fixture.click(control<QToolButton>(&w, "SpeedButtonOverview"));
+        QVERIFY(control<QFrame>(&w, "PanelRunOverview")->isVisible());
+        run.fixture.click(control<QToolButton>(&w, "SpeedButtonFailures"));
+        QVERIFY(!control<QFrame>(&w, "PanelRunOverview")->isVisible());
 
         // It keeps to the report area, and its toggle to the end of the top bar, as the window grows.
-        run.fixture.click(w.SpeedButtonOverview);
+        run.fixture.click(control<QToolButton>(&w, "SpeedButtonOverview"));
         w.resize(1000, 720);
-        QCOMPARE(w.PanelRunOverview->geometry(), w.RichEditVerboseReport->geometry());
-        QCOMPARE(w.PanelRunOverview->geometry().bottom(), w.PanelStatus->y() - 1);
-        QCOMPARE(w.SpeedButtonOverview->geometry().right(), w.PanelTop->width() - 4);
-        QVERIFY(w.SpeedButtonOverview->x() > w.SpeedButtonFailures->geometry().right());
+        QCOMPARE(control<QFrame>(&w, "PanelRunOverview")->geometry(),
+                 control<ReportView>(&w, "RichEditVerboseReport")->geometry());
+        QCOMPARE(control<QFrame>(&w, "PanelRunOverview")->geometry().bottom(),
+                 control<QFrame>(&w, "PanelStatus")->y() - 1);
+        QCOMPARE(control<QToolButton>(&w, "SpeedButtonOverview")->geometry().right(),
+                 control<QFrame>(&w, "PanelTop")->width() - 4);
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonOverview")->x() >
+                control<QToolButton>(&w, "SpeedButtonFailures")->geometry().right());
         QVERIFY(run.fixture.mistakes.isEmpty());
     }
 
@@ -164,20 +172,21 @@ private slots:
         FinishedRun run(2);
         RunFixture &f = run.fixture;
         TFormMain &w = f.window();
-        f.click(w.SpeedButtonCloseReport);
-        f.click(w.SpeedButtonReportSavedYes);
-        QVERIFY(!w.SpeedButtonOverview->isEnabled());
+        f.click(control<QToolButton>(&w, "SpeedButtonCloseReport"));
+        f.click(control<QToolButton>(&w, "SpeedButtonReportSavedYes"));
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonOverview")->isEnabled());
         tickDiagnostics(w, {0, 1});
-        w.EditLaps->setText("1");
+        control<QLineEdit>(&w, "EditLaps")->setText("1");
         f.enterUnit(0);
         QStringList atFirstPump;
         f.operatorAction = [&] {
             if (atFirstPump.isEmpty())
-                atFirstPump = gridText(w.CheckGridRunOverview->grid());
+                atFirstPump = gridText(control<CheckGridView>(&w, "CheckGridRunOverview")->grid());
         };
         f.runTest();
         QCOMPARE(atFirstPump, QStringList({"1002 .", "1003 ."}));
-        QCOMPARE(gridText(w.CheckGridRunOverview->grid()), QStringList({"1002 G", "1003 G"}));
+        QCOMPARE(gridText(control<CheckGridView>(&w, "CheckGridRunOverview")->grid()),
+                 QStringList({"1002 G", "1003 G"}));
         QVERIFY(f.mistakes.isEmpty());
     }
 
@@ -197,24 +206,25 @@ private slots:
         FinishedRun run(2);
         TFormMain &w = run.fixture.window();
         // From the terse report: the click brings the verbose one.
-        run.fixture.click(w.SpeedButtonReportView);
-        run.fixture.click(w.SpeedButtonOverview);
-        const CheckGrid &grid = w.CheckGridRunOverview->grid();
-        const GridGeometry geometry = w.CheckGridRunOverview->geometryNow();
+        run.fixture.click(control<QToolButton>(&w, "SpeedButtonReportView"));
+        run.fixture.click(control<QToolButton>(&w, "SpeedButtonOverview"));
+        const CheckGrid &grid = control<CheckGridView>(&w, "CheckGridRunOverview")->grid();
+        const GridGeometry geometry = control<CheckGridView>(&w, "CheckGridRunOverview")->geometryNow();
         const int row = grid.rowOfCommand(command);
         const QPoint cell = geometry.cellRect(row, geometry.columns().columnOf(lap)).center();
-        QTest::mouseClick(w.CheckGridRunOverview, Qt::LeftButton, Qt::NoModifier, cell);
+        QTest::mouseClick(control<CheckGridView>(&w, "CheckGridRunOverview"), Qt::LeftButton, Qt::NoModifier, cell);
 
-        QVERIFY(!w.PanelRunOverview->isVisible());
-        QVERIFY(!w.SpeedButtonOverview->isChecked());
-        QVERIFY(w.RichEditVerboseReport->isVisible());
-        QVERIFY(!w.RichEditCondensedReport->isVisible());
-        QCOMPARE(w.SpeedButtonReportView->text(), QStringLiteral("Verbose"));
+        QVERIFY(!control<QFrame>(&w, "PanelRunOverview")->isVisible());
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonOverview")->isChecked());
+        QVERIFY(control<ReportView>(&w, "RichEditVerboseReport")->isVisible());
+        QVERIFY(!control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
+        QCOMPARE(control<QToolButton>(&w, "SpeedButtonReportView")->text(), QStringLiteral("Verbose"));
         const CheckResult result = run.result(lap, command);
         QVERIFY(result.verboseLineCount > 0);
-        const QStringList expected =
-            w.RichEditVerboseReport->lines().mid(result.firstVerboseLine, result.verboseLineCount);
-        const QString selected = w.RichEditVerboseReport->selectedText();
+        const QStringList expected = control<ReportView>(&w, "RichEditVerboseReport")
+                                         ->lines()
+                                         .mid(result.firstVerboseLine, result.verboseLineCount);
+        const QString selected = control<ReportView>(&w, "RichEditVerboseReport")->selectedText();
         QCOMPARE(selected, expected.join('\n'));
         QCOMPARE(selected.contains("Fail**"), !result.passed);
         QVERIFY(selected.contains(result.name));
@@ -230,20 +240,20 @@ private slots:
         QStringList namesAtStart;
         QStringList expected;
         QObject::connect(&w, &TFormMain::runStarted, [&] {
-            const CheckGrid &grid = w.CheckGridRunOverview->grid();
+            const CheckGrid &grid = control<CheckGridView>(&w, "CheckGridRunOverview")->grid();
             for (int row = 0; row < grid.rowCount(); ++row) {
                 namesAtStart << grid.row(row).name;
                 expected << diagnosticCheckNames().value(grid.row(row).checkIndex - 2);
             }
         });
         f.runTest();
-        f.click(w.SpeedButtonTestCompleted);
+        f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
         QVERIFY(namesAtStart.size() >= 21);
         QCOMPARE(namesAtStart, expected);
 
-        f.click(w.SpeedButtonOverview);
-        QVERIFY(w.CheckGridRunOverview->isVisible());
-        const CheckGrid &grid = w.CheckGridRunOverview->grid();
+        f.click(control<QToolButton>(&w, "SpeedButtonOverview"));
+        QVERIFY(control<CheckGridView>(&w, "CheckGridRunOverview")->isVisible());
+        const CheckGrid &grid = control<CheckGridView>(&w, "CheckGridRunOverview")->grid();
         const auto cutNames = [&](const GridGeometry &geometry, const QFont &base) {
             const QFontMetrics metrics(gridLabelFont(base, geometry.rowHeight()));
             QStringList cut;
@@ -253,7 +263,8 @@ private slots:
             }
             return cut;
         };
-        const QStringList cutOnScreen = cutNames(w.CheckGridRunOverview->geometryNow(), w.CheckGridRunOverview->font());
+        const QStringList cutOnScreen = cutNames(control<CheckGridView>(&w, "CheckGridRunOverview")->geometryNow(),
+                                                 control<CheckGridView>(&w, "CheckGridRunOverview")->font());
         QVERIFY2(cutOnScreen.isEmpty(), qPrintable(cutOnScreen.join(", ")));
         const QSize pictureSize = GridGeometry::pictureSize(grid.rowCount(), grid.lapCount(), pictureMetrics(grid));
         QCOMPARE(renderGridImage(grid).size(), pictureSize);
@@ -268,7 +279,7 @@ private slots:
         RunFixture f(FinishedRun::failing());
         TFormMain &w = f.window();
         tickDiagnostics(w, {0, 5, 20});
-        w.EditLaps->setText("6");
+        control<QLineEdit>(&w, "EditLaps")->setText("6");
         f.enterUnit(0);
         CheckResult picked;
         QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) {
@@ -277,20 +288,21 @@ private slots:
         });
         bool clicked = false;
         f.operatorAction = [&] {
-            if (clicked || picked.verboseLineCount == 0 || !w.RichEditVerboseReport->isVisible())
+            if (clicked || picked.verboseLineCount == 0 ||
+                !control<ReportView>(&w, "RichEditVerboseReport")->isVisible())
                 return;
             clicked = true;
-            f.click(w.SpeedButtonOverview);
-            const GridGeometry geometry = w.CheckGridRunOverview->geometryNow();
-            const int row = w.CheckGridRunOverview->grid().rowOfCommand(1007);
-            QTest::mouseClick(w.CheckGridRunOverview, Qt::LeftButton, Qt::NoModifier,
+            f.click(control<QToolButton>(&w, "SpeedButtonOverview"));
+            const GridGeometry geometry = control<CheckGridView>(&w, "CheckGridRunOverview")->geometryNow();
+            const int row = control<CheckGridView>(&w, "CheckGridRunOverview")->grid().rowOfCommand(1007);
+            QTest::mouseClick(control<CheckGridView>(&w, "CheckGridRunOverview"), Qt::LeftButton, Qt::NoModifier,
                               geometry.cellRect(row, geometry.columns().columnOf(0)).center());
         };
         f.runTest();
         f.operatorAction = nullptr;
         QVERIFY(clicked);
-        f.click(w.SpeedButtonTestCompleted);
-        ReportView *view = w.RichEditVerboseReport;
+        f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
+        ReportView *view = control<ReportView>(&w, "RichEditVerboseReport");
         QVERIFY(view->isVisible());
         // Every line of the run has reached the scroll bars, and the picked lines are still the ones in sight,
         // not the end of the report.
@@ -306,32 +318,33 @@ private slots:
     {
         FinishedRun run(2);
         TFormMain &w = run.fixture.window();
-        run.fixture.click(w.SpeedButtonOverview);
+        run.fixture.click(control<QToolButton>(&w, "SpeedButtonOverview"));
         RecordingDialogs &dialogs = run.fixture.dialogs();
 
         dialogs.saveAnswer = run.fixture.folder() + "overview.png";
-        run.fixture.click(w.SpeedButtonSavePicture);
+        run.fixture.click(control<QToolButton>(&w, "SpeedButtonSavePicture"));
         const QStringList request = dialogs.saveRequests.last();
         QCOMPARE(request.at(0), QStringLiteral("Save Picture"));
-        QVERIFY2(request.at(1).startsWith(w.reportFolder() + "SN_SN-4711_"), qPrintable(request.at(1)));
+        QVERIFY2(request.at(1).startsWith(w.reportFormat().reportFolder() + "SN_SN-4711_"), qPrintable(request.at(1)));
         QVERIFY(request.at(1).endsWith("_overview.png"));
         QVERIFY(request.at(2).contains("*.png"));
         QCOMPARE(request.at(2).contains("*.svg"), svgPicturesAvailable());
         const QImage picture(dialogs.saveAnswer);
         QCOMPARE(picture.size(), GridGeometry::pictureSize(3, 2, pictureMetrics()));
-        QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), renderGridImage(w.CheckGridRunOverview->grid()));
-        QCOMPARE(w.StaticTextPictureSaved->text(), "Picture saved: " + dialogs.saveAnswer);
+        QCOMPARE(picture.convertToFormat(QImage::Format_RGB32),
+                 renderGridImage(control<CheckGridView>(&w, "CheckGridRunOverview")->grid()));
+        QCOMPARE(control<QLabel>(&w, "StaticTextPictureSaved")->text(), "Picture saved: " + dialogs.saveAnswer);
 
         if (svgPicturesAvailable()) {
             dialogs.saveAnswer = run.fixture.folder() + "overview.svg";
-            run.fixture.click(w.SpeedButtonSavePicture);
+            run.fixture.click(control<QToolButton>(&w, "SpeedButtonSavePicture"));
             QFile svg(dialogs.saveAnswer);
             QVERIFY(svg.open(QIODevice::ReadOnly));
             QVERIFY(svg.readAll().contains("<svg"));
         }
 
         dialogs.saveAnswer = run.fixture.folder() + "missing/overview.png";
-        run.fixture.click(w.SpeedButtonSavePicture);
+        run.fixture.click(control<QToolButton>(&w, "SpeedButtonSavePicture"));
         QVERIFY(!dialogs.messages.isEmpty());
         QVERIFY2(dialogs.messages.last().startsWith("Can't save picture: "), qPrintable(dialogs.messages.last()));
         QVERIFY(!QFile::exists(dialogs.saveAnswer));

@@ -1,3 +1,4 @@
+#include "controlfinder.h"
 #include "controls.h"
 #include "fulldisk.h"
 #include "pdftext.h"
@@ -29,17 +30,21 @@ private slots:
         m_window = std::make_unique<TFormMain>(m_folder->path());
         m_window->show();
         TFormMain &w = *m_window;
-        w.EditSerialNumber->setText("123456789");
-        w.EditTestReportDir->setText(m_folder->path() + "/testreports/");
+        control<QLineEdit>(&w, "EditSerialNumber")->setText("123456789");
+        control<QLineEdit>(&w, "EditTestReportDir")->setText(m_folder->path() + "/testreports/");
         for (int i = 0; i < 70; ++i)
-            w.RichEditVerboseReport->addLine(QStringLiteral("verbose line %1   [Page#]").arg(i));
-        w.RichEditCondensedReport->addLine("Lap 1 of 1");
-        w.RichEditCondensedReport->addLine(QStringLiteral("%1 : Fail**").arg("Door Test", -50));
-        w.RichEditVerboseReport->show();
-        w.PanelStatus->show();
-        w.EditVerboseSavedStatus->setText("Verbose report not saved");
-        w.EditTerseSavedStatus->setText("Terse report not saved");
-        for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport})
+            control<ReportView>(&w, "RichEditVerboseReport")
+                ->addLine(QStringLiteral("verbose line %1   [Page#]").arg(i));
+        control<ReportView>(&w, "RichEditCondensedReport")->addLine("Lap 1 of 1");
+        control<ReportView>(&w, "RichEditCondensedReport")
+            ->addLine(QStringLiteral("%1 : Fail**").arg("Door Test", -50));
+        control<ReportView>(&w, "RichEditVerboseReport")->show();
+        control<QFrame>(&w, "PanelStatus")->show();
+        control<QLineEdit>(&w, "EditVerboseSavedStatus")->setText("Verbose report not saved");
+        control<QLineEdit>(&w, "EditTerseSavedStatus")->setText("Terse report not saved");
+        for (QToolButton *on :
+             {control<QToolButton>(&w, "SpeedButtonReportView"), control<QToolButton>(&w, "SpeedButtonCloseReport"),
+              control<QToolButton>(&w, "SpeedButtonSaveReport")})
             on->setEnabled(true);
     }
     void cleanup()
@@ -70,10 +75,10 @@ private slots:
         QFETCH(bool, terse);
         QFETCH(QString, name);
         TFormMain &w = *m_window;
-        w.ComboBoxDateFormat->setCurrentIndex(date);
-        w.ComboBoxTimeFormat->setCurrentIndex(time);
-        w.RichEditVerboseReport->setVisible(!terse);
-        w.RichEditCondensedReport->setVisible(terse);
+        control<QComboBox>(&w, "ComboBoxDateFormat")->setCurrentIndex(date);
+        control<QComboBox>(&w, "ComboBoxTimeFormat")->setCurrentIndex(time);
+        control<ReportView>(&w, "RichEditVerboseReport")->setVisible(!terse);
+        control<ReportView>(&w, "RichEditCondensedReport")->setVisible(terse);
         QCOMPARE(w.proposedReportFileName(QDateTime(QDate(2018, 5, 15), QTime(14, 7))), name);
     }
 
@@ -96,15 +101,15 @@ private slots:
         QFETCH(QString, folder);
         folder.replace("<program>", m_folder->path());
         TFormMain &w = *m_window;
-        w.EditTestReportDir->setText(field);
+        control<QLineEdit>(&w, "EditTestReportDir")->setText(field);
         if (picture)
             w.SpeedButtonSavePictureClick();
         else
-            QTest::mouseClick(w.SpeedButtonSaveReport, Qt::LeftButton);
+            QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonSaveReport"), Qt::LeftButton);
         QCOMPARE(m_dialogs->saveRequests.size(), 1);
         const QString proposed = m_dialogs->saveRequests.first().at(1);
         QVERIFY2(proposed.startsWith(folder) && !proposed.mid(folder.size()).contains('/'), qPrintable(proposed));
-        QCOMPARE(w.EditTestReportDir->text(), field);
+        QCOMPARE(control<QLineEdit>(&w, "EditTestReportDir")->text(), field);
     }
 
     void savedPdfHoldsTheViewLineForLine()
@@ -112,20 +117,20 @@ private slots:
         TFormMain &w = *m_window;
         const QString path = m_folder->filePath("testreports/out.pdf");
         m_dialogs->saveAnswer = path;
-        QTest::mouseClick(w.SpeedButtonSaveReport, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonSaveReport"), Qt::LeftButton);
 
         QCOMPARE(m_dialogs->saveRequests.size(), 1);
         const QStringList request = m_dialogs->saveRequests.constFirst();
         QCOMPARE(request.at(0), QStringLiteral("Save Test Report"));
-        QVERIFY(request.at(1).startsWith(w.EditTestReportDir->text() + "SN_123456789_"));
+        QVERIFY(request.at(1).startsWith(control<QLineEdit>(&w, "EditTestReportDir")->text() + "SN_123456789_"));
         QVERIFY(request.at(1).endsWith("_verbose.pdf"));
         QCOMPARE(request.at(2), QStringLiteral("PDF File (*.pdf)"));
         QCOMPARE(request.at(3), QStringLiteral("pdf"));
 
-        QCOMPARE(tagOf(w.RichEditVerboseReport), 1);
-        QCOMPARE(w.EditVerboseSavedStatus->text(), "Verbose report saved: " + path);
-        QCOMPARE(w.EditTerseSavedStatus->text(), QStringLiteral("Terse report not saved"));
-        QCOMPARE(w.PrintLines, w.RichEditVerboseReport->lines());
+        QCOMPARE(tagOf(control<ReportView>(&w, "RichEditVerboseReport")), 1);
+        QCOMPARE(control<QLineEdit>(&w, "EditVerboseSavedStatus")->text(), "Verbose report saved: " + path);
+        QCOMPARE(control<QLineEdit>(&w, "EditTerseSavedStatus")->text(), QStringLiteral("Terse report not saved"));
+        QCOMPARE(w.PrintLines, control<ReportView>(&w, "RichEditVerboseReport")->lines());
         QStringList printed;
         const QStringList pages = PdfText::pages(path);
         QCOMPARE(pages.size(), 2);
@@ -137,7 +142,7 @@ private slots:
             rows.removeLast();
             printed << rows;
         }
-        QCOMPARE(printed, w.RichEditVerboseReport->lines());
+        QCOMPARE(printed, control<ReportView>(&w, "RichEditVerboseReport")->lines());
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
@@ -146,32 +151,32 @@ private slots:
         TFormMain &w = *m_window;
         m_dialogs->saveAnswer = m_folder->filePath("testreports/first.pdf");
         w.ButtonSaveReportClick();
-        QCOMPARE(tagOf(w.RichEditVerboseReport), 1);
-        const QString status = w.EditVerboseSavedStatus->text();
+        QCOMPARE(tagOf(control<ReportView>(&w, "RichEditVerboseReport")), 1);
+        const QString status = control<QLineEdit>(&w, "EditVerboseSavedStatus")->text();
         m_dialogs->saveAnswer.clear();
         w.ButtonSaveReportClick();
-        QCOMPARE(tagOf(w.RichEditVerboseReport), 0);
-        QCOMPARE(w.EditVerboseSavedStatus->text(), status);
-        QVERIFY(w.SpeedButtonSaveReport->isEnabled());
+        QCOMPARE(tagOf(control<ReportView>(&w, "RichEditVerboseReport")), 0);
+        QCOMPARE(control<QLineEdit>(&w, "EditVerboseSavedStatus")->text(), status);
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonSaveReport")->isEnabled());
         w.CloseReport_Click();
-        QVERIFY(w.PanelSaveReportQuestion->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelSaveReportQuestion")->isVisible());
     }
 
     void terseViewSavesTheTerseReport()
     {
         TFormMain &w = *m_window;
-        QTest::mouseClick(w.SpeedButtonReportView, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonReportView"), Qt::LeftButton);
         m_dialogs->saveAnswer = m_folder->filePath("testreports/terse.pdf");
         w.ButtonSaveReportClick();
-        QCOMPARE(tagOf(w.RichEditCondensedReport), 1);
-        QCOMPARE(tagOf(w.RichEditVerboseReport), 0);
-        QVERIFY(w.EditTerseSavedStatus->text().startsWith("Terse report saved: "));
+        QCOMPARE(tagOf(control<ReportView>(&w, "RichEditCondensedReport")), 1);
+        QCOMPARE(tagOf(control<ReportView>(&w, "RichEditVerboseReport")), 0);
+        QVERIFY(control<QLineEdit>(&w, "EditTerseSavedStatus")->text().startsWith("Terse report saved: "));
         QVERIFY(m_dialogs->saveRequests.constFirst().at(1).endsWith("_terse.pdf"));
         const QStringList rows = PdfText::rows(PdfText::pages(m_dialogs->saveAnswer).constFirst());
-        QCOMPARE(rows.mid(0, 2), w.RichEditCondensedReport->lines());
+        QCOMPARE(rows.mid(0, 2), control<ReportView>(&w, "RichEditCondensedReport")->lines());
         // Only the terse report saved: Close closes at once.
         w.CloseReport_Click();
-        QVERIFY(!w.PanelSaveReportQuestion->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelSaveReportQuestion")->isVisible());
     }
 
     void missingTemplateFallsBackAndSaysSo()
@@ -179,8 +184,8 @@ private slots:
         QVERIFY(QFile::remove(m_folder->filePath("verbose_report_template.fr3")));
         m_dialogs->saveAnswer = m_folder->filePath("testreports/fallback.pdf");
         m_window->ButtonSaveReportClick();
-        QCOMPARE(tagOf(m_window->RichEditVerboseReport), 1);
-        QVERIFY(m_window->EditVerboseSavedStatus->text().contains("built-in layout"));
+        QCOMPARE(tagOf(control<ReportView>(m_window, "RichEditVerboseReport")), 1);
+        QVERIFY(control<QLineEdit>(m_window, "EditVerboseSavedStatus")->text().contains("built-in layout"));
         QCOMPARE(PdfText::pages(m_dialogs->saveAnswer).size(), 2);
     }
 
@@ -202,11 +207,11 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(templateText);
         }
-        setTag(w.RichEditVerboseReport, 1);
+        setTag(control<ReportView>(&w, "RichEditVerboseReport"), 1);
         m_dialogs->saveAnswer = m_folder->filePath(target);
         w.ButtonSaveReportClick();
-        QCOMPARE(tagOf(w.RichEditVerboseReport), 0);
-        QCOMPARE(w.EditVerboseSavedStatus->text(), QStringLiteral("Verbose report not saved"));
+        QCOMPARE(tagOf(control<ReportView>(&w, "RichEditVerboseReport")), 0);
+        QCOMPARE(control<QLineEdit>(&w, "EditVerboseSavedStatus")->text(), QStringLiteral("Verbose report not saved"));
         QCOMPARE(m_dialogs->messages.size(), 1);
         QVERIFY(!QFileInfo(m_dialogs->saveAnswer).isFile());
         QCOMPARE(QDir(m_folder->filePath("testreports")).entryList(QDir::Files), QStringList());
@@ -234,11 +239,11 @@ private slots:
         file.close();
         disk.fill(4096);
 
-        setTag(w.RichEditVerboseReport, 0);
+        setTag(control<ReportView>(&w, "RichEditVerboseReport"), 0);
         m_dialogs->saveAnswer = path;
         w.ButtonSaveReportClick();
-        QCOMPARE(tagOf(w.RichEditVerboseReport), 0);
-        QCOMPARE(w.EditVerboseSavedStatus->text(), QStringLiteral("Verbose report not saved"));
+        QCOMPARE(tagOf(control<ReportView>(&w, "RichEditVerboseReport")), 0);
+        QCOMPARE(control<QLineEdit>(&w, "EditVerboseSavedStatus")->text(), QStringLiteral("Verbose report not saved"));
         QCOMPARE(m_dialogs->messages.size(), 1);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);

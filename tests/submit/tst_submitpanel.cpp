@@ -1,7 +1,9 @@
+#include "controlfinder.h"
 #include "httpuploader.h"
 #include "localhttpsserver.h"
 #include "multipartform.h"
 #include "recordingdialogs.h"
+#include "submitscreen.h"
 #include "testcertificate.h"
 #include "tformmain.h"
 #include "zipentries.h"
@@ -50,15 +52,15 @@ private slots:
     void openerResetsTheScreen()
     {
         TFormMain &w = *m_window;
-        w.EditLogFileMessage->setText("old");
-        w.StaticTextSubmitResult->setText("Submit failed. Error: 500");
-        QTest::mouseClick(w.SpeedButtonMainMenu, Qt::LeftButton);
-        QTest::mouseClick(w.SpeedButtonSubmitLogFiles, Qt::LeftButton);
-        QCOMPARE(w.EditLogFileMessage->text(), QStringLiteral(" "));
-        QCOMPARE(w.StaticTextSubmitResult->text(), QStringLiteral(" "));
-        w.EditLogFileMessage->clear();
-        QTest::keyClicks(w.EditLogFileMessage, QString(40, 'm'));
-        QCOMPARE(w.EditLogFileMessage->text().size(), 38);
+        control<QLineEdit>(&w, "EditLogFileMessage")->setText("old");
+        control<QLabel>(&w, "StaticTextSubmitResult")->setText("Submit failed. Error: 500");
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonMainMenu"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonSubmitLogFiles"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>(&w, "EditLogFileMessage")->text(), QStringLiteral(" "));
+        QCOMPARE(control<QLabel>(&w, "StaticTextSubmitResult")->text(), QStringLiteral(" "));
+        control<QLineEdit>(&w, "EditLogFileMessage")->clear();
+        QTest::keyClicks(control<QLineEdit>(&w, "EditLogFileMessage"), QString(40, 'm'));
+        QCOMPARE(control<QLineEdit>(&w, "EditLogFileMessage")->text().size(), 38);
     }
 
     void submitDeliversTheFiles()
@@ -68,9 +70,9 @@ private slots:
         useServerAt(server.serverPort());
         TFormMain &w = *m_window;
         openPanel();
-        QTest::keyClicks(w.EditLogFileMessage, "bench 3 drops laps");
-        QTest::mouseClick(w.SpeedButtonSubmit, Qt::LeftButton);
-        QCOMPARE(w.StaticTextSubmitResult->text(), QStringLiteral("Log files were submitted."));
+        QTest::keyClicks(control<QLineEdit>(&w, "EditLogFileMessage"), "bench 3 drops laps");
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonSubmit"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(&w, "StaticTextSubmitResult")->text(), QStringLiteral("Log files were submitted."));
 
         QCOMPARE(server.requests().size(), 1);
         const ReceivedRequest &request = server.requests().constFirst();
@@ -106,8 +108,8 @@ private slots:
         server.setAnswer(status);
         useServerAt(server.serverPort());
         openPanel();
-        QTest::mouseClick(m_window->SpeedButtonSubmit, Qt::LeftButton);
-        QCOMPARE(m_window->StaticTextSubmitResult->text(), result);
+        QTest::mouseClick(control<QToolButton>(m_window, "SpeedButtonSubmit"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(m_window, "StaticTextSubmitResult")->text(), result);
     }
 
     void noServerShowsTheNegativeNumber()
@@ -120,8 +122,9 @@ private slots:
         }
         useServerAt(port);
         openPanel();
-        QTest::mouseClick(m_window->SpeedButtonSubmit, Qt::LeftButton);
-        QCOMPARE(m_window->StaticTextSubmitResult->text(), QStringLiteral("Submit failed. Error: -1"));
+        QTest::mouseClick(control<QToolButton>(m_window, "SpeedButtonSubmit"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(m_window, "StaticTextSubmitResult")->text(),
+                 QStringLiteral("Submit failed. Error: -1"));
     }
 
 private:
@@ -129,7 +132,7 @@ private:
     {
         auto uploader = std::make_unique<HttpUploader>(UploadEndpoint{QStringLiteral("127.0.0.1"), port});
         uploader->setExtraCaCertificates({m_certificate->certificate});
-        m_window->setHttpUploader(std::move(uploader));
+        m_window->submitScreen().setHttpUploader(std::move(uploader));
     }
     void openPanel()
     {

@@ -1,3 +1,4 @@
+#include "controlfinder.h"
 #include "ftdidriver.h"
 #include "recordingdialogs.h"
 #include "testerport.h"
@@ -38,28 +39,28 @@ private slots:
     {
         startSimulator("pass-hv.json");
         TFormMain &w = openPanel();
-        QTest::mouseClick(w.SpeedButtonCallVEKO, Qt::LeftButton);
-        QCOMPARE(w.MemoVEKOresponse->toPlainText(), QStringLiteral("VEKO found."));
-        QCOMPARE(w.EditVEKOSerialNumber->text().trimmed().left(5), QStringLiteral("5000-"));
-        QVERIFY(w.EditVEKOSerialNumber->text().endsWith("\r\n"));
-        QVERIFY(!w.EditVEKOFirmwareVer->text().trimmed().isEmpty());
-        QVERIFY(w.EditVEKOLastCalibration->text().contains('/'));
-        QVERIFY(!w.ImageCalibrationWarning->isVisible());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonCallVEKO"), Qt::LeftButton);
+        QCOMPARE(control<QPlainTextEdit>(&w, "MemoVEKOresponse")->toPlainText(), QStringLiteral("VEKO found."));
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOSerialNumber")->text().trimmed().left(5), QStringLiteral("5000-"));
+        QVERIFY(control<QLineEdit>(&w, "EditVEKOSerialNumber")->text().endsWith("\r\n"));
+        QVERIFY(!control<QLineEdit>(&w, "EditVEKOFirmwareVer")->text().trimmed().isEmpty());
+        QVERIFY(control<QLineEdit>(&w, "EditVEKOLastCalibration")->text().contains('/'));
+        QVERIFY(!control<QLabel>(&w, "ImageCalibrationWarning")->isVisible());
         // The port was closed: a second query opens it again and gets the same answers.
-        const QString serial = w.EditVEKOSerialNumber->text();
-        QTest::mouseClick(w.SpeedButtonCallVEKO, Qt::LeftButton);
-        QCOMPARE(w.EditVEKOSerialNumber->text(), serial);
+        const QString serial = control<QLineEdit>(&w, "EditVEKOSerialNumber")->text();
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonCallVEKO"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOSerialNumber")->text(), serial);
     }
 
     void simulatorPulledAwayMidQuery()
     {
         startSimulator("disconnect-9001.json", R"({"faults": {"disconnect": {"command": 9001}}})");
         TFormMain &w = openPanel();
-        QTest::mouseClick(w.SpeedButtonCallVEKO, Qt::LeftButton);
-        QCOMPARE(w.MemoVEKOresponse->toPlainText(), QStringLiteral("VEKO found."));
-        QCOMPARE(w.EditVEKOLastCalibration->text(), QStringLiteral("Error: Invalid date!"));
-        QVERIFY(w.ImageCalibrationWarning->isVisible());
-        QVERIFY(w.SpeedButtonCallVEKO->isEnabled());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonCallVEKO"), Qt::LeftButton);
+        QCOMPARE(control<QPlainTextEdit>(&w, "MemoVEKOresponse")->toPlainText(), QStringLiteral("VEKO found."));
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOLastCalibration")->text(), QStringLiteral("Error: Invalid date!"));
+        QVERIFY(control<QLabel>(&w, "ImageCalibrationWarning")->isVisible());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonCallVEKO")->isEnabled());
         // The simulator leaves the bus for good.
         QVERIFY(m_simulator.state() == QProcess::NotRunning || m_simulator.waitForFinished(30000));
         QCOMPARE(OpenTesterPort(), -1);

@@ -1,9 +1,11 @@
+#include "controlfinder.h"
 #include "datetimeformats.h"
 #include "eventpump.h"
 #include "ftdidriver.h"
 #include "recordingdialogs.h"
 #include "scenario.h"
 #include "simulatedtesterdriver.h"
+#include "testerinfoscreen.h"
 #include "tformmain.h"
 
 #include <QDate>
@@ -99,16 +101,16 @@ private slots:
         TFormMain &w = *m_window;
         const QByteArray logBefore = readLog();
         w.SidePanelOpen();
-        QTest::mouseClick(w.SpeedButtonVEKOInfo, Qt::LeftButton);
-        QTest::mouseClick(w.SpeedButtonCallVEKO, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonVEKOInfo"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonCallVEKO"), Qt::LeftButton);
 
-        QCOMPARE(w.MemoVEKOresponse->toPlainText(), memo);
-        QCOMPARE(w.EditVEKOSerialNumber->text(), serial);
-        QCOMPARE(w.EditVEKOFirmwareVer->text(), firmware);
-        QCOMPARE(w.EditVEKOLastCalibration->text(), calibration);
-        QCOMPARE(w.ImageCalibrationWarning->isVisible(), warning);
-        QCOMPARE(w.StaticTextCalibrationWarning->isVisible(), warning);
-        QVERIFY(w.SpeedButtonCallVEKO->isEnabled());
+        QCOMPARE(control<QPlainTextEdit>(&w, "MemoVEKOresponse")->toPlainText(), memo);
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOSerialNumber")->text(), serial);
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOFirmwareVer")->text(), firmware);
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOLastCalibration")->text(), calibration);
+        QCOMPARE(control<QLabel>(&w, "ImageCalibrationWarning")->isVisible(), warning);
+        QCOMPARE(control<QLabel>(&w, "StaticTextCalibrationWarning")->isVisible(), warning);
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonCallVEKO")->isEnabled());
         QCOMPARE(m_driver->openDevices(), 0);
         QCOMPARE(readLog().mid(logBefore.size()), logLine);
         if (memo == QLatin1String("VEKO found."))
@@ -118,7 +120,7 @@ private slots:
     void commandsSentInOrder()
     {
         useTester("{}", true);
-        m_window->SpeedButtonCallVEKOClick();
+        m_window->testerInfo().SpeedButtonCallVEKOClick();
         QCOMPARE(m_driver->received(), QByteArray("\n\n\n>9000\n>9001\n>9002\n"));
     }
 
@@ -126,7 +128,7 @@ private slots:
     {
         useTester("{\"faults\": {\"silent\": true}}", true);
         const qint64 start = m_pump->elapsedMs();
-        m_window->SpeedButtonCallVEKOClick();
+        m_window->testerInfo().SpeedButtonCallVEKOClick();
         // Six reads of eight empty 200 ms reads each.
         QCOMPARE(m_pump->elapsedMs() - start, 6 * 8 * 200);
     }
@@ -137,10 +139,12 @@ private slots:
         m_window->SidePanelOpen();
         m_window->ImageVEKOInfoClick();
         bool seenDisabled = false;
-        m_pump->onProcessEvents = [&] { seenDisabled = seenDisabled || !m_window->SpeedButtonCallVEKO->isEnabled(); };
-        m_window->SpeedButtonCallVEKOClick();
+        m_pump->onProcessEvents = [&] {
+            seenDisabled = seenDisabled || !control<QToolButton>(m_window, "SpeedButtonCallVEKO")->isEnabled();
+        };
+        m_window->testerInfo().SpeedButtonCallVEKOClick();
         QVERIFY(seenDisabled);
-        QVERIFY(m_window->SpeedButtonCallVEKO->isEnabled());
+        QVERIFY(control<QToolButton>(m_window, "SpeedButtonCallVEKO")->isEnabled());
     }
 
     void reopeningThePanelClearsIt()
@@ -149,15 +153,16 @@ private slots:
         TFormMain &w = *m_window;
         w.SidePanelOpen();
         w.ImageVEKOInfoClick();
-        w.SpeedButtonCallVEKOClick();
-        QVERIFY(w.ImageCalibrationWarning->isVisible());
+        w.testerInfo().SpeedButtonCallVEKOClick();
+        QVERIFY(control<QLabel>(&w, "ImageCalibrationWarning")->isVisible());
         w.SpeedButtonTestSettingsBackClick();
         w.ImageVEKOInfoClick();
-        QVERIFY(w.MemoVEKOresponse->toPlainText().isEmpty());
-        QVERIFY(w.EditVEKOSerialNumber->text().isEmpty());
-        QVERIFY(w.EditVEKOFirmwareVer->text().isEmpty());
-        QVERIFY(w.EditVEKOLastCalibration->text().isEmpty());
-        QVERIFY(!w.ImageCalibrationWarning->isVisible() && !w.StaticTextCalibrationWarning->isVisible());
+        QVERIFY(control<QPlainTextEdit>(&w, "MemoVEKOresponse")->toPlainText().isEmpty());
+        QVERIFY(control<QLineEdit>(&w, "EditVEKOSerialNumber")->text().isEmpty());
+        QVERIFY(control<QLineEdit>(&w, "EditVEKOFirmwareVer")->text().isEmpty());
+        QVERIFY(control<QLineEdit>(&w, "EditVEKOLastCalibration")->text().isEmpty());
+        QVERIFY(!control<QLabel>(&w, "ImageCalibrationWarning")->isVisible() &&
+                !control<QLabel>(&w, "StaticTextCalibrationWarning")->isVisible());
     }
 
 private:

@@ -1,4 +1,6 @@
 #include "runfixture.h"
+#include "controlfinder.h"
+#include "testsettingsscreen.h"
 
 #include "datetimeformats.h"
 #include "reportview.h"
@@ -39,19 +41,19 @@ RunFixture::RunFixture(const Scenario &scenario, Tester tester, const QString &f
     m_pump.onProcessEvents = [this] {
         if (operatorAction)
             operatorAction();
-        if (m_window->PanelCabinetMemoryKeyPrompt->isHidden()) {
+        if (control<QFrame>(m_window, "PanelCabinetMemoryKeyPrompt")->isHidden()) {
             m_promptPumps = 0;
             return;
         }
         // A prompt nobody can answer (its window closed) must not hold a test for ever.
         if (++m_promptPumps > MaxUnansweredPromptPumps) {
             mistakes << QStringLiteral("key prompt left waiting");
-            m_window->SpeedButtonCabinetMemoryKeyInserted->click();
+            control<QToolButton>(m_window, "SpeedButtonCabinetMemoryKeyInserted")->click();
             return;
         }
         if (answerKeyPrompt) {
             ++keyPrompts;
-            click(m_window->SpeedButtonCabinetMemoryKeyInserted);
+            click(control<QToolButton>(m_window, "SpeedButtonCabinetMemoryKeyInserted"));
         }
     };
 }
@@ -79,18 +81,18 @@ QString RunFixture::folder() const
 
 void RunFixture::enterUnit(int modelIndex, const QString &serialNumber)
 {
-    click(m_window->SpeedButtonMainMenu);
-    click(m_window->SpeedButtonCMUInfo);
-    m_window->ComboBoxModel->setCurrentIndex(modelIndex);
-    m_window->EditSerialNumber->clear();
-    QTest::keyClicks(m_window->EditSerialNumber, serialNumber);
+    click(control<QToolButton>(m_window, "SpeedButtonMainMenu"));
+    click(control<QToolButton>(m_window, "SpeedButtonCMUInfo"));
+    control<QComboBox>(m_window, "ComboBoxModel")->setCurrentIndex(modelIndex);
+    control<QLineEdit>(m_window, "EditSerialNumber")->clear();
+    QTest::keyClicks(control<QLineEdit>(m_window, "EditSerialNumber"), serialNumber);
 }
 
 void RunFixture::runTest()
 {
-    click(m_window->SpeedButtonStartTest);
-    click(m_window->SpeedButtonCMUInfoYes);
-    click(m_window->SpeedButtonTestSettingsYes);
+    click(control<QToolButton>(m_window, "SpeedButtonStartTest"));
+    click(control<QToolButton>(m_window, "SpeedButtonCMUInfoYes"));
+    click(control<QToolButton>(m_window, "SpeedButtonTestSettingsYes"));
 }
 
 void RunFixture::click(QAbstractButton *button)
@@ -134,8 +136,8 @@ QStringList RunFixture::dump(const ReportView *view)
 
 QStringList RunFixture::reports() const
 {
-    return QStringList{QStringLiteral("== verbose")} + dump(m_window->RichEditVerboseReport) +
-           QStringList{QStringLiteral("== terse")} + dump(m_window->RichEditCondensedReport);
+    return QStringList{QStringLiteral("== verbose")} + dump(control<ReportView>(m_window, "RichEditVerboseReport")) +
+           QStringList{QStringLiteral("== terse")} + dump(control<ReportView>(m_window, "RichEditCondensedReport"));
 }
 
 QByteArray RunFixture::fileBytes(const QString &name) const
@@ -155,9 +157,11 @@ QByteArray RunFixture::runLog() const
 
 void tickDiagnostics(TFormMain &w, const QList<int> &items)
 {
-    w.setTestTypeIndex(1);
-    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
-        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
+    w.testSettings().setTestTypeIndex(1);
+    for (int i = 0; i < control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->count(); ++i)
+        control<QListWidget>(&w, "CheckListBoxDiagnosticTests")
+            ->item(i)
+            ->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
 }
 
 Scenario failingSevenAndTwentyTwo()
@@ -170,11 +174,11 @@ Scenario failingSevenAndTwentyTwo()
 void enterDiagnosticsTwoLaps(RunFixture &f)
 {
     TFormMain &w = f.window();
-    w.ComboBoxModel->setCurrentIndex(0);
+    control<QComboBox>(&w, "ComboBoxModel")->setCurrentIndex(0);
     tickDiagnostics(w, {0, 5, 20});
-    w.EditLaps->setText("2");
-    w.ComboBoxDateFormat->setCurrentIndex(0);
-    w.ComboBoxTimeFormat->setCurrentIndex(1);
+    control<QLineEdit>(&w, "EditLaps")->setText("2");
+    control<QComboBox>(&w, "ComboBoxDateFormat")->setCurrentIndex(0);
+    control<QComboBox>(&w, "ComboBoxTimeFormat")->setCurrentIndex(1);
     f.enterUnit(0, "D-99");
 }
 

@@ -1,6 +1,7 @@
 // The window without a mouse: every button of the top bar, the menu, the screens' Back, the questions' Yes and
 // No, the OK buttons and Save has a key, named in its tooltip, which clicks it only while it is in reach; and a
 // whole run, from the menu to the closed report, done by keys alone.
+#include "controlfinder.h"
 #include "reportview.h"
 #include "runfixture.h"
 #include "tformmain.h"
@@ -137,46 +138,48 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // The memory key check stops at its prompt, which is answered by a key too.
         tickDiagnostics(w, {0, 5, 20, 21});
-        w.CheckBoxCabinetMemoryKey->setChecked(true);
-        w.EditLaps->setText("2");
+        control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->setChecked(true);
+        control<QLineEdit>(&w, "EditLaps")->setText("2");
         f.answerKeyPrompt = false;
 
         press(w, Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(w.PanelMainMenu->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelMainMenu")->isVisible());
         press(w, Qt::Key_C);
-        QVERIFY(w.PanelCMUInfo->isVisible());
-        QCOMPARE(QApplication::focusWidget(), w.ComboBoxModel);
+        QVERIFY(control<QFrame>(&w, "PanelCMUInfo")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), control<QComboBox>(&w, "ComboBoxModel"));
         press(w, Qt::Key_Down);
-        QCOMPARE(w.ComboBoxModel->currentText(), QStringLiteral("CMU2212-LV"));
-        for (int tab = 0; tab < 10 && QApplication::focusWidget() != w.EditSerialNumber; ++tab)
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxModel")->currentText(), QStringLiteral("CMU2212-LV"));
+        for (int tab = 0; tab < 10 && QApplication::focusWidget() != control<QLineEdit>(&w, "EditSerialNumber"); ++tab)
             press(w, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w.EditSerialNumber);
-        QTest::keyClicks(w.EditSerialNumber, "KEY-1");
-        QVERIFY(w.SpeedButtonStartTest->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(&w, "EditSerialNumber"));
+        QTest::keyClicks(control<QLineEdit>(&w, "EditSerialNumber"), "KEY-1");
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonStartTest")->isEnabled());
         press(w, Qt::Key_Escape);
-        QVERIFY(w.PanelMainMenu->isVisible() && !w.PanelCMUInfo->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelMainMenu")->isVisible() && !control<QFrame>(&w, "PanelCMUInfo")->isVisible());
         press(w, Qt::Key_Escape);
-        QVERIFY(!w.PanelMainMenu->isVisible() && w.SpeedButtonMainMenu->isEnabled());
+        QVERIFY(!control<QFrame>(&w, "PanelMainMenu")->isVisible() &&
+                control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
 
         // A question declined and asked again.
         press(w, Qt::Key_F5);
-        QVERIFY(w.PanelCMUInfoQuestion->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelCMUInfoQuestion")->isVisible());
         press(w, Qt::Key_Escape);
-        QVERIFY(!w.PanelCMUInfoQuestion->isVisible() && w.PanelTop->isEnabled());
+        QVERIFY(!control<QFrame>(&w, "PanelCMUInfoQuestion")->isVisible() &&
+                control<QFrame>(&w, "PanelTop")->isEnabled());
         press(w, Qt::Key_F5);
         press(w, Qt::Key_Y);
-        QVERIFY(w.PanelTestSettingsQuestion->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelTestSettingsQuestion")->isVisible());
 
         bool cancelAsked = false;
         const auto cancelThenNo = once(f, QStringLiteral(">1007"), [&] {
             press(w, Qt::Key_Escape);
-            cancelAsked = w.PanelAbortTestQuestion->isVisible();
+            cancelAsked = control<QFrame>(&w, "PanelAbortTestQuestion")->isVisible();
             press(w, Qt::Key_N);
         });
         int promptsAnswered = 0;
         f.operatorAction = [&] {
             cancelThenNo();
-            if (w.PanelCabinetMemoryKeyPrompt->isVisible()) {
+            if (control<QFrame>(&w, "PanelCabinetMemoryKeyPrompt")->isVisible()) {
                 ++promptsAnswered;
                 press(w, Qt::Key_Return);
             }
@@ -193,41 +196,45 @@ private slots:
         press(w, Qt::Key_Y);
         f.operatorAction = nullptr;
         QVERIFY(cancelAsked);
-        QVERIFY(!w.PanelAbortTestQuestion->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelAbortTestQuestion")->isVisible());
         QVERIFY(promptsAnswered > 0);
         QVERIFY(f.mistakes.isEmpty());
         QCOMPARE(f.powerDownDialogs, 1);
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
-        QVERIFY(w.PanelTestComplete->isVisible());
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
+        QVERIFY(control<QFrame>(&w, "PanelTestComplete")->isVisible());
 
         // The dialog gone, the main window is active again.
         QApplication::setActiveWindow(&w);
         press(w, Qt::Key_Return);
-        QVERIFY(!w.PanelTestComplete->isVisible() && w.RichEditVerboseReport->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelTestComplete")->isVisible() &&
+                control<ReportView>(&w, "RichEditVerboseReport")->isVisible());
         press(w, Qt::Key_F3);
-        QCOMPARE(w.RichEditVerboseReport->selectedText(), QStringLiteral("Fail**"));
+        QCOMPARE(control<ReportView>(&w, "RichEditVerboseReport")->selectedText(), QStringLiteral("Fail**"));
         press(w, Qt::Key_T, Qt::ControlModifier);
-        QVERIFY(w.RichEditCondensedReport->isVisible());
+        QVERIFY(control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
         press(w, Qt::Key_F3);
-        QCOMPARE(w.RichEditCondensedReport->selectedText(), QStringLiteral("Fail**"));
+        QCOMPARE(control<ReportView>(&w, "RichEditCondensedReport")->selectedText(), QStringLiteral("Fail**"));
         press(w, Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(w.PanelRunOverview->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelRunOverview")->isVisible());
         press(w, Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(!w.PanelRunOverview->isVisible() && w.RichEditCondensedReport->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelRunOverview")->isVisible() &&
+                control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
 
         // Close unsaved asks; No keeps the report, Yes closes it.
         press(w, Qt::Key_W, Qt::ControlModifier);
-        QVERIFY(w.PanelSaveReportQuestion->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelSaveReportQuestion")->isVisible());
         press(w, Qt::Key_Escape);
-        QVERIFY(!w.PanelSaveReportQuestion->isVisible() && w.RichEditCondensedReport->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelSaveReportQuestion")->isVisible() &&
+                control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
         f.dialogs().saveAnswer = f.folder() + QStringLiteral("/keys.pdf");
         press(w, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(f.dialogs().saveRequests.size(), 1);
         QVERIFY(QFile::exists(f.dialogs().saveAnswer));
         press(w, Qt::Key_W, Qt::ControlModifier);
-        QVERIFY(!w.PanelSaveReportQuestion->isVisible());
-        QVERIFY(!w.RichEditCondensedReport->isVisible() && w.ImageNILOLogo->isVisible());
-        QVERIFY(w.SpeedButtonMainMenu->isEnabled());
+        QVERIFY(!control<QFrame>(&w, "PanelSaveReportQuestion")->isVisible());
+        QVERIFY(!control<ReportView>(&w, "RichEditCondensedReport")->isVisible() &&
+                control<QLabel>(&w, "ImageNILOLogo")->isVisible());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
     }
 };
 

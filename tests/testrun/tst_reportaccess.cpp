@@ -1,5 +1,6 @@
 // The reports as a screen reader reads them: through the accessibility interface of the report views, line by
 // line with each line's colour, the caret and the selection.
+#include "controlfinder.h"
 #include "golden.h"
 #include "reportview.h"
 #include "runfixture.h"
@@ -71,18 +72,21 @@ private slots:
         TFormMain &w = f.window();
         enterDiagnosticsTwoLaps(f);
         f.runTest();
-        f.click(w.SpeedButtonTestCompleted);
+        f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
 
         const QStringList golden = goldenReport(QStringLiteral("diagnostics-fail-two-laps.txt"), {});
         const qsizetype terseAt = golden.indexOf(QStringLiteral("== terse"));
         QVERIFY(terseAt > 1);
-        QAccessibleInterface *verbose = QAccessible::queryAccessibleInterface(w.RichEditVerboseReport);
-        QAccessibleInterface *terse = QAccessible::queryAccessibleInterface(w.RichEditCondensedReport);
+        QAccessibleInterface *verbose =
+            QAccessible::queryAccessibleInterface(control<ReportView>(&w, "RichEditVerboseReport"));
+        QAccessibleInterface *terse =
+            QAccessible::queryAccessibleInterface(control<ReportView>(&w, "RichEditCondensedReport"));
         QVERIFY(verbose && verbose->textInterface() && terse && terse->textInterface());
         QCOMPARE(readByLines(verbose->textInterface()), golden.mid(1, terseAt - 1));
         QCOMPARE(readByLines(terse->textInterface()), golden.mid(terseAt + 1));
         QVERIFY(verbose->state().readOnly && verbose->state().multiLine);
-        QCOMPARE(verbose->text(QAccessible::Value), w.RichEditVerboseReport->lines().join('\n'));
+        QCOMPARE(verbose->text(QAccessible::Value),
+                 control<ReportView>(&w, "RichEditVerboseReport")->lines().join('\n'));
     }
 
     // Failures moves the caret and the selection the reader follows; the reader's own selection reaches the view.
@@ -95,9 +99,10 @@ private slots:
         tickDiagnostics(w, {0, 5});
         f.enterUnit(0);
         f.runTest();
-        f.click(w.SpeedButtonTestCompleted);
-        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(w.RichEditVerboseReport)->textInterface();
-        f.click(w.SpeedButtonFailures);
+        f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
+        QAccessibleTextInterface *text =
+            QAccessible::queryAccessibleInterface(control<ReportView>(&w, "RichEditVerboseReport"))->textInterface();
+        f.click(control<QToolButton>(&w, "SpeedButtonFailures"));
         QCOMPARE(text->selectionCount(), 1);
         int start = -1;
         int end = -1;
@@ -111,7 +116,8 @@ private slots:
         QCOMPARE(colourLetter(text->attributes(start, &lineStart, &lineEnd)), QStringLiteral("R"));
 
         text->setSelection(0, lineStart, lineEnd - 1);
-        QCOMPARE(w.RichEditVerboseReport->selectedText(), line.endsWith(QLatin1Char('\n')) ? line.chopped(1) : line);
+        QCOMPARE(control<ReportView>(&w, "RichEditVerboseReport")->selectedText(),
+                 line.endsWith(QLatin1Char('\n')) ? line.chopped(1) : line);
         text->removeSelection(0);
         QCOMPARE(text->selectionCount(), 0);
     }

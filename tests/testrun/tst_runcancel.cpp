@@ -1,4 +1,5 @@
 // Runs that end early: the cancel question, a tester that vanishes, and the window closed mid-run.
+#include "controlfinder.h"
 #include "golden.h"
 #include "reportview.h"
 #include "runfixture.h"
@@ -50,14 +51,18 @@ private slots:
         bool questionShown = false;
         bool answered = false;
         f.operatorAction = once(f, ">1007", [&] {
-            f.click(w.SpeedButtonCancelTest);
-            const QPoint placed(w.width() / 2 - w.PanelAbortTestQuestion->width() / 2, 50);
-            questionShown = w.PanelAbortTestQuestion->isVisible() && w.PanelAbortTestQuestion->pos() == placed &&
-                            !w.PanelTop->isEnabled() && !w.RichEditVerboseReport->isVisible() &&
-                            !w.RichEditCondensedReport->isVisible();
-            f.click(w.SpeedButtonAbortTestNo);
-            answered = !w.PanelAbortTestQuestion->isVisible() && w.PanelTop->isEnabled() &&
-                       w.RichEditVerboseReport->isVisible() && w.SpeedButtonCancelTest->isEnabled();
+            f.click(control<QToolButton>(&w, "SpeedButtonCancelTest"));
+            const QPoint placed(w.width() / 2 - control<QFrame>(&w, "PanelAbortTestQuestion")->width() / 2, 50);
+            questionShown = control<QFrame>(&w, "PanelAbortTestQuestion")->isVisible() &&
+                            control<QFrame>(&w, "PanelAbortTestQuestion")->pos() == placed &&
+                            !control<QFrame>(&w, "PanelTop")->isEnabled() &&
+                            !control<ReportView>(&w, "RichEditVerboseReport")->isVisible() &&
+                            !control<ReportView>(&w, "RichEditCondensedReport")->isVisible();
+            f.click(control<QToolButton>(&w, "SpeedButtonAbortTestNo"));
+            answered = !control<QFrame>(&w, "PanelAbortTestQuestion")->isVisible() &&
+                       control<QFrame>(&w, "PanelTop")->isEnabled() &&
+                       control<ReportView>(&w, "RichEditVerboseReport")->isVisible() &&
+                       control<QToolButton>(&w, "SpeedButtonCancelTest")->isEnabled();
         });
         f.enterUnit(0);
         f.runTest();
@@ -67,7 +72,7 @@ private slots:
         QVERIFY(answered);
         QCOMPARE(f.commandsAfterIdentification(), QStringList{">9003"} + checkCommands(1002, 1022) + PowerDown);
         QCOMPARE(f.reports(), untouched);
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
         QVERIFY(!f.runLog().contains("Test Canceled"));
     }
 
@@ -76,8 +81,8 @@ private slots:
         RunFixture f;
         TFormMain &w = f.window();
         f.operatorAction = once(f, ">1007", [&] {
-            f.click(w.SpeedButtonCancelTest);
-            f.click(w.SpeedButtonAbortTestYes);
+            f.click(control<QToolButton>(&w, "SpeedButtonCancelTest"));
+            f.click(control<QToolButton>(&w, "SpeedButtonAbortTestYes"));
         });
         f.enterUnit(0, "C-1");
         f.runTest();
@@ -96,17 +101,20 @@ private slots:
                                         "Test Canceled\r\n"
                                         "Testing not completed: , Error Count = 1, Mar 05 2021 02:07 pm\r\n\r\n"));
 
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Canceled"));
-        QVERIFY(!w.PanelTestComplete->isVisible());
-        QVERIFY(w.RichEditVerboseReport->isVisible());
-        QVERIFY(w.PanelTop->isEnabled());
-        QVERIFY(w.PanelMainMenu->isEnabled());
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Canceled"));
+        QVERIFY(!control<QFrame>(&w, "PanelTestComplete")->isVisible());
+        QVERIFY(control<ReportView>(&w, "RichEditVerboseReport")->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelMainMenu")->isEnabled());
         for (QToolButton *on :
-             {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport, w.SpeedButtonFailures})
+             {control<QToolButton>(&w, "SpeedButtonReportView"), control<QToolButton>(&w, "SpeedButtonCloseReport"),
+              control<QToolButton>(&w, "SpeedButtonSaveReport"), control<QToolButton>(&w, "SpeedButtonFailures")})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
-        for (QToolButton *off : {w.SpeedButtonMainMenu, w.SpeedButtonStartTest, w.SpeedButtonCancelTest})
+        for (QToolButton *off :
+             {control<QToolButton>(&w, "SpeedButtonMainMenu"), control<QToolButton>(&w, "SpeedButtonStartTest"),
+              control<QToolButton>(&w, "SpeedButtonCancelTest")})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
-        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("Failure count = 1"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextVerboseFailureStatus")->text(), QStringLiteral("Failure count = 1"));
     }
 
     void cancelOutsideACheck_data()
@@ -143,25 +151,26 @@ private slots:
         TFormMain &w = f.window();
         tickDiagnostics(w, ticked);
         f.operatorAction = once(f, cancelAt, [&] {
-            f.click(w.SpeedButtonCancelTest);
-            f.click(w.SpeedButtonAbortTestYes);
+            f.click(control<QToolButton>(&w, "SpeedButtonCancelTest"));
+            f.click(control<QToolButton>(&w, "SpeedButtonAbortTestYes"));
         });
         f.enterUnit(modelIndex);
         f.runTest();
 
         QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(f.commandsAfterIdentification(), commands + PowerDown);
-        QCOMPARE(w.StaticTextTestStatus->text(), state);
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), state);
         QVERIFY(f.runLog().contains("Test Canceled\r\n"));
         const QString prefix = state == "Completed" ? "Testing Completed: " : "Testing not completed: ";
         QVERIFY(f.runLog().endsWith(
             QStringLiteral("%1, Error Count = %2, Mar 05 2021 02:07 pm\r\n\r\n").arg(prefix).arg(failures).toLatin1()));
-        const bool cancelLine = f.dump(w.RichEditVerboseReport).contains("R Test Canceled: Fail**");
+        const bool cancelLine =
+            f.dump(control<ReportView>(&w, "RichEditVerboseReport")).contains("R Test Canceled: Fail**");
         QCOMPARE(cancelLine, failures == 1);
         // The question's own effects stay even when the run went on.
-        QVERIFY(!w.SpeedButtonCancelTest->isEnabledTo(w.PanelTop));
-        QVERIFY(!w.SpeedButtonStartTest->isEnabledTo(w.PanelTop));
-        QVERIFY(w.SpeedButtonSaveReport->isEnabledTo(w.PanelTop));
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonCancelTest")->isEnabledTo(control<QFrame>(&w, "PanelTop")));
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonStartTest")->isEnabledTo(control<QFrame>(&w, "PanelTop")));
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonSaveReport")->isEnabledTo(control<QFrame>(&w, "PanelTop")));
     }
 
     void unpluggedTester_data()
@@ -189,14 +198,15 @@ private slots:
 
         // The commands written after the tester has gone never reach it.
         QCOMPARE(f.commandsAfterIdentification(), commands);
-        for (ReportView *view : {w.RichEditVerboseReport, w.RichEditCondensedReport}) {
+        for (ReportView *view :
+             {control<ReportView>(&w, "RichEditVerboseReport"), control<ReportView>(&w, "RichEditCondensedReport")}) {
             const QStringList lines = f.dump(view);
             const int lost = lines.indexOf("R VEKO not responding!");
             QVERIFY2(lost > 0, qPrintable(view->objectName()));
             QCOMPARE(lines.mid(lost + 1, 2), QStringList({"K ", "K Testing not completed: Mar 05 2021 02:07 pm"}));
         }
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Canceled"));
-        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("Failure count = 1"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Canceled"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextVerboseFailureStatus")->text(), QStringLiteral("Failure count = 1"));
         QVERIFY(f.runLog().endsWith("Testing not completed: , Error Count = 1, Mar 05 2021 02:07 pm\r\n\r\n"));
         QCOMPARE(f.powerDownDialogs, 1);
         QCOMPARE(f.driver().openDevices(), 0);
@@ -232,11 +242,11 @@ private slots:
 
         RunFixture f;
         TFormMain &w = f.window();
-        w.CheckBoxCabinetMemoryKey->setChecked(memoryKey);
+        control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->setChecked(memoryKey);
         f.answerKeyPrompt = false;
         if (closeAt == "prompt") {
             f.operatorAction = [&] {
-                if (w.PanelCabinetMemoryKeyPrompt->isVisible() && w.isVisible())
+                if (control<QFrame>(&w, "PanelCabinetMemoryKeyPrompt")->isVisible() && w.isVisible())
                     w.close();
             };
         } else {
@@ -250,8 +260,8 @@ private slots:
         QCOMPARE(f.commandsAfterIdentification(), commands + PowerDown);
         QCOMPARE(f.powerDownDialogs, 0);
         QCOMPARE(f.driver().openDevices(), 0);
-        QVERIFY(!w.TimerTesting->isActive());
-        QVERIFY(!w.PanelCabinetMemoryKeyPrompt->isVisible());
+        QVERIFY(!control<QTimer>(&w, "TimerTesting")->isActive());
+        QVERIFY(!control<QFrame>(&w, "PanelCabinetMemoryKeyPrompt")->isVisible());
         QCOMPARE(f.runLog().contains("Software closed"), closeEntry);
         QCOMPARE(QFile::exists(f.folder() + "settings.txt"), closeEntry);
         QVERIFY(!f.runLog().contains("Test Canceled"));
@@ -287,17 +297,18 @@ private slots:
         const QStringList statusFields = {"EditTerseSavedStatus", "EditVerboseSavedStatus"};
         QString focusDuringQuestion = "not asked";
         f.operatorAction = once(f, ">1007", [&] {
-            f.click(w.SpeedButtonCancelTest);
+            f.click(control<QToolButton>(&w, "SpeedButtonCancelTest"));
             QCoreApplication::processEvents();
             focusDuringQuestion = focused();
-            f.click(cancel ? w.SpeedButtonAbortTestYes : w.SpeedButtonAbortTestNo);
+            f.click(cancel ? control<QToolButton>(&w, "SpeedButtonAbortTestYes")
+                           : control<QToolButton>(&w, "SpeedButtonAbortTestNo"));
         });
         f.enterUnit(0);
         f.runTest();
 
         QCOMPARE(f.mistakes.join(", "), QString());
         QVERIFY2(!statusFields.contains(focusDuringQuestion), qPrintable(focusDuringQuestion));
-        QCOMPARE(w.PanelTestComplete->isVisible(), !cancel);
+        QCOMPARE(control<QFrame>(&w, "PanelTestComplete")->isVisible(), !cancel);
         QVERIFY2(!statusFields.contains(focused()), qPrintable(focused()));
         if (!focusAtTheEnd.isEmpty())
             QCOMPARE(focused(), focusAtTheEnd);
@@ -326,7 +337,7 @@ private slots:
         f.enterUnit(0);
         f.runTest();
         if (closeAt == "report")
-            f.click(w.SpeedButtonTestCompleted);
+            f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
         if (closeAt != "dialog")
             w.close();
 

@@ -1,5 +1,6 @@
 // A certification through the built simulator on a pseudo-terminal, reached by the program's own driver
 // and event pump in real time: the reports must equal those of the same run against the in-process tester.
+#include "controlfinder.h"
 #include "golden.h"
 #include "runfixture.h"
 #include "tformmain.h"
@@ -47,16 +48,16 @@ private slots:
 
         RunFixture f(Scenario(), RunFixture::Tester::ProgramDriver);
         TFormMain &w = f.window();
-        w.ComboBoxManufacturer->setCurrentText("Eberle");
-        w.ComboBoxAgency->setCurrentText("City of Springfield");
-        w.ComboBoxLocation->setCurrentText("5th & Main");
-        w.ComboBoxTestedBy->setCurrentText("J. Doe");
-        w.EditNotes1->setText("Cabinet 12");
+        control<QComboBox>(&w, "ComboBoxManufacturer")->setCurrentText("Eberle");
+        control<QComboBox>(&w, "ComboBoxAgency")->setCurrentText("City of Springfield");
+        control<QComboBox>(&w, "ComboBoxLocation")->setCurrentText("5th & Main");
+        control<QComboBox>(&w, "ComboBoxTestedBy")->setCurrentText("J. Doe");
+        control<QLineEdit>(&w, "EditNotes1")->setText("Cabinet 12");
         f.enterUnit(0);
         f.runTest();
 
         QCOMPARE(f.mistakes.join(", "), QString());
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
         QCOMPARE(f.powerDownDialogs, 1);
         compareWithGolden(f, "certification-pass.txt");
         if (QTest::currentTestFailed())

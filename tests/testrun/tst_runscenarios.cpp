@@ -1,5 +1,6 @@
 // Every scenario shipped with the simulator, run through the window against the in-process tester: each
 // run ends with the right state and failure count, the port closed and no hang.
+#include "controlfinder.h"
 #include "reportview.h"
 #include "runfixture.h"
 #include "tformmain.h"
@@ -54,10 +55,11 @@ private slots:
         QVERIFY2(scenario, qPrintable(error));
         RunFixture f(*scenario);
         TFormMain &w = f.window();
-        w.ComboBoxModel->addItem("CMU-212");
+        control<QComboBox>(&w, "ComboBoxModel")->addItem("CMU-212");
         qint64 silentSince = -1;
         f.operatorAction = [&] {
-            if (!w.SpeedButtonCancelTest->isEnabled() || !w.PanelTop->isEnabled())
+            if (!control<QToolButton>(&w, "SpeedButtonCancelTest")->isEnabled() ||
+                !control<QFrame>(&w, "PanelTop")->isEnabled())
                 return;
             if (!f.commands().contains(">1005") || silentSince == -2)
                 return;
@@ -66,8 +68,8 @@ private slots:
             if (f.pump().elapsedMs() - silentSince < 60 * 1000)
                 return;
             silentSince = -2;
-            f.click(w.SpeedButtonCancelTest);
-            f.click(w.SpeedButtonAbortTestYes);
+            f.click(control<QToolButton>(&w, "SpeedButtonCancelTest"));
+            f.click(control<QToolButton>(&w, "SpeedButtonAbortTestYes"));
         };
         if (file != "stall-mid-check.json")
             f.operatorAction = nullptr;
@@ -76,12 +78,14 @@ private slots:
 
         QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(f.driver().openDevices(), 0);
-        QCOMPARE(w.RichEditVerboseReport->lineText(w.RichEditVerboseReport->lineCount() - 1), lastVerboseLine);
+        QCOMPARE(control<ReportView>(&w, "RichEditVerboseReport")
+                     ->lineText(control<ReportView>(&w, "RichEditVerboseReport")->lineCount() - 1),
+                 lastVerboseLine);
         if (state.isEmpty()) {
             QVERIFY(!QFile::exists(f.folder() + "lastreport_verbose.txt"));
             return;
         }
-        QCOMPARE(w.StaticTextTestStatus->text(), state);
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), state);
         QVERIFY(f.runLog().contains(QStringLiteral(", Error Count = %1, ").arg(failures).toLatin1()));
         QVERIFY(f.fileBytes("lastreport_terse.txt")
                     .endsWith((failures == 0 ? "No failures" : "Failures were found") + QByteArray("\r\n")));

@@ -1,5 +1,6 @@
 // Whole runs as an operator makes them, against the in-process simulated tester: the command stream, both
 // reports line by line with colours, status texts, button states, the event log and the last-report files.
+#include "controlfinder.h"
 #include "golden.h"
 #include "reportview.h"
 #include "runfixture.h"
@@ -45,7 +46,7 @@ Scenario unit(const QByteArray &family, const QByteArray &testKey = "NILO-0042")
 QString stalePixel(TFormMain &w)
 {
     QCoreApplication::processEvents();
-    QRegion uncovered(w.RichEditVerboseReport->geometry());
+    QRegion uncovered(control<ReportView>(&w, "RichEditVerboseReport")->geometry());
     for (QWidget *child : w.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         if (child->isVisible())
             uncovered -= child->geometry();
@@ -75,11 +76,11 @@ private slots:
     {
         RunFixture f;
         TFormMain &w = f.window();
-        w.ComboBoxManufacturer->setCurrentText("Eberle");
-        w.ComboBoxAgency->setCurrentText("City of Springfield");
-        w.ComboBoxLocation->setCurrentText("5th & Main");
-        w.ComboBoxTestedBy->setCurrentText("J. Doe");
-        w.EditNotes1->setText("Cabinet 12");
+        control<QComboBox>(&w, "ComboBoxManufacturer")->setCurrentText("Eberle");
+        control<QComboBox>(&w, "ComboBoxAgency")->setCurrentText("City of Springfield");
+        control<QComboBox>(&w, "ComboBoxLocation")->setCurrentText("5th & Main");
+        control<QComboBox>(&w, "ComboBoxTestedBy")->setCurrentText("J. Doe");
+        control<QLineEdit>(&w, "EditNotes1")->setText("Cabinet 12");
         f.enterUnit(0);
         f.runTest();
 
@@ -99,44 +100,52 @@ private slots:
                                         "Testing Completed: , Error Count = 0, Mar 05 2021 02:07 pm\r\n\r\n"));
 
         // Completion panel up, top bar held until its OK.
-        QVERIFY(w.PanelTestComplete->isVisible() && w.PanelTestComplete->isEnabled());
-        QCOMPARE(w.PanelTestComplete->pos(), QPoint(w.width() / 2 - w.PanelTestComplete->width() / 2, 40));
-        QVERIFY(w.StaticTextPass->isVisible());
-        QVERIFY(!w.StaticTextFail->isVisible());
-        QVERIFY(!w.PanelTop->isEnabled());
-        QVERIFY(!w.RichEditVerboseReport->isVisible() && !w.RichEditCondensedReport->isVisible());
-        QVERIFY(!w.TimerTesting->isActive());
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
-        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("No failures"));
-        QCOMPARE(w.StaticTextTerseFailureStatus->text(), QStringLiteral("No failures"));
-        QCOMPARE(w.StaticTextLapStatus->text(), QStringLiteral("Lap 1 of 1"));
-        QCOMPARE(w.EditTerseSavedStatus->text(), QStringLiteral("Terse report not saved"));
-        QCOMPARE(w.EditVerboseSavedStatus->text(), QStringLiteral("Verbose report not saved"));
-        QVERIFY(!w.SpeedButtonFailures->isEnabledTo(w.PanelTop));
-        QVERIFY(w.TimerBeeper->isActive());
+        QVERIFY(control<QFrame>(&w, "PanelTestComplete")->isVisible() &&
+                control<QFrame>(&w, "PanelTestComplete")->isEnabled());
+        QCOMPARE(control<QFrame>(&w, "PanelTestComplete")->pos(),
+                 QPoint(w.width() / 2 - control<QFrame>(&w, "PanelTestComplete")->width() / 2, 40));
+        QVERIFY(control<QLabel>(&w, "StaticTextPass")->isVisible());
+        QVERIFY(!control<QLabel>(&w, "StaticTextFail")->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelTop")->isEnabled());
+        QVERIFY(!control<ReportView>(&w, "RichEditVerboseReport")->isVisible() &&
+                !control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
+        QVERIFY(!control<QTimer>(&w, "TimerTesting")->isActive());
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextVerboseFailureStatus")->text(), QStringLiteral("No failures"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTerseFailureStatus")->text(), QStringLiteral("No failures"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextLapStatus")->text(), QStringLiteral("Lap 1 of 1"));
+        QCOMPARE(control<QLineEdit>(&w, "EditTerseSavedStatus")->text(), QStringLiteral("Terse report not saved"));
+        QCOMPARE(control<QLineEdit>(&w, "EditVerboseSavedStatus")->text(), QStringLiteral("Verbose report not saved"));
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonFailures")->isEnabledTo(control<QFrame>(&w, "PanelTop")));
+        QVERIFY(control<QTimer>(&w, "TimerBeeper")->isActive());
         const QPoint dialogCentre = f.dialogGeometry.center();
         QVERIFY2((dialogCentre - w.frameGeometry().center()).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1,%2").arg(dialogCentre.x()).arg(dialogCentre.y())));
-        QVERIFY(w.SpeedButtonCancelTest->isEnabledTo(w.PanelTop));
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonCancelTest")->isEnabledTo(control<QFrame>(&w, "PanelTop")));
         // The views reach the window's right edge and the status strip, which ends at the window's bottom.
-        QCOMPARE(w.RichEditVerboseReport->geometry(), QRect(0, 40, w.width(), w.PanelStatus->y() - 40));
-        QCOMPARE(w.PanelStatus->geometry(), QRect(0, w.height() - 32, w.width(), 32));
-        QCOMPARE(w.RichEditCondensedReport->geometry(), w.RichEditVerboseReport->geometry());
+        QCOMPARE(control<ReportView>(&w, "RichEditVerboseReport")->geometry(),
+                 QRect(0, 40, w.width(), control<QFrame>(&w, "PanelStatus")->y() - 40));
+        QCOMPARE(control<QFrame>(&w, "PanelStatus")->geometry(), QRect(0, w.height() - 32, w.width(), 32));
+        QCOMPARE(control<ReportView>(&w, "RichEditCondensedReport")->geometry(),
+                 control<ReportView>(&w, "RichEditVerboseReport")->geometry());
 
-        f.click(w.SpeedButtonTestCompleted);
+        f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
         QCOMPARE(f.mistakes.join(", "), QString());
-        QVERIFY(!w.PanelTestComplete->isVisible());
-        QVERIFY(w.RichEditVerboseReport->isVisible());
-        QVERIFY(!w.RichEditCondensedReport->isVisible());
-        QVERIFY(w.PanelTop->isEnabled());
-        QVERIFY(w.PanelMainMenu->isEnabled());
-        QVERIFY(!w.PanelMainMenu->isVisible());
-        for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport})
+        QVERIFY(!control<QFrame>(&w, "PanelTestComplete")->isVisible());
+        QVERIFY(control<ReportView>(&w, "RichEditVerboseReport")->isVisible());
+        QVERIFY(!control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelMainMenu")->isEnabled());
+        QVERIFY(!control<QFrame>(&w, "PanelMainMenu")->isVisible());
+        for (QToolButton *on :
+             {control<QToolButton>(&w, "SpeedButtonReportView"), control<QToolButton>(&w, "SpeedButtonCloseReport"),
+              control<QToolButton>(&w, "SpeedButtonSaveReport")})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
         for (QToolButton *off :
-             {w.SpeedButtonMainMenu, w.SpeedButtonStartTest, w.SpeedButtonCancelTest, w.SpeedButtonFailures})
+             {control<QToolButton>(&w, "SpeedButtonMainMenu"), control<QToolButton>(&w, "SpeedButtonStartTest"),
+              control<QToolButton>(&w, "SpeedButtonCancelTest"), control<QToolButton>(&w, "SpeedButtonFailures")})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
-        QVERIFY(!w.TimerBeeper->isActive());
+        QVERIFY(!control<QTimer>(&w, "TimerBeeper")->isActive());
     }
 
     void nothingStaleWhereTheViewsWere_data()
@@ -150,15 +159,15 @@ private slots:
         QFETCH(bool, cancelQuestion);
         RunFixture f(unit("HV"));
         TFormMain &w = f.window();
-        w.EditLaps->setText("2");
+        control<QLineEdit>(&w, "EditLaps")->setText("2");
         QString stale = "not looked at";
         f.operatorAction = [&] {
-            if (!cancelQuestion || !f.commands().contains(">2019") || w.PanelAbortTestQuestion->isVisible() ||
-                stale != "not looked at")
+            if (!cancelQuestion || !f.commands().contains(">2019") ||
+                control<QFrame>(&w, "PanelAbortTestQuestion")->isVisible() || stale != "not looked at")
                 return;
-            f.click(w.SpeedButtonCancelTest);
+            f.click(control<QToolButton>(&w, "SpeedButtonCancelTest"));
             stale = stalePixel(w);
-            f.click(w.SpeedButtonAbortTestNo);
+            f.click(control<QToolButton>(&w, "SpeedButtonAbortTestNo"));
         };
         f.enterUnit(1);
         f.runTest();
@@ -166,7 +175,7 @@ private slots:
             stale = stalePixel(w);
 
         QCOMPARE(f.mistakes.join(", "), QString());
-        QVERIFY(w.PanelTestComplete->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelTestComplete")->isVisible());
         QCOMPARE(stale, QString());
     }
 
@@ -235,22 +244,22 @@ private slots:
 
         RunFixture f(scenario);
         TFormMain &w = f.window();
-        w.ComboBoxModel->addItem("CMU-212");
-        w.CheckBoxCabinetMemoryKey->setChecked(memoryKey);
+        control<QComboBox>(&w, "ComboBoxModel")->addItem("CMU-212");
+        control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->setChecked(memoryKey);
         f.enterUnit(modelIndex);
         f.runTest();
 
         QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(f.commandsAfterIdentification(), commands + PowerDown);
         QCOMPARE(f.keyPrompts, keyPrompts);
-        QCOMPARE(tail(w.RichEditCondensedReport).value(0), firstTerseLine);
-        QCOMPARE(w.StaticTextTestStatus->text(), state);
-        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), failureStatus);
+        QCOMPARE(tail(control<ReportView>(&w, "RichEditCondensedReport")).value(0), firstTerseLine);
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), state);
+        QCOMPARE(control<QLabel>(&w, "StaticTextVerboseFailureStatus")->text(), failureStatus);
         QCOMPARE(f.powerDownDialogs, 1);
         QCOMPARE(f.driver().openDevices(), 0);
         // Only a completed run shows the completion panel; otherwise the report stays on screen.
-        QCOMPARE(w.PanelTestComplete->isVisible(), state == "Completed");
-        QCOMPARE(w.RichEditVerboseReport->isVisible(), state != "Completed");
+        QCOMPARE(control<QFrame>(&w, "PanelTestComplete")->isVisible(), state == "Completed");
+        QCOMPARE(control<ReportView>(&w, "RichEditVerboseReport")->isVisible(), state != "Completed");
     }
 
     void setupErrorBlocks_data()
@@ -280,16 +289,19 @@ private slots:
                                    "K  ",
                                    "K ",
                                    "K Testing not completed: Mar 05 2021 02:07 pm"};
-        QCOMPARE(tail(w.RichEditVerboseReport), block + QStringList{"R Failure count = 1"});
-        QCOMPARE(tail(w.RichEditCondensedReport), block + QStringList{"R Failures were found"});
-        QVERIFY(w.SpeedButtonFailures->isEnabled());
+        QCOMPARE(tail(control<ReportView>(&w, "RichEditVerboseReport")), block + QStringList{"R Failure count = 1"});
+        QCOMPARE(tail(control<ReportView>(&w, "RichEditCondensedReport")),
+                 block + QStringList{"R Failures were found"});
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonFailures")->isEnabled());
         // Ends like a cancellation, but nobody cancelled.
         QVERIFY(!f.runLog().contains("Test Canceled"));
         QVERIFY(f.runLog().endsWith("Testing not completed: , Error Count = 1, Mar 05 2021 02:07 pm\r\n\r\n"));
-        QVERIFY(w.PanelTop->isEnabled());
-        for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport})
+        QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled());
+        for (QToolButton *on :
+             {control<QToolButton>(&w, "SpeedButtonReportView"), control<QToolButton>(&w, "SpeedButtonCloseReport"),
+              control<QToolButton>(&w, "SpeedButtonSaveReport")})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
-        QVERIFY(!w.SpeedButtonCancelTest->isEnabled());
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonCancelTest")->isEnabled());
     }
 
     void diagnostics_data()
@@ -323,9 +335,10 @@ private slots:
         RunFixture f(unit(modelIndex == 0 ? "LV" : "HV"));
         TFormMain &w = f.window();
         // Ticked while Certification still enables it: Diagnostics disables the box, its tick still counts.
-        w.CheckBoxCabinetMemoryKey->setChecked(memoryKey);
+        control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->setChecked(memoryKey);
         tickDiagnostics(w, ticked);
-        QVERIFY(!w.CheckBoxCabinetMemoryKey->isEnabledTo(w.PanelTestSettings));
+        QVERIFY(
+            !control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->isEnabledTo(control<QFrame>(&w, "PanelTestSettings")));
         f.enterUnit(modelIndex);
         f.runTest();
 
@@ -333,10 +346,11 @@ private slots:
         QCOMPARE(f.mistakes.join(", "), QString());
         QCOMPARE(f.commandsAfterIdentification(), prefix + checks + PowerDown);
         QCOMPARE(f.keyPrompts, keyPrompts);
-        for (ReportView *view : {w.RichEditVerboseReport, w.RichEditCondensedReport})
+        for (ReportView *view :
+             {control<ReportView>(&w, "RichEditVerboseReport"), control<ReportView>(&w, "RichEditCondensedReport")})
             QCOMPARE(view->lineText(0), QStringLiteral("ZAD Cabinet Monitor Unit (CMU) Diagnostics Test Report"));
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
-        QVERIFY(w.StaticTextPass->isVisible());
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
+        QVERIFY(control<QLabel>(&w, "StaticTextPass")->isVisible());
         QVERIFY(f.runLog().contains("Test Type 1\r\n"));
     }
 
@@ -345,7 +359,7 @@ private slots:
         // The prompt closes an open cancel question unanswered and holds the top bar until OK.
         RunFixture f;
         TFormMain &w = f.window();
-        w.CheckBoxCabinetMemoryKey->setChecked(true);
+        control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->setChecked(true);
         tickDiagnostics(w, {20, 21});
         bool asked = false;
         bool topBarHeld = true;
@@ -353,13 +367,16 @@ private slots:
         f.operatorAction = [&] {
             if (!asked && f.commands().contains(">1022")) {
                 asked = true;
-                f.click(w.SpeedButtonCancelTest);
+                f.click(control<QToolButton>(&w, "SpeedButtonCancelTest"));
             }
-            if (w.PanelCabinetMemoryKeyPrompt->isVisible()) {
-                const QPoint placed(w.width() / 2 - w.PanelCabinetMemoryKeyPrompt->width() / 2, 40);
-                topBarHeld = topBarHeld && !w.PanelTop->isEnabled() && !w.PanelAbortTestQuestion->isVisible() &&
-                             !w.RichEditVerboseReport->isVisible() && w.PanelCabinetMemoryKeyPrompt->pos() == placed;
-                f.click(w.SpeedButtonCabinetMemoryKeyInserted);
+            if (control<QFrame>(&w, "PanelCabinetMemoryKeyPrompt")->isVisible()) {
+                const QPoint placed(w.width() / 2 - control<QFrame>(&w, "PanelCabinetMemoryKeyPrompt")->width() / 2,
+                                    40);
+                topBarHeld = topBarHeld && !control<QFrame>(&w, "PanelTop")->isEnabled() &&
+                             !control<QFrame>(&w, "PanelAbortTestQuestion")->isVisible() &&
+                             !control<ReportView>(&w, "RichEditVerboseReport")->isVisible() &&
+                             control<QFrame>(&w, "PanelCabinetMemoryKeyPrompt")->pos() == placed;
+                f.click(control<QToolButton>(&w, "SpeedButtonCabinetMemoryKeyInserted"));
                 ++f.keyPrompts;
             }
         };
@@ -371,7 +388,7 @@ private slots:
         QCOMPARE(f.keyPrompts, 1);
         QVERIFY(topBarHeld);
         QCOMPARE(f.commandsAfterIdentification(), QStringList({">9003", ">1022", ">1023"}) + PowerDown);
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
     }
 
     void laps_data()
@@ -392,12 +409,13 @@ private slots:
         RunFixture f;
         TFormMain &w = f.window();
         tickDiagnostics(w, {17});
-        w.EditLaps->setText(laps);
+        control<QLineEdit>(&w, "EditLaps")->setText(laps);
         f.enterUnit(0);
         f.runTest();
 
         QCOMPARE(f.commandsAfterIdentification().count(">1019"), checks);
-        for (ReportView *view : {w.RichEditVerboseReport, w.RichEditCondensedReport}) {
+        for (ReportView *view :
+             {control<ReportView>(&w, "RichEditVerboseReport"), control<ReportView>(&w, "RichEditCondensedReport")}) {
             const QStringList lines = tail(view);
             QStringList headers;
             for (int i = 0; i < lines.size(); ++i) {
@@ -409,8 +427,8 @@ private slots:
             QCOMPARE(headers, lapHeaders);
         }
         const QString lastLap = checks == 0 ? QString(6, ' ') : QStringLiteral("Lap %1 of %2").arg(checks).arg(laps);
-        QCOMPARE(w.StaticTextLapStatus->text(), lastLap);
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextLapStatus")->text(), lastLap);
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
     }
 
     void failingDiagnosticsTwoLaps()
@@ -427,7 +445,7 @@ private slots:
         QCOMPARE(f.commandsAfterIdentification(),
                  QStringList({">9003", ">1002", ">1007", ">1022", ">1002", ">1007", ">1022"}) + PowerDown);
         // Each verdict names its lap, check and command, and points at the check's own lines in the verbose report.
-        const QStringList verbose = RunFixture::dump(w.RichEditVerboseReport);
+        const QStringList verbose = RunFixture::dump(control<ReportView>(&w, "RichEditVerboseReport"));
         QStringList verdicts;
         for (const CheckResult &r : results) {
             verdicts << QStringLiteral("%1 %2 %3 %4").arg(r.lap).arg(r.checkIndex).arg(r.command).arg(r.passed);
@@ -443,17 +461,19 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        QVERIFY(w.StaticTextFail->isVisible());
-        QVERIFY(!w.StaticTextPass->isVisible());
-        QVERIFY(w.SpeedButtonFailures->isEnabledTo(w.PanelTop));
-        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("Failure count = 4"));
-        QCOMPARE(w.StaticTextVerboseFailureStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
-        QCOMPARE(w.StaticTextTerseFailureStatus->text(), QStringLiteral("Failures found"));
-        QCOMPARE(w.StaticTextTerseFailureStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(control<QLabel>(&w, "StaticTextFail")->isVisible());
+        QVERIFY(!control<QLabel>(&w, "StaticTextPass")->isVisible());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonFailures")->isEnabledTo(control<QFrame>(&w, "PanelTop")));
+        QCOMPARE(control<QLabel>(&w, "StaticTextVerboseFailureStatus")->text(), QStringLiteral("Failure count = 4"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextVerboseFailureStatus")->palette().color(QPalette::WindowText),
+                 QColor(Qt::red));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTerseFailureStatus")->text(), QStringLiteral("Failures found"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTerseFailureStatus")->palette().color(QPalette::WindowText),
+                 QColor(Qt::red));
         QVERIFY(f.runLog().endsWith("Testing Completed: , Error Count = 4, 05 Mar 2021 14:07\r\n\r\n"));
         // Black again after the failure summary.
-        QCOMPARE(w.RichEditCondensedReport->writingColour(), QColor(Qt::black));
-        QCOMPARE(w.RichEditVerboseReport->writingColour(), QColor(Qt::black));
+        QCOMPARE(control<ReportView>(&w, "RichEditCondensedReport")->writingColour(), QColor(Qt::black));
+        QCOMPARE(control<ReportView>(&w, "RichEditVerboseReport")->writingColour(), QColor(Qt::black));
     }
 
     void resultLines_data()
@@ -504,13 +524,13 @@ private slots:
 
         const int keyLines = 2;
         const int completionLines = 3;
-        const QStringList verboseTail = tail(w.RichEditVerboseReport);
+        const QStringList verboseTail = tail(control<ReportView>(&w, "RichEditVerboseReport"));
         QCOMPARE(verboseTail.mid(keyLines, verboseTail.size() - keyLines - completionLines), verbose);
-        const QStringList terseTail = tail(w.RichEditCondensedReport);
+        const QStringList terseTail = tail(control<ReportView>(&w, "RichEditCondensedReport"));
         QCOMPARE(terseTail.size(), keyLines + 1 + completionLines);
         QCOMPARE(terseTail.at(keyLines), terse);
         const QString status = failures == 0 ? "No failures" : QStringLiteral("Failure count = %1").arg(failures);
-        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), status);
+        QCOMPARE(control<QLabel>(&w, "StaticTextVerboseFailureStatus")->text(), status);
     }
 
     void checkWithoutEndCountsAsFailed()
@@ -525,10 +545,11 @@ private slots:
         f.enterUnit(0);
         f.runTest();
 
-        const QStringList terseTail = tail(w.RichEditCondensedReport);
+        const QStringList terseTail = tail(control<ReportView>(&w, "RichEditCondensedReport"));
         QCOMPARE(terseTail.at(2), QStringLiteral("R %1 : Fail**").arg("Fault Ignore Test", -50));
-        QCOMPARE(w.StaticTextVerboseFailureStatus->text(), QStringLiteral("Failure count = 1"));
-        QVERIFY(w.StaticTextFail->isVisible() && !w.StaticTextPass->isVisible());
+        QCOMPARE(control<QLabel>(&w, "StaticTextVerboseFailureStatus")->text(), QStringLiteral("Failure count = 1"));
+        QVERIFY(control<QLabel>(&w, "StaticTextFail")->isVisible() &&
+                !control<QLabel>(&w, "StaticTextPass")->isVisible());
     }
 };
 

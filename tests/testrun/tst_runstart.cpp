@@ -1,8 +1,10 @@
 // Starting a run: Start and the two confirmations, preparing the window, reaching and identifying the
 // tester, the two ways of not reaching it, the start time picture and the progress blink.
+#include "controlfinder.h"
 #include "controls.h"
 #include "reportview.h"
 #include "runfixture.h"
+#include "testsettingsscreen.h"
 #include "tformmain.h"
 
 #include <QComboBox>
@@ -21,9 +23,9 @@ Q_DECLARE_METATYPE(Scenario)
 namespace {
 void nothingTicked(TFormMain &w)
 {
-    w.setTestTypeIndex(1);
-    for (int i = 0; i < w.CheckListBoxDiagnosticTests->count(); ++i)
-        w.CheckListBoxDiagnosticTests->item(i)->setCheckState(Qt::Unchecked);
+    w.testSettings().setTestTypeIndex(1);
+    for (int i = 0; i < control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->count(); ++i)
+        control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->item(i)->setCheckState(Qt::Unchecked);
 }
 } // namespace
 
@@ -46,50 +48,56 @@ private slots:
         QFETCH(bool, verifyModel);
         RunFixture f;
         TFormMain &w = f.window();
-        w.ComboBoxModel->addItem("CMU-212");
+        control<QComboBox>(&w, "ComboBoxModel")->addItem("CMU-212");
         f.enterUnit(modelIndex);
         const QString longNote = "Cabinet 12, door hinge replaced; unit returned after repair in May";
-        w.EditNotes1->setText(longNote.left(59));
+        control<QLineEdit>(&w, "EditNotes1")->setText(longNote.left(59));
 
-        f.click(w.SpeedButtonStartTest);
+        f.click(control<QToolButton>(&w, "SpeedButtonStartTest"));
         // A note longer than its field is shown from its beginning while the operator checks it.
-        QCOMPARE(w.EditNotes1->cursorPosition(), 0);
-        QVERIFY(!w.PanelTop->isEnabled());
-        QVERIFY(!w.ImageNILOLogo->isVisible());
-        QVERIFY(!w.PanelMainMenu->isVisible() && !w.PanelMainMenu->isEnabled());
-        QVERIFY(w.PanelCMUInfo->isVisible() && !w.PanelCMUInfo->isEnabled());
-        QVERIFY(w.PanelCMUInfoQuestion->isVisible() && w.PanelCMUInfoQuestion->isEnabled());
-        QCOMPARE(w.PanelCMUInfoQuestion->pos(),
-                 QPoint(264 + (670 - 264) / 2 - w.PanelCMUInfoQuestion->width() / 2, 50));
-        QCOMPARE(w.ImageHVWarning->isVisible(), verifyModel);
-        QCOMPARE(w.StaticTextHVWarning->isVisible(), verifyModel);
+        QCOMPARE(control<QLineEdit>(&w, "EditNotes1")->cursorPosition(), 0);
+        QVERIFY(!control<QFrame>(&w, "PanelTop")->isEnabled());
+        QVERIFY(!control<QLabel>(&w, "ImageNILOLogo")->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelMainMenu")->isVisible() &&
+                !control<QFrame>(&w, "PanelMainMenu")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelCMUInfo")->isVisible() && !control<QFrame>(&w, "PanelCMUInfo")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelCMUInfoQuestion")->isVisible() &&
+                control<QFrame>(&w, "PanelCMUInfoQuestion")->isEnabled());
+        QCOMPARE(control<QFrame>(&w, "PanelCMUInfoQuestion")->pos(),
+                 QPoint(264 + (670 - 264) / 2 - control<QFrame>(&w, "PanelCMUInfoQuestion")->width() / 2, 50));
+        QCOMPARE(control<QLabel>(&w, "ImageHVWarning")->isVisible(), verifyModel);
+        QCOMPARE(control<QLabel>(&w, "StaticTextHVWarning")->isVisible(), verifyModel);
 
-        f.click(w.SpeedButtonCMUInfoNo);
-        QVERIFY(!w.PanelCMUInfoQuestion->isVisible());
-        QVERIFY(!w.ImageHVWarning->isVisible() && !w.StaticTextHVWarning->isVisible());
-        QVERIFY(w.PanelCMUInfo->isVisible() && w.PanelCMUInfo->isEnabled());
-        QVERIFY(w.PanelTop->isEnabled());
+        f.click(control<QToolButton>(&w, "SpeedButtonCMUInfoNo"));
+        QVERIFY(!control<QFrame>(&w, "PanelCMUInfoQuestion")->isVisible());
+        QVERIFY(!control<QLabel>(&w, "ImageHVWarning")->isVisible() &&
+                !control<QLabel>(&w, "StaticTextHVWarning")->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelCMUInfo")->isVisible() && control<QFrame>(&w, "PanelCMUInfo")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled());
 
-        f.click(w.SpeedButtonStartTest);
-        f.click(w.SpeedButtonCMUInfoYes);
-        QVERIFY(!w.PanelCMUInfoQuestion->isVisible());
-        QVERIFY(!w.ImageHVWarning->isVisible());
-        QVERIFY(!w.PanelCMUInfo->isVisible() && !w.PanelCMUInfo->isEnabled());
-        QVERIFY(w.PanelTestSettings->isVisible() && !w.PanelTestSettings->isEnabled());
-        QVERIFY(w.PanelTestSettingsQuestion->isVisible() && w.PanelTestSettingsQuestion->isEnabled());
-        QCOMPARE(w.PanelTestSettingsQuestion->pos(),
-                 QPoint(264 + (670 - 264) / 2 - w.PanelTestSettingsQuestion->width() / 2, 55));
-        QVERIFY(!w.PanelTop->isEnabled());
+        f.click(control<QToolButton>(&w, "SpeedButtonStartTest"));
+        f.click(control<QToolButton>(&w, "SpeedButtonCMUInfoYes"));
+        QVERIFY(!control<QFrame>(&w, "PanelCMUInfoQuestion")->isVisible());
+        QVERIFY(!control<QLabel>(&w, "ImageHVWarning")->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelCMUInfo")->isVisible() && !control<QFrame>(&w, "PanelCMUInfo")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelTestSettings")->isVisible() &&
+                !control<QFrame>(&w, "PanelTestSettings")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelTestSettingsQuestion")->isVisible() &&
+                control<QFrame>(&w, "PanelTestSettingsQuestion")->isEnabled());
+        QCOMPARE(control<QFrame>(&w, "PanelTestSettingsQuestion")->pos(),
+                 QPoint(264 + (670 - 264) / 2 - control<QFrame>(&w, "PanelTestSettingsQuestion")->width() / 2, 55));
+        QVERIFY(!control<QFrame>(&w, "PanelTop")->isEnabled());
 
-        f.click(w.SpeedButtonTestSettingsNo);
-        QVERIFY(!w.PanelTestSettingsQuestion->isVisible());
-        QVERIFY(w.PanelTestSettings->isVisible() && w.PanelTestSettings->isEnabled());
-        QVERIFY(w.PanelTop->isEnabled());
+        f.click(control<QToolButton>(&w, "SpeedButtonTestSettingsNo"));
+        QVERIFY(!control<QFrame>(&w, "PanelTestSettingsQuestion")->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelTestSettings")->isVisible() &&
+                control<QFrame>(&w, "PanelTestSettings")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled());
 
         // Start begins again with the CMU question.
-        f.click(w.SpeedButtonStartTest);
-        QVERIFY(w.PanelCMUInfoQuestion->isVisible());
-        QVERIFY(!w.PanelTestSettings->isVisible());
+        f.click(control<QToolButton>(&w, "SpeedButtonStartTest"));
+        QVERIFY(control<QFrame>(&w, "PanelCMUInfoQuestion")->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelTestSettings")->isVisible());
         QCOMPARE(f.mistakes.join(", "), QString());
         QVERIFY(f.commands().isEmpty());
     }
@@ -100,26 +108,32 @@ private slots:
         RunFixture f;
         TFormMain &w = f.window();
         nothingTicked(w);
-        setTag(w.RichEditVerboseReport, 1);
-        setTag(w.RichEditCondensedReport, 1);
+        setTag(control<ReportView>(&w, "RichEditVerboseReport"), 1);
+        setTag(control<ReportView>(&w, "RichEditCondensedReport"), 1);
         QStringList seenWhileReaching;
         QStringList seenRunning;
         f.operatorAction = [&] {
             if (seenWhileReaching.isEmpty()) {
-                seenWhileReaching << w.StaticTextTestStatus->text() << w.StaticTextLapStatus->text()
-                                  << w.StaticTextVerboseFailureStatus->text() << w.StaticTextTerseFailureStatus->text()
-                                  << w.EditTerseSavedStatus->text() << w.EditVerboseSavedStatus->text()
-                                  << f.dump(w.RichEditVerboseReport) << f.dump(w.RichEditCondensedReport);
+                seenWhileReaching << control<QLabel>(&w, "StaticTextTestStatus")->text()
+                                  << control<QLabel>(&w, "StaticTextLapStatus")->text()
+                                  << control<QLabel>(&w, "StaticTextVerboseFailureStatus")->text()
+                                  << control<QLabel>(&w, "StaticTextTerseFailureStatus")->text()
+                                  << control<QLineEdit>(&w, "EditTerseSavedStatus")->text()
+                                  << control<QLineEdit>(&w, "EditVerboseSavedStatus")->text()
+                                  << f.dump(control<ReportView>(&w, "RichEditVerboseReport"))
+                                  << f.dump(control<ReportView>(&w, "RichEditCondensedReport"));
             }
             if (seenRunning.isEmpty() && f.commands().contains(">9003")) {
-                seenRunning << w.StaticTextVerboseFailureStatus->text() << w.StaticTextTerseFailureStatus->text()
-                            << QString::number(w.TimerTesting->isActive()) << QString::number(w.PanelTop->isEnabled())
-                            << QString::number(w.SpeedButtonMainMenu->isEnabled())
-                            << QString::number(w.SpeedButtonStartTest->isEnabled())
-                            << QString::number(w.SpeedButtonCancelTest->isEnabled())
-                            << QString::number(w.SpeedButtonReportView->isEnabled())
-                            << QString::number(tagOf(w.RichEditVerboseReport))
-                            << QString::number(tagOf(w.RichEditCondensedReport));
+                seenRunning << control<QLabel>(&w, "StaticTextVerboseFailureStatus")->text()
+                            << control<QLabel>(&w, "StaticTextTerseFailureStatus")->text()
+                            << QString::number(control<QTimer>(&w, "TimerTesting")->isActive())
+                            << QString::number(control<QFrame>(&w, "PanelTop")->isEnabled())
+                            << QString::number(control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled())
+                            << QString::number(control<QToolButton>(&w, "SpeedButtonStartTest")->isEnabled())
+                            << QString::number(control<QToolButton>(&w, "SpeedButtonCancelTest")->isEnabled())
+                            << QString::number(control<QToolButton>(&w, "SpeedButtonReportView")->isEnabled())
+                            << QString::number(tagOf(control<ReportView>(&w, "RichEditVerboseReport")))
+                            << QString::number(tagOf(control<ReportView>(&w, "RichEditCondensedReport")));
             }
         };
         f.enterUnit(0);
@@ -129,9 +143,10 @@ private slots:
                  QStringList({"     ", "      ", "       ", "       ", QString(14, ' '), QString(14, ' '),
                               "K Calling the VEKO ...", "K Calling the VEKO ...."}));
         QCOMPARE(seenRunning, QStringList({"No failures", "No failures", "1", "1", "0", "0", "1", "1", "0", "0"}));
-        QVERIFY(!w.PanelTestSettingsQuestion->isVisible());
-        QVERIFY(!w.PanelTestSettings->isVisible() && !w.PanelCMUInfo->isVisible());
-        QVERIFY(w.PanelStatus->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelTestSettingsQuestion")->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelTestSettings")->isVisible() &&
+                !control<QFrame>(&w, "PanelCMUInfo")->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelStatus")->isVisible());
     }
 
     void runStartsOnTheNamedView_data()
@@ -148,12 +163,12 @@ private slots:
         RunFixture f(scenario);
         TFormMain &w = f.window();
         // As the settings restore it.
-        w.SpeedButtonReportView->setChecked(terse);
-        w.SpeedButtonReportView->setText(terse ? "Terse" : "Verbose");
+        control<QToolButton>(&w, "SpeedButtonReportView")->setChecked(terse);
+        control<QToolButton>(&w, "SpeedButtonReportView")->setText(terse ? "Terse" : "Verbose");
         f.enterUnit(0);
         f.runTest();
-        QCOMPARE(w.RichEditCondensedReport->isVisible(), terse);
-        QCOMPARE(w.RichEditVerboseReport->isVisible(), !terse);
+        QCOMPARE(control<ReportView>(&w, "RichEditCondensedReport")->isVisible(), terse);
+        QCOMPARE(control<ReportView>(&w, "RichEditVerboseReport")->isVisible(), !terse);
     }
 
     void testerNotReached_data()
@@ -180,27 +195,33 @@ private slots:
         TFormMain &w = f.window();
         if (!attached)
             f.driver().setDevices({});
-        setTag(w.RichEditVerboseReport, 1);
+        setTag(control<ReportView>(&w, "RichEditVerboseReport"), 1);
         f.enterUnit(0);
         f.runTest();
 
-        QCOMPARE(f.dump(w.RichEditVerboseReport), QStringList({"K Calling the VEKO ...", "K " + text}));
-        QCOMPARE(f.dump(w.RichEditCondensedReport), QStringList({"K Calling the VEKO ....", "K " + text}));
+        QCOMPARE(f.dump(control<ReportView>(&w, "RichEditVerboseReport")),
+                 QStringList({"K Calling the VEKO ...", "K " + text}));
+        QCOMPARE(f.dump(control<ReportView>(&w, "RichEditCondensedReport")),
+                 QStringList({"K Calling the VEKO ....", "K " + text}));
         QCOMPARE(f.runLog(), logEntry);
         QCOMPARE(f.commands(), commands);
         QCOMPARE(f.driver().openDevices(), 0);
         QCOMPARE(f.powerDownDialogs, 0);
-        QVERIFY(!w.TimerTesting->isActive());
-        QVERIFY(!w.PanelTestComplete->isVisible());
+        QVERIFY(!control<QTimer>(&w, "TimerTesting")->isActive());
+        QVERIFY(!control<QFrame>(&w, "PanelTestComplete")->isVisible());
         QVERIFY(!QFile::exists(f.folder() + "lastreport_verbose.txt"));
         QVERIFY(!QFile::exists(f.folder() + "lastreport_terse.txt"));
-        QCOMPARE(tagOf(w.RichEditVerboseReport), 1);
-        QVERIFY(w.PanelTop->isEnabled());
-        QVERIFY(w.PanelMainMenu->isEnabled() && !w.PanelMainMenu->isVisible());
-        for (QToolButton *on : {w.SpeedButtonReportView, w.SpeedButtonCloseReport})
+        QCOMPARE(tagOf(control<ReportView>(&w, "RichEditVerboseReport")), 1);
+        QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelMainMenu")->isEnabled() &&
+                !control<QFrame>(&w, "PanelMainMenu")->isVisible());
+        for (QToolButton *on :
+             {control<QToolButton>(&w, "SpeedButtonReportView"), control<QToolButton>(&w, "SpeedButtonCloseReport")})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
-        for (QToolButton *off : {w.SpeedButtonMainMenu, w.SpeedButtonStartTest, w.SpeedButtonCancelTest,
-                                 w.SpeedButtonSaveReport, w.SpeedButtonFailures})
+        for (QToolButton *off :
+             {control<QToolButton>(&w, "SpeedButtonMainMenu"), control<QToolButton>(&w, "SpeedButtonStartTest"),
+              control<QToolButton>(&w, "SpeedButtonCancelTest"), control<QToolButton>(&w, "SpeedButtonSaveReport"),
+              control<QToolButton>(&w, "SpeedButtonFailures")})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     }
 
@@ -231,7 +252,8 @@ private slots:
         f.enterUnit(0);
         f.runTest();
         QCOMPARE(f.commands().mid(3, 2), QStringList({">9000", ">9002"}));
-        for (ReportView *view : {f.window().RichEditVerboseReport, f.window().RichEditCondensedReport}) {
+        for (ReportView *view : {control<ReportView>(&f.window(), "RichEditVerboseReport"),
+                                 control<ReportView>(&f.window(), "RichEditCondensedReport")}) {
             QCOMPARE(view->lineText(14), "Serial Number    : " + serialLine);
             QCOMPARE(view->lineText(15), "Firmware Version : " + versionLine);
         }
@@ -256,11 +278,12 @@ private slots:
         RunFixture f;
         TFormMain &w = f.window();
         nothingTicked(w);
-        w.ComboBoxDateFormat->setCurrentIndex(dateIndex);
-        w.ComboBoxTimeFormat->setCurrentIndex(timeIndex);
+        control<QComboBox>(&w, "ComboBoxDateFormat")->setCurrentIndex(dateIndex);
+        control<QComboBox>(&w, "ComboBoxTimeFormat")->setCurrentIndex(timeIndex);
         f.enterUnit(0);
         f.runTest();
-        for (ReportView *view : {w.RichEditVerboseReport, w.RichEditCondensedReport})
+        for (ReportView *view :
+             {control<ReportView>(&w, "RichEditVerboseReport"), control<ReportView>(&w, "RichEditCondensedReport")})
             QCOMPARE(view->lineText(19), "Testing Started: " + time);
         QVERIFY(f.runLog().startsWith("\r\nTest Started " + time.toLatin1() + "\r\n"));
         QVERIFY(f.runLog().endsWith(", Error Count = 0, " + time.toLatin1() + "\r\n\r\n"));
@@ -270,7 +293,7 @@ private slots:
     {
         RunFixture f;
         TFormMain &w = f.window();
-        w.StaticTextTestStatus->setText("     ");
+        control<QLabel>(&w, "StaticTextTestStatus")->setText("     ");
         const QColor buttonFace = w.palette().color(QPalette::Button);
         const struct
         {
@@ -280,10 +303,11 @@ private slots:
         } ticks[] = {{"Testing", 750, QColor(0, 128, 0)}, {" ", 250, buttonFace}, {"Testing", 750, QColor(0, 128, 0)}};
         for (const auto &tick : ticks) {
             w.TimerTestingTimer();
-            QCOMPARE(w.StaticTextTestStatus->text(), QString::fromLatin1(tick.text));
-            QCOMPARE(w.TimerTesting->interval(), tick.interval);
-            QCOMPARE(w.StaticTextTestStatus->palette().color(QPalette::Window), tick.background);
-            QCOMPARE(w.StaticTextTestStatus->palette().color(QPalette::WindowText), QColor(Qt::white));
+            QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QString::fromLatin1(tick.text));
+            QCOMPARE(control<QTimer>(&w, "TimerTesting")->interval(), tick.interval);
+            QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->palette().color(QPalette::Window), tick.background);
+            QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->palette().color(QPalette::WindowText),
+                     QColor(Qt::white));
         }
     }
 
@@ -298,7 +322,7 @@ private slots:
         QCOMPARE(f.dialogs().messages, QStringList{"Can't rename log file"});
         // The run's entries start a new log.
         QVERIFY(f.fileBytes("log.txt").startsWith("\r\nTest Started "));
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
     }
 
     void lastReportCannotBeSaved()
@@ -311,7 +335,7 @@ private slots:
         f.runTest();
         QCOMPARE(f.dialogs().messages, QStringList{"Can't save report log"});
         QVERIFY(!QFile::exists(f.folder() + "lastreport_terse.txt"));
-        QVERIFY(w.RichEditVerboseReport->lineCount() > 0);
+        QVERIFY(control<ReportView>(&w, "RichEditVerboseReport")->lineCount() > 0);
         // The log names the file that was not written.
         const QByteArray log = f.runLog();
         const qsizetype entry = log.indexOf("Can't save report log ");

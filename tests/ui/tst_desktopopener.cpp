@@ -1,3 +1,4 @@
+#include "controlfinder.h"
 #include "desktopopener.h"
 #include "eventpump.h"
 #include "recordingdialogs.h"
@@ -129,7 +130,7 @@ private slots:
         ScopedEventPump scoped(&pump);
 
         window.SidePanelOpen();
-        QTest::mouseClick(window.SpeedButtonManual, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&window, "SpeedButtonManual"), Qt::LeftButton);
 
         QCOMPARE(readAll(m_argument), QFile::encodeName(QDir::toNativeSeparators(manual)));
         for (QString &message : messages)

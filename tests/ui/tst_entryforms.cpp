@@ -1,4 +1,8 @@
+#include "cmuinfoscreen.h"
+#include "controlfinder.h"
+#include "reportformatscreen.h"
 #include "shownwindow.h"
+#include "testsettingsscreen.h"
 #include "tformmain.h"
 
 #include <QCheckBox>
@@ -84,7 +88,7 @@ private slots:
         combo->setCurrentIndex(-1);
         combo->setFocus();
         QTest::keyClicks(combo, typed);
-        w.EditSerialNumber->setFocus();
+        control<QLineEdit>(&w, "EditSerialNumber")->setFocus();
         QCoreApplication::processEvents();
         QCOMPARE(combo->currentText(), shown);
         QStringList entries;
@@ -94,7 +98,7 @@ private slots:
         QCOMPARE(combo->currentIndex(), -1);
         // Leaving the box again changes nothing.
         combo->setFocus();
-        w.EditSerialNumber->setFocus();
+        control<QLineEdit>(&w, "EditSerialNumber")->setFocus();
         QCoreApplication::processEvents();
         QCOMPARE(combo->count(), after.size());
     }
@@ -113,22 +117,22 @@ private slots:
         TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.CMUInfoClick();
-        w.ComboBoxAgency->setFocus();
-        QTest::keyClicks(w.ComboBoxAgency, "half typ");
+        control<QComboBox>(&w, "ComboBoxAgency")->setFocus();
+        QTest::keyClicks(control<QComboBox>(&w, "ComboBoxAgency"), "half typ");
         QWidget other;
         if (toAnotherApplication) {
             other.show();
             other.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&other));
         } else {
-            w.EditSerialNumber->setFocus();
+            control<QLineEdit>(&w, "EditSerialNumber")->setFocus();
         }
         QCoreApplication::processEvents();
         QStringList entries;
-        for (int i = 0; i < w.ComboBoxAgency->count(); ++i)
-            entries << w.ComboBoxAgency->itemText(i);
+        for (int i = 0; i < control<QComboBox>(&w, "ComboBoxAgency")->count(); ++i)
+            entries << control<QComboBox>(&w, "ComboBoxAgency")->itemText(i);
         QCOMPARE(entries, after);
-        QCOMPARE(w.ComboBoxAgency->currentText(), QStringLiteral("half typ"));
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxAgency")->currentText(), QStringLiteral("half typ"));
     }
 
     void deleteRule_data()
@@ -148,17 +152,17 @@ private slots:
         QFETCH(QStringList, after);
         QFETCH(QString, shown);
         TFormMain &w = m_ui->window;
-        w.ComboBoxAgency->addItems({"Acme", "Zeta"});
-        w.ComboBoxAgency->setCurrentIndex(selected);
+        control<QComboBox>(&w, "ComboBoxAgency")->addItems({"Acme", "Zeta"});
+        control<QComboBox>(&w, "ComboBoxAgency")->setCurrentIndex(selected);
         if (selected < 0)
-            w.ComboBoxAgency->setEditText(typed);
-        w.Delete2Click();
+            control<QComboBox>(&w, "ComboBoxAgency")->setEditText(typed);
+        w.cmuInfo().Delete2Click();
         QStringList entries;
-        for (int i = 0; i < w.ComboBoxAgency->count(); ++i)
-            entries << w.ComboBoxAgency->itemText(i);
+        for (int i = 0; i < control<QComboBox>(&w, "ComboBoxAgency")->count(); ++i)
+            entries << control<QComboBox>(&w, "ComboBoxAgency")->itemText(i);
         QCOMPARE(entries, after);
-        QCOMPARE(w.ComboBoxAgency->currentIndex(), -1);
-        QCOMPARE(w.ComboBoxAgency->currentText(), shown);
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxAgency")->currentIndex(), -1);
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxAgency")->currentText(), shown);
     }
 
     void startFollowsTheSerialNumber()
@@ -166,12 +170,12 @@ private slots:
         TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.CMUInfoClick();
-        QTest::keyClicks(w.EditSerialNumber, " ");
-        QVERIFY(w.SpeedButtonStartTest->isEnabled());
-        w.EditSerialNumber->clear();
-        QVERIFY(!w.SpeedButtonStartTest->isEnabled());
-        w.EditSerialNumber->setText(QString(40, 'x'));
-        QCOMPARE(w.EditSerialNumber->text().size(), 32);
+        QTest::keyClicks(control<QLineEdit>(&w, "EditSerialNumber"), " ");
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonStartTest")->isEnabled());
+        control<QLineEdit>(&w, "EditSerialNumber")->clear();
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonStartTest")->isEnabled());
+        control<QLineEdit>(&w, "EditSerialNumber")->setText(QString(40, 'x'));
+        QCOMPARE(control<QLineEdit>(&w, "EditSerialNumber")->text().size(), 32);
     }
 
     void enablingRuleKeepsMarks()
@@ -179,27 +183,29 @@ private slots:
         TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.TestSettingsClick();
-        w.CheckBoxCabinetMemoryKey->setChecked(true);
+        control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->setChecked(true);
         QTest::mouseClick(w.findChild<QWidget *>("RadioButtonDiagnostics"), Qt::LeftButton, {}, QPoint(5, 10));
-        QCOMPARE(w.testTypeIndex(), 1);
-        QVERIFY(!w.CheckBoxCabinetMemoryKey->isEnabled());
-        QVERIFY(w.CheckBoxCabinetMemoryKey->isChecked());
-        for (QWidget *on :
-             {static_cast<QWidget *>(w.StaticTextTests), static_cast<QWidget *>(w.CheckListBoxDiagnosticTests),
-              static_cast<QWidget *>(w.SpeedButtonCheck), static_cast<QWidget *>(w.SpeedButtonUncheck)})
+        QCOMPARE(w.testSettings().testTypeIndex(), 1);
+        QVERIFY(!control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->isEnabled());
+        QVERIFY(control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->isChecked());
+        for (QWidget *on : {static_cast<QWidget *>(control<QLabel>(&w, "StaticTextTests")),
+                            static_cast<QWidget *>(control<QListWidget>(&w, "CheckListBoxDiagnosticTests")),
+                            static_cast<QWidget *>(control<QToolButton>(&w, "SpeedButtonCheck")),
+                            static_cast<QWidget *>(control<QToolButton>(&w, "SpeedButtonUncheck"))})
             QVERIFY(on->isEnabled());
-        w.SpeedButtonCheckClick();
+        w.testSettings().SpeedButtonCheckClick();
         for (int i = 0; i < 22; ++i)
-            QCOMPARE(w.CheckListBoxDiagnosticTests->item(i)->checkState(), Qt::Checked);
+            QCOMPARE(control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->item(i)->checkState(), Qt::Checked);
         QTest::mouseClick(w.findChild<QWidget *>("RadioButtonCertification"), Qt::LeftButton, {}, QPoint(5, 10));
-        QCOMPARE(w.testTypeIndex(), 0);
-        QVERIFY(w.CheckBoxCabinetMemoryKey->isEnabled() && w.CheckBoxCabinetMemoryKey->isChecked());
-        QVERIFY(!w.CheckListBoxDiagnosticTests->isEnabled());
-        QCOMPARE(w.CheckListBoxDiagnosticTests->item(21)->checkState(), Qt::Checked);
-        w.setTestTypeIndex(1);
-        w.SpeedButtonUncheckClick();
+        QCOMPARE(w.testSettings().testTypeIndex(), 0);
+        QVERIFY(control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->isEnabled() &&
+                control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->isChecked());
+        QVERIFY(!control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->isEnabled());
+        QCOMPARE(control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->item(21)->checkState(), Qt::Checked);
+        w.testSettings().setTestTypeIndex(1);
+        w.testSettings().SpeedButtonUncheckClick();
         for (int i = 0; i < 22; ++i)
-            QCOMPARE(w.CheckListBoxDiagnosticTests->item(i)->checkState(), Qt::Unchecked);
+            QCOMPARE(control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->item(i)->checkState(), Qt::Unchecked);
     }
 
     void lapsEditAndSpinner()
@@ -207,17 +213,17 @@ private slots:
         TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.TestSettingsClick();
-        w.EditLaps->clear();
-        QTest::keyClicks(w.EditLaps, "a12b34");
-        QCOMPARE(w.EditLaps->text(), QStringLiteral("123"));
-        w.UpDownLaps->stepDown();
-        QCOMPARE(w.EditLaps->text(), QStringLiteral("122"));
-        w.UpDownLaps->setValue(999);
-        w.UpDownLaps->stepUp();
-        QCOMPARE(w.EditLaps->text(), QStringLiteral("999"));
-        w.UpDownLaps->setValue(1);
-        w.UpDownLaps->stepDown();
-        QCOMPARE(w.EditLaps->text(), QStringLiteral("1"));
+        control<QLineEdit>(&w, "EditLaps")->clear();
+        QTest::keyClicks(control<QLineEdit>(&w, "EditLaps"), "a12b34");
+        QCOMPARE(control<QLineEdit>(&w, "EditLaps")->text(), QStringLiteral("123"));
+        control<QSpinBox>(&w, "UpDownLaps")->stepDown();
+        QCOMPARE(control<QLineEdit>(&w, "EditLaps")->text(), QStringLiteral("122"));
+        control<QSpinBox>(&w, "UpDownLaps")->setValue(999);
+        control<QSpinBox>(&w, "UpDownLaps")->stepUp();
+        QCOMPARE(control<QLineEdit>(&w, "EditLaps")->text(), QStringLiteral("999"));
+        control<QSpinBox>(&w, "UpDownLaps")->setValue(1);
+        control<QSpinBox>(&w, "UpDownLaps")->stepDown();
+        QCOMPARE(control<QLineEdit>(&w, "EditLaps")->text(), QStringLiteral("1"));
     }
 
     // The check list's scroll bar tells where the list is: at its top when the first check is in sight at the
@@ -225,12 +231,12 @@ private slots:
     void checkListScrollBarMatchesTheList()
     {
         TFormMain &w = m_ui->window;
-        QListWidget *list = w.CheckListBoxDiagnosticTests;
+        QListWidget *list = control<QListWidget>(&w, "CheckListBoxDiagnosticTests");
         QScrollBar *bar = list->verticalScrollBar();
         w.SidePanelOpen();
         w.TestSettingsClick();
-        w.setTestTypeIndex(1);
-        w.RadioGroupTestTypeClick();
+        w.testSettings().setTestTypeIndex(1);
+        w.testSettings().RadioGroupTestTypeClick();
         for (int check : {5, 14, 15})
             list->item(check)->setCheckState(Qt::Checked);
         QCoreApplication::processEvents();
@@ -253,17 +259,17 @@ private slots:
     {
         TFormMain &w = m_ui->window;
         m_ui->dialogs.folderAnswer = QString();
-        w.EditTestReportDir->setText("kept");
-        w.SpeedButtonChooseDirClick();
-        QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("kept"));
+        control<QLineEdit>(&w, "EditTestReportDir")->setText("kept");
+        w.reportFormat().SpeedButtonChooseDirClick();
+        QCOMPARE(control<QLineEdit>(&w, "EditTestReportDir")->text(), QStringLiteral("kept"));
         m_ui->dialogs.folderAnswer = "/srv/reports";
-        w.SpeedButtonChooseDirClick();
-        QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("/srv/reports/"));
+        w.reportFormat().SpeedButtonChooseDirClick();
+        QCOMPARE(control<QLineEdit>(&w, "EditTestReportDir")->text(), QStringLiteral("/srv/reports/"));
         m_ui->dialogs.folderAnswer = "/";
-        w.SpeedButtonChooseDirClick();
-        QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("//"));
-        w.SpeedButtonUseDefaultClick();
-        QCOMPARE(w.EditTestReportDir->text(),
+        w.reportFormat().SpeedButtonChooseDirClick();
+        QCOMPARE(control<QLineEdit>(&w, "EditTestReportDir")->text(), QStringLiteral("//"));
+        w.reportFormat().SpeedButtonUseDefaultClick();
+        QCOMPARE(control<QLineEdit>(&w, "EditTestReportDir")->text(),
                  QDir(m_ui->folder.path()).canonicalPath() + QStringLiteral("/testreports/"));
     }
 

@@ -1,3 +1,4 @@
+#include "controlfinder.h"
 #include "controls.h"
 #include "reportview.h"
 #include "shownwindow.h"
@@ -24,39 +25,45 @@ private slots:
     {
         m_ui = std::make_unique<ShownWindow>();
         TFormMain &w = m_ui->window;
-        w.EditSerialNumber->setText("SN1");
+        control<QLineEdit>(&w, "EditSerialNumber")->setText("SN1");
         for (const char *line :
              {"Header", "Check A Test    Fail**", "Check B Test    Pass", "FAIL** fail**x", "Check C Test    Fail**"})
-            w.RichEditVerboseReport->addLine(QString::fromLatin1(line));
-        w.RichEditCondensedReport->addLine("terse line");
-        w.PanelStatus->show();
-        w.StaticTextVerboseFailureStatus->show();
-        w.RichEditVerboseReport->show();
+            control<ReportView>(&w, "RichEditVerboseReport")->addLine(QString::fromLatin1(line));
+        control<ReportView>(&w, "RichEditCondensedReport")->addLine("terse line");
+        control<QFrame>(&w, "PanelStatus")->show();
+        control<QLabel>(&w, "StaticTextVerboseFailureStatus")->show();
+        control<ReportView>(&w, "RichEditVerboseReport")->show();
         for (QToolButton *on :
-             {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport, w.SpeedButtonFailures})
+             {control<QToolButton>(&w, "SpeedButtonReportView"), control<QToolButton>(&w, "SpeedButtonCloseReport"),
+              control<QToolButton>(&w, "SpeedButtonSaveReport"), control<QToolButton>(&w, "SpeedButtonFailures")})
             on->setEnabled(true);
-        w.SpeedButtonMainMenu->setEnabled(false);
+        control<QToolButton>(&w, "SpeedButtonMainMenu")->setEnabled(false);
     }
     void cleanup() { m_ui.reset(); }
 
     void toggleSwapsViewsAndFailureTexts()
     {
         TFormMain &w = m_ui->window;
-        QTest::mouseClick(w.SpeedButtonReportView, Qt::LeftButton);
-        QCOMPARE(w.SpeedButtonReportView->text(), QStringLiteral("Terse"));
-        QVERIFY(w.RichEditCondensedReport->isVisible() && !w.RichEditVerboseReport->isVisible());
-        QVERIFY(w.StaticTextTerseFailureStatus->isVisible() && !w.StaticTextVerboseFailureStatus->isVisible());
-        QCOMPARE(w.StaticTextTerseFailureStatus->pos(), w.StaticTextVerboseFailureStatus->pos());
-        QTest::mouseClick(w.SpeedButtonReportView, Qt::LeftButton);
-        QCOMPARE(w.SpeedButtonReportView->text(), QStringLiteral("Verbose"));
-        QVERIFY(w.RichEditVerboseReport->isVisible() && !w.RichEditCondensedReport->isVisible());
-        QVERIFY(!w.StaticTextTerseFailureStatus->isVisible() && w.StaticTextVerboseFailureStatus->isVisible());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonReportView"), Qt::LeftButton);
+        QCOMPARE(control<QToolButton>(&w, "SpeedButtonReportView")->text(), QStringLiteral("Terse"));
+        QVERIFY(control<ReportView>(&w, "RichEditCondensedReport")->isVisible() &&
+                !control<ReportView>(&w, "RichEditVerboseReport")->isVisible());
+        QVERIFY(control<QLabel>(&w, "StaticTextTerseFailureStatus")->isVisible() &&
+                !control<QLabel>(&w, "StaticTextVerboseFailureStatus")->isVisible());
+        QCOMPARE(control<QLabel>(&w, "StaticTextTerseFailureStatus")->pos(),
+                 control<QLabel>(&w, "StaticTextVerboseFailureStatus")->pos());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonReportView"), Qt::LeftButton);
+        QCOMPARE(control<QToolButton>(&w, "SpeedButtonReportView")->text(), QStringLiteral("Verbose"));
+        QVERIFY(control<ReportView>(&w, "RichEditVerboseReport")->isVisible() &&
+                !control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
+        QVERIFY(!control<QLabel>(&w, "StaticTextTerseFailureStatus")->isVisible() &&
+                control<QLabel>(&w, "StaticTextVerboseFailureStatus")->isVisible());
     }
 
     void failuresWalksTheMarkersAndWraps()
     {
         TFormMain &w = m_ui->window;
-        ReportView *view = w.RichEditVerboseReport;
+        ReportView *view = control<ReportView>(&w, "RichEditVerboseReport");
         const QString text = view->lines().join('\n');
         const int first = text.indexOf("Fail**");
         const int second = text.indexOf("FAIL**");
@@ -64,7 +71,7 @@ private slots:
         QVERIFY(first > 0 && second > first && third > second);
         QList<int> found;
         for (int press = 0; press < 4; ++press) {
-            QTest::mouseClick(w.SpeedButtonFailures, Qt::LeftButton);
+            QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonFailures"), Qt::LeftButton);
             QCOMPARE(view->selectedText().toLower(), QStringLiteral("fail**"));
             found << view->selectionStart();
         }
@@ -75,20 +82,20 @@ private slots:
     void failuresStartsSixOnFromTheCaret()
     {
         TFormMain &w = m_ui->window;
-        ReportView *view = w.RichEditVerboseReport;
+        ReportView *view = control<ReportView>(&w, "RichEditVerboseReport");
         const QString text = view->lines().join('\n');
         view->setCursorPosition(text.indexOf("Fail**") + 2);
-        QTest::mouseClick(w.SpeedButtonFailures, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonFailures"), Qt::LeftButton);
         QCOMPARE(view->selectionStart(), text.indexOf("FAIL**"));
     }
 
     void failuresWithoutMarkerChangesNothing()
     {
         TFormMain &w = m_ui->window;
-        QTest::mouseClick(w.SpeedButtonReportView, Qt::LeftButton);
-        ReportView *view = w.RichEditCondensedReport;
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonReportView"), Qt::LeftButton);
+        ReportView *view = control<ReportView>(&w, "RichEditCondensedReport");
         view->setCursorPosition(3);
-        QTest::mouseClick(w.SpeedButtonFailures, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonFailures"), Qt::LeftButton);
         QCOMPARE(view->cursorPosition(), 3);
         QVERIFY(!view->hasSelection());
     }
@@ -97,14 +104,14 @@ private slots:
     void failuresScrollsToTheMarker()
     {
         TFormMain &w = m_ui->window;
-        ReportView *view = w.RichEditVerboseReport;
+        ReportView *view = control<ReportView>(&w, "RichEditVerboseReport");
         view->clearLines();
         for (int i = 0; i < 400; ++i)
             view->addLine(i == 300 ? QStringLiteral("Check %1 Test    Fail**").arg(i)
                                    : QStringLiteral("line %1").arg(i));
         view->setCursorPosition(0);
         QCOMPARE(view->firstShownLine(), 0);
-        QTest::mouseClick(w.SpeedButtonFailures, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonFailures"), Qt::LeftButton);
         QCOMPARE(view->lineAt(view->selectionStart()), 300);
         QCOMPARE(view->selectedText(), QStringLiteral("Fail**"));
         QVERIFY(view->viewport()->rect().contains(view->lineRect(300)));
@@ -295,17 +302,20 @@ private slots:
         QFETCH(int, verboseSaved);
         QFETCH(int, terseSaved);
         TFormMain &w = m_ui->window;
-        setTag(w.RichEditVerboseReport, verboseSaved);
-        setTag(w.RichEditCondensedReport, terseSaved);
-        QTest::mouseClick(w.SpeedButtonCloseReport, Qt::LeftButton);
-        QVERIFY(!w.PanelSaveReportQuestion->isVisible());
-        QVERIFY(!w.RichEditVerboseReport->isVisible() && !w.RichEditCondensedReport->isVisible());
-        QVERIFY(w.EditSerialNumber->text().isEmpty());
-        QVERIFY(!w.SpeedButtonStartTest->isEnabled());
-        QVERIFY(w.ImageNILOLogo->isVisible() && !w.PanelStatus->isVisible());
-        QVERIFY(w.PanelTop->isEnabled() && w.SpeedButtonMainMenu->isEnabled());
+        setTag(control<ReportView>(&w, "RichEditVerboseReport"), verboseSaved);
+        setTag(control<ReportView>(&w, "RichEditCondensedReport"), terseSaved);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonCloseReport"), Qt::LeftButton);
+        QVERIFY(!control<QFrame>(&w, "PanelSaveReportQuestion")->isVisible());
+        QVERIFY(!control<ReportView>(&w, "RichEditVerboseReport")->isVisible() &&
+                !control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
+        QVERIFY(control<QLineEdit>(&w, "EditSerialNumber")->text().isEmpty());
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonStartTest")->isEnabled());
+        QVERIFY(control<QLabel>(&w, "ImageNILOLogo")->isVisible() && !control<QFrame>(&w, "PanelStatus")->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled() &&
+                control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
         for (QToolButton *off :
-             {w.SpeedButtonCloseReport, w.SpeedButtonSaveReport, w.SpeedButtonReportView, w.SpeedButtonFailures})
+             {control<QToolButton>(&w, "SpeedButtonCloseReport"), control<QToolButton>(&w, "SpeedButtonSaveReport"),
+              control<QToolButton>(&w, "SpeedButtonReportView"), control<QToolButton>(&w, "SpeedButtonFailures")})
             QVERIFY(!off->isEnabled());
         QVERIFY(!QFile::exists(w.LogFileName) || !readLog().contains("Report closed without saving"));
     }
@@ -313,28 +323,34 @@ private slots:
     void unsavedCloseAsksAndYesLogs()
     {
         TFormMain &w = m_ui->window;
-        QTest::mouseClick(w.SpeedButtonCloseReport, Qt::LeftButton);
-        QVERIFY(w.PanelSaveReportQuestion->isVisible() && w.PanelSaveReportQuestion->isEnabled());
-        QVERIFY(!w.PanelTop->isEnabled());
-        QCOMPARE(w.PanelSaveReportQuestion->x(), w.width() / 2 - w.PanelSaveReportQuestion->width() / 2);
-        QVERIFY(!w.RichEditVerboseReport->isVisible());
-        QTest::mouseClick(w.SpeedButtonReportSavedYes, Qt::LeftButton);
-        QVERIFY(!w.PanelSaveReportQuestion->isVisible());
-        QVERIFY(w.EditSerialNumber->text().isEmpty() && !w.SpeedButtonStartTest->isEnabled());
-        QVERIFY(w.PanelTop->isEnabled() && w.ImageNILOLogo->isVisible());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonCloseReport"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(&w, "PanelSaveReportQuestion")->isVisible() &&
+                control<QFrame>(&w, "PanelSaveReportQuestion")->isEnabled());
+        QVERIFY(!control<QFrame>(&w, "PanelTop")->isEnabled());
+        QCOMPARE(control<QFrame>(&w, "PanelSaveReportQuestion")->x(),
+                 w.width() / 2 - control<QFrame>(&w, "PanelSaveReportQuestion")->width() / 2);
+        QVERIFY(!control<ReportView>(&w, "RichEditVerboseReport")->isVisible());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonReportSavedYes"), Qt::LeftButton);
+        QVERIFY(!control<QFrame>(&w, "PanelSaveReportQuestion")->isVisible());
+        QVERIFY(control<QLineEdit>(&w, "EditSerialNumber")->text().isEmpty() &&
+                !control<QToolButton>(&w, "SpeedButtonStartTest")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled() && control<QLabel>(&w, "ImageNILOLogo")->isVisible());
         QVERIFY(readLog().endsWith("Report closed without saving\r\n"));
     }
 
     void unsavedCloseNoBringsBackTheNamedView()
     {
         TFormMain &w = m_ui->window;
-        QTest::mouseClick(w.SpeedButtonReportView, Qt::LeftButton);
-        QTest::mouseClick(w.SpeedButtonCloseReport, Qt::LeftButton);
-        QTest::mouseClick(w.SpeedButtonReportSavedNo, Qt::LeftButton);
-        QVERIFY(w.RichEditCondensedReport->isVisible() && !w.RichEditVerboseReport->isVisible());
-        QVERIFY(w.PanelTop->isEnabled() && w.SpeedButtonMainMenu->isEnabled());
-        QVERIFY(w.SpeedButtonCloseReport->isEnabled() && w.SpeedButtonSaveReport->isEnabled());
-        QCOMPARE(w.EditSerialNumber->text(), QStringLiteral("SN1"));
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonReportView"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonCloseReport"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonReportSavedNo"), Qt::LeftButton);
+        QVERIFY(control<ReportView>(&w, "RichEditCondensedReport")->isVisible() &&
+                !control<ReportView>(&w, "RichEditVerboseReport")->isVisible());
+        QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled() &&
+                control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonCloseReport")->isEnabled() &&
+                control<QToolButton>(&w, "SpeedButtonSaveReport")->isEnabled());
+        QCOMPARE(control<QLineEdit>(&w, "EditSerialNumber")->text(), QStringLiteral("SN1"));
         QVERIFY(!QFile::exists(w.LogFileName) || !readLog().contains("Report closed"));
     }
 

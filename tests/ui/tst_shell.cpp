@@ -1,7 +1,10 @@
+#include "aboutscreen.h"
+#include "controlfinder.h"
 #include "eventpump.h"
 #include "reportview.h"
 #include "shownwindow.h"
 #include "sidemodifiertracker.h"
+#include "testsettingsscreen.h"
 #include "tformmain.h"
 #include "tformtestcomplete.h"
 
@@ -46,34 +49,40 @@ private slots:
         QVERIFY(m_ui->dialogs.messages.isEmpty());
         QVERIFY(w.LogFileName.endsWith(QDir::separator() + QStringLiteral("log.txt")));
 
-        QVERIFY(w.PanelTop->isEnabled());
-        QVERIFY(w.SpeedButtonMainMenu->isEnabled());
-        for (QToolButton *off : {w.SpeedButtonReportView, w.SpeedButtonCloseReport, w.SpeedButtonSaveReport,
-                                 w.SpeedButtonStartTest, w.SpeedButtonCancelTest, w.SpeedButtonFailures})
+        QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
+        for (QToolButton *off :
+             {control<QToolButton>(&w, "SpeedButtonReportView"), control<QToolButton>(&w, "SpeedButtonCloseReport"),
+              control<QToolButton>(&w, "SpeedButtonSaveReport"), control<QToolButton>(&w, "SpeedButtonStartTest"),
+              control<QToolButton>(&w, "SpeedButtonCancelTest"), control<QToolButton>(&w, "SpeedButtonFailures")})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
-        QCOMPARE(w.SpeedButtonReportView->text(), QStringLiteral("Verbose"));
-        QVERIFY(w.ImageNILOLogo->isVisible());
-        QVERIFY(!w.PanelMainMenu->isVisible());
+        QCOMPARE(control<QToolButton>(&w, "SpeedButtonReportView")->text(), QStringLiteral("Verbose"));
+        QVERIFY(control<QLabel>(&w, "ImageNILOLogo")->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelMainMenu")->isVisible());
         for (const QString &name : screens) {
             auto *panel = w.findChild<QFrame *>(name);
             QVERIFY2(panel && !panel->isVisible() && !panel->isEnabled(), qPrintable(name));
             QCOMPARE(panel->pos(), QPoint(0, 40));
         }
-        QVERIFY(!w.PanelStatus->isVisible());
-        QVERIFY(!w.RichEditVerboseReport->isVisible() && !w.RichEditCondensedReport->isVisible());
+        QVERIFY(!control<QFrame>(&w, "PanelStatus")->isVisible());
+        QVERIFY(!control<ReportView>(&w, "RichEditVerboseReport")->isVisible() &&
+                !control<ReportView>(&w, "RichEditCondensedReport")->isVisible());
 
-        QCOMPARE(w.ComboBoxModel->currentIndex(), -1);
-        QCOMPARE(w.ComboBoxModel->count(), 2);
-        QCOMPARE(w.testTypeIndex(), 0);
-        QVERIFY(w.CheckBoxCabinetMemoryKey->isEnabledTo(w.PanelTestSettings));
-        QVERIFY(!w.CheckBoxCabinetMemoryKey->isChecked());
-        QVERIFY(!w.CheckListBoxDiagnosticTests->isEnabledTo(w.PanelTestSettings));
-        QCOMPARE(w.CheckListBoxDiagnosticTests->count(), 22);
-        QCOMPARE(w.CheckListBoxDiagnosticTests->item(16)->text(), QStringLiteral("Multiple Indication  Detect"));
-        QCOMPARE(w.EditLaps->text(), QStringLiteral("1"));
-        QCOMPARE(w.ComboBoxDateFormat->currentIndex(), 1);
-        QCOMPARE(w.ComboBoxTimeFormat->currentIndex(), 0);
-        QVERIFY(w.EditTestReportDir->text().isEmpty());
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxModel")->currentIndex(), -1);
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxModel")->count(), 2);
+        QCOMPARE(w.testSettings().testTypeIndex(), 0);
+        QVERIFY(
+            control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->isEnabledTo(control<QFrame>(&w, "PanelTestSettings")));
+        QVERIFY(!control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->isChecked());
+        QVERIFY(!control<QListWidget>(&w, "CheckListBoxDiagnosticTests")
+                     ->isEnabledTo(control<QFrame>(&w, "PanelTestSettings")));
+        QCOMPARE(control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->count(), 22);
+        QCOMPARE(control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->item(16)->text(),
+                 QStringLiteral("Multiple Indication  Detect"));
+        QCOMPARE(control<QLineEdit>(&w, "EditLaps")->text(), QStringLiteral("1"));
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxDateFormat")->currentIndex(), 1);
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxTimeFormat")->currentIndex(), 0);
+        QVERIFY(control<QLineEdit>(&w, "EditTestReportDir")->text().isEmpty());
         QVERIFY(!w.formTestComplete()->isVisible());
     }
 
@@ -94,20 +103,22 @@ private slots:
         QFETCH(int, verboseLeft);
         TFormMain &w = m_ui->window;
         w.resize(width, height);
-        QCOMPARE(w.EditTerseSavedStatus->x(), 306);
-        QCOMPARE(w.EditTerseSavedStatus->width(), savedWidth);
-        QCOMPARE(w.EditVerboseSavedStatus->width(), savedWidth);
-        QCOMPARE(w.EditVerboseSavedStatus->x(), verboseLeft);
-        QCOMPARE(w.PanelTop->width(), width);
+        QCOMPARE(control<QLineEdit>(&w, "EditTerseSavedStatus")->x(), 306);
+        QCOMPARE(control<QLineEdit>(&w, "EditTerseSavedStatus")->width(), savedWidth);
+        QCOMPARE(control<QLineEdit>(&w, "EditVerboseSavedStatus")->width(), savedWidth);
+        QCOMPARE(control<QLineEdit>(&w, "EditVerboseSavedStatus")->x(), verboseLeft);
+        QCOMPARE(control<QFrame>(&w, "PanelTop")->width(), width);
         // The status strip ends at the window's bottom; the report views reach its right edge.
-        QCOMPARE(w.PanelStatus->geometry(), QRect(0, height - 32, width, 32));
-        QCOMPARE(w.RichEditVerboseReport->geometry(), QRect(0, 40, width, height - 32 - 40));
-        QCOMPARE(w.RichEditCondensedReport->geometry(), QRect(0, 40, width, height - 32 - 40));
-        QCOMPARE(w.PanelCMUInfoQuestion->x(), (width - 264) / 2 + 264 - w.PanelCMUInfoQuestion->width() / 2);
-        QCOMPARE(w.PanelTestSettingsQuestion->x(), (width - 264) / 2 + 264 - w.PanelTestSettingsQuestion->width() / 2);
-        QCOMPARE(w.ImageNILOLogo->x(), (width - 201) / 2);
-        QCOMPARE(w.ImageNILOLogo->y(), (height - 73) / 2);
-        QCOMPARE(w.PanelCMUInfo->height(), height - 40);
+        QCOMPARE(control<QFrame>(&w, "PanelStatus")->geometry(), QRect(0, height - 32, width, 32));
+        QCOMPARE(control<ReportView>(&w, "RichEditVerboseReport")->geometry(), QRect(0, 40, width, height - 32 - 40));
+        QCOMPARE(control<ReportView>(&w, "RichEditCondensedReport")->geometry(), QRect(0, 40, width, height - 32 - 40));
+        QCOMPARE(control<QFrame>(&w, "PanelCMUInfoQuestion")->x(),
+                 (width - 264) / 2 + 264 - control<QFrame>(&w, "PanelCMUInfoQuestion")->width() / 2);
+        QCOMPARE(control<QFrame>(&w, "PanelTestSettingsQuestion")->x(),
+                 (width - 264) / 2 + 264 - control<QFrame>(&w, "PanelTestSettingsQuestion")->width() / 2);
+        QCOMPARE(control<QLabel>(&w, "ImageNILOLogo")->x(), (width - 201) / 2);
+        QCOMPARE(control<QLabel>(&w, "ImageNILOLogo")->y(), (height - 73) / 2);
+        QCOMPARE(control<QFrame>(&w, "PanelCMUInfo")->height(), height - 40);
     }
 
     void windowCannotShrinkBelowItsDesignedSize()
@@ -119,14 +130,15 @@ private slots:
     void menuThenCloseReturnsToIdle()
     {
         TFormMain &w = m_ui->window;
-        QTest::mouseClick(w.SpeedButtonMainMenu, Qt::LeftButton);
-        QVERIFY(w.PanelMainMenu->isVisible() && w.PanelMainMenu->isEnabled());
-        QVERIFY(!w.SpeedButtonMainMenu->isEnabled());
-        QVERIFY(!w.ImageNILOLogo->isVisible());
-        QTest::mouseClick(w.SpeedButtonMainMenuClose, Qt::LeftButton);
-        QVERIFY(!w.PanelMainMenu->isVisible() && !w.PanelMainMenu->isEnabled());
-        QVERIFY(w.SpeedButtonMainMenu->isEnabled());
-        QVERIFY(w.ImageNILOLogo->isVisible());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonMainMenu"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(&w, "PanelMainMenu")->isVisible() && control<QFrame>(&w, "PanelMainMenu")->isEnabled());
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
+        QVERIFY(!control<QLabel>(&w, "ImageNILOLogo")->isVisible());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonMainMenuClose"), Qt::LeftButton);
+        QVERIFY(!control<QFrame>(&w, "PanelMainMenu")->isVisible() &&
+                !control<QFrame>(&w, "PanelMainMenu")->isEnabled());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
+        QVERIFY(control<QLabel>(&w, "ImageNILOLogo")->isVisible());
     }
 
     void openerAndBack_data()
@@ -162,22 +174,23 @@ private slots:
         QFETCH(QString, screen);
         QFETCH(QString, back);
         TFormMain &w = m_ui->window;
-        QTest::mouseClick(w.SpeedButtonMainMenu, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonMainMenu"), Qt::LeftButton);
         QTest::mouseClick(w.findChild<QToolButton *>(menuButton), Qt::LeftButton);
         auto *panel = w.findChild<QFrame *>(screen);
         QVERIFY(panel->isVisible() && panel->isEnabled());
-        QVERIFY(!w.PanelMainMenu->isVisible() && !w.PanelMainMenu->isEnabled());
-        QVERIFY(!w.SpeedButtonMainMenu->isEnabled());
+        QVERIFY(!control<QFrame>(&w, "PanelMainMenu")->isVisible() &&
+                !control<QFrame>(&w, "PanelMainMenu")->isEnabled());
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
         for (const QString &other : screens)
             QCOMPARE(w.findChild<QFrame *>(other)->isVisible(), other == screen);
 
         QTest::mouseClick(w.findChild<QToolButton *>(back), Qt::LeftButton);
         QVERIFY(!panel->isVisible() && !panel->isEnabled());
-        QVERIFY(w.PanelMainMenu->isVisible() && w.PanelMainMenu->isEnabled());
-        QVERIFY(!w.SpeedButtonMainMenu->isEnabled());
-        QVERIFY(!w.ImageNILOLogo->isVisible());
-        QTest::mouseClick(w.SpeedButtonMainMenuClose, Qt::LeftButton);
-        QVERIFY(w.SpeedButtonMainMenu->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelMainMenu")->isVisible() && control<QFrame>(&w, "PanelMainMenu")->isEnabled());
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
+        QVERIFY(!control<QLabel>(&w, "ImageNILOLogo")->isVisible());
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonMainMenuClose"), Qt::LeftButton);
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
     }
 
     void firmwareBackClearsItsFields()
@@ -185,13 +198,13 @@ private slots:
         TFormMain &w = m_ui->window;
         w.SidePanelOpen();
         w.SpeedButton2Click();
-        w.EditFirmwareFile->setText("/tmp/raz_idu.hex");
-        w.SpeedButtonUpdate->setEnabled(true);
+        control<QLineEdit>(&w, "EditFirmwareFile")->setText("/tmp/raz_idu.hex");
+        control<QToolButton>(&w, "SpeedButtonUpdate")->setEnabled(true);
         w.SpeedButtonFirmwarePanelBackClick();
-        QCOMPARE(w.EditFirmwareFile->text(), QStringLiteral(" "));
-        QCOMPARE(w.EditFirmwareUpdate->text(), QStringLiteral(" "));
-        QVERIFY(!w.SpeedButtonUpdate->isEnabled());
-        QVERIFY(w.PanelMainMenu->isVisible());
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareFile")->text(), QStringLiteral(" "));
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareUpdate")->text(), QStringLiteral(" "));
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonUpdate")->isEnabled());
+        QVERIFY(control<QFrame>(&w, "PanelMainMenu")->isVisible());
     }
 
     void serviceCommandRowChord_data()
@@ -215,31 +228,31 @@ private slots:
         QFETCH(bool, revealed);
         TFormMain &w = m_ui->window;
         w.SidePanelOpen();
-        w.EditSpecialCommand->setText("left over");
+        ::control<QLineEdit>(&w, "EditSpecialCommand")->setText("left over");
         sendNativeKey(&w, QEvent::KeyPress, Qt::Key_Shift, shift);
         sendNativeKey(&w, QEvent::KeyPress, Qt::Key_Control, control);
-        QTest::mouseClick(w.SpeedButtonAbout, Qt::LeftButton);
+        QTest::mouseClick(::control<QToolButton>(&w, "SpeedButtonAbout"), Qt::LeftButton);
         sendNativeKey(&w, QEvent::KeyRelease, Qt::Key_Control, control);
         sendNativeKey(&w, QEvent::KeyRelease, Qt::Key_Shift, shift);
-        QCOMPARE(w.StaticTextSpecialCommand->isVisible(), revealed);
-        QCOMPARE(w.EditSpecialCommand->isVisible(), revealed);
-        QCOMPARE(w.SpeedButtonRunSpecialCommand->isVisible(), revealed);
+        QCOMPARE(::control<QLabel>(&w, "StaticTextSpecialCommand")->isVisible(), revealed);
+        QCOMPARE(::control<QLineEdit>(&w, "EditSpecialCommand")->isVisible(), revealed);
+        QCOMPARE(::control<QToolButton>(&w, "SpeedButtonRunSpecialCommand")->isVisible(), revealed);
         if (revealed)
-            QVERIFY(w.EditSpecialCommand->text().isEmpty());
+            QVERIFY(::control<QLineEdit>(&w, "EditSpecialCommand")->text().isEmpty());
 
-        QTest::mouseClick(w.SpeedButtonAboutBack, Qt::LeftButton);
-        QVERIFY(!w.EditSpecialCommand->isVisible());
-        QTest::mouseClick(w.SpeedButtonAbout, Qt::LeftButton);
-        QVERIFY(!w.EditSpecialCommand->isVisible());
+        QTest::mouseClick(::control<QToolButton>(&w, "SpeedButtonAboutBack"), Qt::LeftButton);
+        QVERIFY(!::control<QLineEdit>(&w, "EditSpecialCommand")->isVisible());
+        QTest::mouseClick(::control<QToolButton>(&w, "SpeedButtonAbout"), Qt::LeftButton);
+        QVERIFY(!::control<QLineEdit>(&w, "EditSpecialCommand")->isVisible());
     }
 
     void specialCommands()
     {
         TFormMain &w = m_ui->window;
         auto run = [&w](const QString &command) {
-            w.EditSpecialCommand->setText(command);
-            w.SpeedButtonRunSpecialCommandClick();
-            return w.EditSpecialCommand->text();
+            control<QLineEdit>(&w, "EditSpecialCommand")->setText(command);
+            w.aboutScreen().SpeedButtonRunSpecialCommandClick();
+            return control<QLineEdit>(&w, "EditSpecialCommand")->text();
         };
         struct Step
         {
@@ -255,14 +268,14 @@ private slots:
         };
         for (const Step &step : steps) {
             QCOMPARE(run(step.command), step.answer);
-            QCOMPARE(w.ComboBoxModel->count(), step.models);
+            QCOMPARE(control<QComboBox>(&w, "ComboBoxModel")->count(), step.models);
         }
-        w.EditSpecialCommand->setText("#ZAV-748 -n");
-        w.SpeedButtonRunSpecialCommandClick();
-        QCOMPARE(w.ComboBoxModel->itemText(2), QStringLiteral("CMU-212"));
+        control<QLineEdit>(&w, "EditSpecialCommand")->setText("#ZAV-748 -n");
+        w.aboutScreen().SpeedButtonRunSpecialCommandClick();
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxModel")->itemText(2), QStringLiteral("CMU-212"));
         // A second press runs the answer, which is no command.
-        w.SpeedButtonRunSpecialCommandClick();
-        QCOMPARE(w.EditSpecialCommand->text(), QStringLiteral("Invalid command"));
+        w.aboutScreen().SpeedButtonRunSpecialCommandClick();
+        QCOMPARE(control<QLineEdit>(&w, "EditSpecialCommand")->text(), QStringLiteral("Invalid command"));
     }
 
     void manual_data()
@@ -291,21 +304,21 @@ private slots:
         VirtualEventPump pump;
         ScopedEventPump scoped(&pump);
         m_ui->window.SidePanelOpen();
-        QTest::mouseClick(m_ui->window.SpeedButtonManual, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&m_ui->window, "SpeedButtonManual"), Qt::LeftButton);
         for (QString &message : messages)
             message = message.arg(QDir::toNativeSeparators(path));
         QCOMPARE(m_ui->dialogs.messages, messages);
         QCOMPARE(m_ui->dialogs.opened.isEmpty(), !present);
         QCOMPARE(pump.elapsedMs(), 3000);
-        QVERIFY(m_ui->window.PanelMainMenu->isVisible());
+        QVERIFY(control<QFrame>(&m_ui->window, "PanelMainMenu")->isVisible());
     }
 
     void websiteOpensTheConfiguredAddress()
     {
         m_ui->window.SidePanelOpen();
         m_ui->window.About_HLClick();
-        QTest::mouseClick(m_ui->window.StaticTextWebsite, Qt::LeftButton);
-        QCOMPARE(m_ui->dialogs.opened, QStringList{m_ui->window.StaticTextWebsite->text()});
+        QTest::mouseClick(control<QLabel>(&m_ui->window, "StaticTextWebsite"), Qt::LeftButton);
+        QCOMPARE(m_ui->dialogs.opened, QStringList{control<QLabel>(&m_ui->window, "StaticTextWebsite")->text()});
         QVERIFY(m_ui->dialogs.opened.constFirst().startsWith("http"));
     }
 

@@ -1,7 +1,9 @@
+#include "controlfinder.h"
 #include "historyspool.h"
 #include "reportview.h"
 #include "runrecord.h"
 #include "shownwindow.h"
+#include "testsettingsscreen.h"
 #include "tformmain.h"
 #include "tformtestcomplete.h"
 
@@ -203,17 +205,17 @@ private slots:
 
         QList<QWidget *> covered;
         if (state == "run") {
-            w.PanelStatus->show();
-            w.StaticTextTestStatus->setText("Completed");
-            w.StaticTextVerboseFailureStatus->setText("Failure count = 6");
-            w.StaticTextLapStatus->setText("Lap 2 of 2");
-            w.RichEditVerboseReport->show();
-            covered << w.PanelStatus << w.RichEditVerboseReport;
+            control<QFrame>(&w, "PanelStatus")->show();
+            control<QLabel>(&w, "StaticTextTestStatus")->setText("Completed");
+            control<QLabel>(&w, "StaticTextVerboseFailureStatus")->setText("Failure count = 6");
+            control<QLabel>(&w, "StaticTextLapStatus")->setText("Lap 2 of 2");
+            control<ReportView>(&w, "RichEditVerboseReport")->show();
+            covered << control<QFrame>(&w, "PanelStatus") << control<ReportView>(&w, "RichEditVerboseReport");
         } else {
             w.SidePanelOpen();
             w.TestSettingsClick();
-            w.setTestTypeIndex(1);
-            covered << w.PanelTestSettings << w.SpeedButtonCheck;
+            w.testSettings().setTestTypeIndex(1);
+            covered << control<QFrame>(&w, "PanelTestSettings") << control<QToolButton>(&w, "SpeedButtonCheck");
         }
         QCoreApplication::processEvents();
         const QRect line = waiting->geometry();
@@ -257,10 +259,10 @@ private slots:
                                 .arg(status->width())
                                 .arg(status->height())
                                 .arg(status->text())));
-        QVERIFY(w.PanelTestHistory->rect().contains(status->geometry()));
+        QVERIFY(control<QFrame>(&w, "PanelTestHistory")->rect().contains(status->geometry()));
         for (const char *name : {"TableWidgetHistory", "SpeedButtonHistoryOpen", "SpeedButtonHistoryExport",
                                  "SpeedButtonHistoryChart"}) {
-            const QWidget *other = w.PanelTestHistory->findChild<QWidget *>(name);
+            const QWidget *other = control<QFrame>(&w, "PanelTestHistory")->findChild<QWidget *>(name);
             QVERIFY2(other && !other->geometry().intersects(status->geometry()), name);
         }
     }
@@ -270,18 +272,18 @@ private:
     static std::map<QString, std::function<QWidget *(TFormMain &)>> screens()
     {
         return {
-            {"top bar", [](TFormMain &w) -> QWidget * { return w.PanelTop; }},
+            {"top bar", [](TFormMain &w) -> QWidget * { return control<QFrame>(&w, "PanelTop"); }},
             {"main menu",
              [](TFormMain &w) -> QWidget * {
                  w.SidePanelOpen();
-                 return w.PanelMainMenu;
+                 return control<QFrame>(&w, "PanelMainMenu");
              }},
             {"CMU information with its question",
              [](TFormMain &w) -> QWidget * {
                  w.SidePanelOpen();
                  w.CMUInfoClick();
-                 w.ComboBoxModel->setCurrentIndex(1);
-                 w.EditSerialNumber->setText("SN-4711");
+                 control<QComboBox>(&w, "ComboBoxModel")->setCurrentIndex(1);
+                 control<QLineEdit>(&w, "EditSerialNumber")->setText("SN-4711");
                  w.StartTest_Click();
                  return &w;
              }},
@@ -289,8 +291,8 @@ private:
              [](TFormMain &w) -> QWidget * {
                  w.SidePanelOpen();
                  w.CMUInfoClick();
-                 w.EditSerialNumber->setText("SN-4711");
-                 w.setTestTypeIndex(1);
+                 control<QLineEdit>(&w, "EditSerialNumber")->setText("SN-4711");
+                 w.testSettings().setTestTypeIndex(1);
                  w.StartTest_Click();
                  w.CMUInfoYes_Click();
                  return &w;
@@ -299,90 +301,90 @@ private:
              [](TFormMain &w) -> QWidget * {
                  w.SidePanelOpen();
                  w.ReportFormatClick();
-                 return w.PanelReportFormat;
+                 return control<QFrame>(&w, "PanelReportFormat");
              }},
             {"VEKO information with the calibration warning",
              [](TFormMain &w) -> QWidget * {
                  w.SidePanelOpen();
                  w.ImageVEKOInfoClick();
-                 w.ImageCalibrationWarning->show();
-                 w.StaticTextCalibrationWarning->show();
-                 return w.PanelVEKOInfo;
+                 control<QLabel>(&w, "ImageCalibrationWarning")->show();
+                 control<QLabel>(&w, "StaticTextCalibrationWarning")->show();
+                 return control<QFrame>(&w, "PanelVEKOInfo");
              }},
             {"about with the service command row",
              [](TFormMain &w) -> QWidget * {
                  w.SidePanelOpen();
                  w.About_HLClick();
-                 w.StaticTextSpecialCommand->show();
-                 w.EditSpecialCommand->show();
-                 w.SpeedButtonRunSpecialCommand->show();
-                 return w.PanelAbout;
+                 control<QLabel>(&w, "StaticTextSpecialCommand")->show();
+                 control<QLineEdit>(&w, "EditSpecialCommand")->show();
+                 control<QToolButton>(&w, "SpeedButtonRunSpecialCommand")->show();
+                 return control<QFrame>(&w, "PanelAbout");
              }},
             {"log submission after a failure",
              [](TFormMain &w) -> QWidget * {
                  w.SidePanelOpen();
                  w.SpeedButtonSubmitLogFilesClick();
-                 w.StaticTextSubmitResult->setText("Submit failed. Error: -12029");
-                 return w.PanelSubmitLogFiles;
+                 control<QLabel>(&w, "StaticTextSubmitResult")->setText("Submit failed. Error: -12029");
+                 return control<QFrame>(&w, "PanelSubmitLogFiles");
              }},
             {"log submission after success",
              [](TFormMain &w) -> QWidget * {
                  w.SidePanelOpen();
                  w.SpeedButtonSubmitLogFilesClick();
-                 w.StaticTextSubmitResult->setText("Log files were submitted.");
-                 return w.PanelSubmitLogFiles;
+                 control<QLabel>(&w, "StaticTextSubmitResult")->setText("Log files were submitted.");
+                 return control<QFrame>(&w, "PanelSubmitLogFiles");
              }},
             {"firmware update",
              [](TFormMain &w) -> QWidget * {
                  w.SidePanelOpen();
                  w.SpeedButton2Click();
-                 return w.PanelFirmwareUpdate;
+                 return control<QFrame>(&w, "PanelFirmwareUpdate");
              }},
             {"status strip after a run",
              [](TFormMain &w) -> QWidget * {
-                 w.PanelStatus->show();
-                 w.StaticTextTestStatus->setText("Completed");
-                 w.StaticTextVerboseFailureStatus->setText("Failure count = 999");
-                 w.StaticTextLapStatus->setText("Lap 999 of 999");
-                 w.EditTerseSavedStatus->setText("Terse report not saved");
-                 w.EditVerboseSavedStatus->setText("Verbose report not saved");
-                 return w.PanelStatus;
+                 control<QFrame>(&w, "PanelStatus")->show();
+                 control<QLabel>(&w, "StaticTextTestStatus")->setText("Completed");
+                 control<QLabel>(&w, "StaticTextVerboseFailureStatus")->setText("Failure count = 999");
+                 control<QLabel>(&w, "StaticTextLapStatus")->setText("Lap 999 of 999");
+                 control<QLineEdit>(&w, "EditTerseSavedStatus")->setText("Terse report not saved");
+                 control<QLineEdit>(&w, "EditVerboseSavedStatus")->setText("Verbose report not saved");
+                 return control<QFrame>(&w, "PanelStatus");
              }},
             {"status strip, terse report",
              [](TFormMain &w) -> QWidget * {
-                 w.PanelStatus->show();
-                 w.StaticTextTestStatus->setText("Canceled");
-                 w.StaticTextVerboseFailureStatus->hide();
-                 w.StaticTextTerseFailureStatus->show();
-                 w.StaticTextTerseFailureStatus->setText("Failures found");
-                 return w.PanelStatus;
+                 control<QFrame>(&w, "PanelStatus")->show();
+                 control<QLabel>(&w, "StaticTextTestStatus")->setText("Canceled");
+                 control<QLabel>(&w, "StaticTextVerboseFailureStatus")->hide();
+                 control<QLabel>(&w, "StaticTextTerseFailureStatus")->show();
+                 control<QLabel>(&w, "StaticTextTerseFailureStatus")->setText("Failures found");
+                 return control<QFrame>(&w, "PanelStatus");
              }},
             {"cancel question",
              [](TFormMain &w) -> QWidget * {
-                 show(w.PanelAbortTestQuestion);
-                 return w.PanelAbortTestQuestion;
+                 show(control<QFrame>(&w, "PanelAbortTestQuestion"));
+                 return control<QFrame>(&w, "PanelAbortTestQuestion");
              }},
             {"unsaved-report question",
              [](TFormMain &w) -> QWidget * {
-                 show(w.PanelSaveReportQuestion);
-                 return w.PanelSaveReportQuestion;
+                 show(control<QFrame>(&w, "PanelSaveReportQuestion"));
+                 return control<QFrame>(&w, "PanelSaveReportQuestion");
              }},
             {"completion panel, passed",
              [](TFormMain &w) -> QWidget * {
-                 show(w.PanelTestComplete);
-                 w.StaticTextFail->hide();
-                 return w.PanelTestComplete;
+                 show(control<QFrame>(&w, "PanelTestComplete"));
+                 control<QLabel>(&w, "StaticTextFail")->hide();
+                 return control<QFrame>(&w, "PanelTestComplete");
              }},
             {"completion panel, failures",
              [](TFormMain &w) -> QWidget * {
-                 show(w.PanelTestComplete);
-                 w.StaticTextPass->hide();
-                 return w.PanelTestComplete;
+                 show(control<QFrame>(&w, "PanelTestComplete"));
+                 control<QLabel>(&w, "StaticTextPass")->hide();
+                 return control<QFrame>(&w, "PanelTestComplete");
              }},
             {"key prompt",
              [](TFormMain &w) -> QWidget * {
-                 show(w.PanelCabinetMemoryKeyPrompt);
-                 return w.PanelCabinetMemoryKeyPrompt;
+                 show(control<QFrame>(&w, "PanelCabinetMemoryKeyPrompt"));
+                 return control<QFrame>(&w, "PanelCabinetMemoryKeyPrompt");
              }},
             {"power-down dialog",
              [](TFormMain &w) -> QWidget * {

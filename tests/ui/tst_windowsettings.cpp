@@ -1,6 +1,9 @@
+#include "aboutscreen.h"
+#include "controlfinder.h"
 #include "historybox.h"
 #include "historyrule.h"
 #include "recordingdialogs.h"
+#include "testsettingsscreen.h"
 #include "tformmain.h"
 
 #include <QCheckBox>
@@ -35,53 +38,56 @@ private slots:
     {
         {
             TFormMain w(m_folder->path());
-            w.EditSpecialCommand->setText("#ZAV-748 -n");
-            w.SpeedButtonRunSpecialCommandClick();
-            w.ComboBoxModel->setCurrentIndex(2);
-            w.ComboBoxManufacturer->addItems({"Acme", "Zeta"});
-            w.ComboBoxManufacturer->setCurrentIndex(1);
-            w.ComboBoxAgency->addItem("County DOT");
-            w.ComboBoxAgency->setCurrentIndex(-1);
-            w.ComboBoxLocation->addItem("5th and Main");
-            w.ComboBoxTestedBy->addItems({"Kim", "Lee"});
-            w.ComboBoxTestedBy->setCurrentIndex(0);
-            w.EditNotes1->setText("first note");
-            w.EditNotes2->setText("");
-            w.setTestTypeIndex(1);
-            w.CheckBoxCabinetMemoryKey->setChecked(true);
-            w.CheckListBoxDiagnosticTests->item(3)->setCheckState(Qt::Checked);
-            w.CheckListBoxDiagnosticTests->item(21)->setCheckState(Qt::Checked);
-            w.ComboBoxDateFormat->setCurrentIndex(0);
-            w.ComboBoxTimeFormat->setCurrentIndex(1);
-            w.SpeedButtonReportView->setChecked(true);
-            w.EditTestReportDir->setText("/srv/reports/");
-            w.EditSerialNumber->setText("not kept");
+            control<QLineEdit>(&w, "EditSpecialCommand")->setText("#ZAV-748 -n");
+            w.aboutScreen().SpeedButtonRunSpecialCommandClick();
+            control<QComboBox>(&w, "ComboBoxModel")->setCurrentIndex(2);
+            control<QComboBox>(&w, "ComboBoxManufacturer")->addItems({"Acme", "Zeta"});
+            control<QComboBox>(&w, "ComboBoxManufacturer")->setCurrentIndex(1);
+            control<QComboBox>(&w, "ComboBoxAgency")->addItem("County DOT");
+            control<QComboBox>(&w, "ComboBoxAgency")->setCurrentIndex(-1);
+            control<QComboBox>(&w, "ComboBoxLocation")->addItem("5th and Main");
+            control<QComboBox>(&w, "ComboBoxTestedBy")->addItems({"Kim", "Lee"});
+            control<QComboBox>(&w, "ComboBoxTestedBy")->setCurrentIndex(0);
+            control<QLineEdit>(&w, "EditNotes1")->setText("first note");
+            control<QLineEdit>(&w, "EditNotes2")->setText("");
+            w.testSettings().setTestTypeIndex(1);
+            control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->setChecked(true);
+            control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->item(3)->setCheckState(Qt::Checked);
+            control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->item(21)->setCheckState(Qt::Checked);
+            control<QComboBox>(&w, "ComboBoxDateFormat")->setCurrentIndex(0);
+            control<QComboBox>(&w, "ComboBoxTimeFormat")->setCurrentIndex(1);
+            control<QToolButton>(&w, "SpeedButtonReportView")->setChecked(true);
+            control<QLineEdit>(&w, "EditTestReportDir")->setText("/srv/reports/");
+            control<QLineEdit>(&w, "EditSerialNumber")->setText("not kept");
             w.close();
         }
         TFormMain w(m_folder->path());
         QVERIFY(m_dialogs->messages.isEmpty());
-        QCOMPARE(w.ComboBoxModel->count(), 3);
-        QCOMPARE(w.ComboBoxModel->currentText(), QStringLiteral("CMU-212"));
-        QCOMPARE(w.ComboBoxManufacturer->count(), 2);
-        QCOMPARE(w.ComboBoxManufacturer->currentText(), QStringLiteral("Zeta"));
-        QCOMPARE(w.ComboBoxAgency->itemText(0), QStringLiteral("County DOT"));
-        QCOMPARE(w.ComboBoxAgency->currentIndex(), -1);
-        QCOMPARE(w.ComboBoxLocation->itemText(0), QStringLiteral("5th and Main"));
-        QCOMPARE(w.ComboBoxTestedBy->currentText(), QStringLiteral("Kim"));
-        QCOMPARE(w.EditNotes1->text(), QStringLiteral("first note"));
-        QCOMPARE(w.testTypeIndex(), 1);
-        QVERIFY(!w.CheckBoxCabinetMemoryKey->isEnabledTo(w.PanelTestSettings));
-        QVERIFY(w.CheckBoxCabinetMemoryKey->isChecked());
-        QVERIFY(w.CheckListBoxDiagnosticTests->isEnabledTo(w.PanelTestSettings));
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxModel")->count(), 3);
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxModel")->currentText(), QStringLiteral("CMU-212"));
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxManufacturer")->count(), 2);
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxManufacturer")->currentText(), QStringLiteral("Zeta"));
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxAgency")->itemText(0), QStringLiteral("County DOT"));
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxAgency")->currentIndex(), -1);
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxLocation")->itemText(0), QStringLiteral("5th and Main"));
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxTestedBy")->currentText(), QStringLiteral("Kim"));
+        QCOMPARE(control<QLineEdit>(&w, "EditNotes1")->text(), QStringLiteral("first note"));
+        QCOMPARE(w.testSettings().testTypeIndex(), 1);
+        QVERIFY(
+            !control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->isEnabledTo(control<QFrame>(&w, "PanelTestSettings")));
+        QVERIFY(control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->isChecked());
+        QVERIFY(control<QListWidget>(&w, "CheckListBoxDiagnosticTests")
+                    ->isEnabledTo(control<QFrame>(&w, "PanelTestSettings")));
         for (int i = 0; i < 22; ++i)
-            QCOMPARE(w.CheckListBoxDiagnosticTests->item(i)->checkState() == Qt::Checked, i == 3 || i == 21);
-        QCOMPARE(w.ComboBoxDateFormat->currentIndex(), 0);
-        QCOMPARE(w.ComboBoxTimeFormat->currentIndex(), 1);
-        QVERIFY(w.SpeedButtonReportView->isChecked());
-        QCOMPARE(w.SpeedButtonReportView->text(), QStringLiteral("Terse"));
-        QVERIFY(!w.SpeedButtonReportView->isEnabled());
-        QCOMPARE(w.EditTestReportDir->text(), QStringLiteral("/srv/reports/"));
-        QVERIFY(w.EditSerialNumber->text().isEmpty());
+            QCOMPARE(control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->item(i)->checkState() == Qt::Checked,
+                     i == 3 || i == 21);
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxDateFormat")->currentIndex(), 0);
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxTimeFormat")->currentIndex(), 1);
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonReportView")->isChecked());
+        QCOMPARE(control<QToolButton>(&w, "SpeedButtonReportView")->text(), QStringLiteral("Terse"));
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonReportView")->isEnabled());
+        QCOMPARE(control<QLineEdit>(&w, "EditTestReportDir")->text(), QStringLiteral("/srv/reports/"));
+        QVERIFY(control<QLineEdit>(&w, "EditSerialNumber")->text().isEmpty());
     }
 
     void loadedValuesAreKeptWholeThroughTheSave()
@@ -93,9 +99,9 @@ private slots:
         {
             TFormMain w(m_folder->path());
             QVERIFY(m_dialogs->messages.isEmpty());
-            QCOMPARE(w.EditNotes1->text(), QString::fromLatin1(notes));
-            QCOMPARE(w.EditNotes2->text(), QString::fromLatin1(notes.left(60)));
-            QCOMPARE(w.ComboBoxAgency->currentText(), QString::fromLatin1(agency));
+            QCOMPARE(control<QLineEdit>(&w, "EditNotes1")->text(), QString::fromLatin1(notes));
+            QCOMPARE(control<QLineEdit>(&w, "EditNotes2")->text(), QString::fromLatin1(notes.left(60)));
+            QCOMPARE(control<QComboBox>(&w, "ComboBoxAgency")->currentText(), QString::fromLatin1(agency));
             w.close();
         }
         const QByteArray saved = readFile("settings.txt");
@@ -111,27 +117,27 @@ private slots:
         w.SidePanelOpen();
         w.CMUInfoClick();
         // A loaded text longer than the limit can be shortened but not lengthened.
-        w.EditNotes1->setFocus();
-        w.EditNotes1->end(false);
-        QTest::keyClicks(w.EditNotes1, "xyz");
-        QCOMPARE(w.EditNotes1->text().size(), 70);
+        control<QLineEdit>(&w, "EditNotes1")->setFocus();
+        control<QLineEdit>(&w, "EditNotes1")->end(false);
+        QTest::keyClicks(control<QLineEdit>(&w, "EditNotes1"), "xyz");
+        QCOMPARE(control<QLineEdit>(&w, "EditNotes1")->text().size(), 70);
         for (int i = 0; i < 20; ++i)
-            QTest::keyClick(w.EditNotes1, Qt::Key_Backspace);
-        QTest::keyClicks(w.EditNotes1, QString(20, 'x'));
-        QCOMPARE(w.EditNotes1->text(), QString(50, 'n') + QString(9, 'x'));
-        w.EditNotes2->setFocus();
-        QTest::keyClicks(w.EditNotes2, QString(60, 'y'));
-        QCOMPARE(w.EditNotes2->text().size(), 50);
-        w.ComboBoxAgency->setFocus();
-        QTest::keyClicks(w.ComboBoxAgency, QString(40, 'a'));
-        QCOMPARE(w.ComboBoxAgency->currentText().size(), 32);
+            QTest::keyClick(control<QLineEdit>(&w, "EditNotes1"), Qt::Key_Backspace);
+        QTest::keyClicks(control<QLineEdit>(&w, "EditNotes1"), QString(20, 'x'));
+        QCOMPARE(control<QLineEdit>(&w, "EditNotes1")->text(), QString(50, 'n') + QString(9, 'x'));
+        control<QLineEdit>(&w, "EditNotes2")->setFocus();
+        QTest::keyClicks(control<QLineEdit>(&w, "EditNotes2"), QString(60, 'y'));
+        QCOMPARE(control<QLineEdit>(&w, "EditNotes2")->text().size(), 50);
+        control<QComboBox>(&w, "ComboBoxAgency")->setFocus();
+        QTest::keyClicks(control<QComboBox>(&w, "ComboBoxAgency"), QString(40, 'a'));
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxAgency")->currentText().size(), 32);
     }
 
     void firstCloseWritesSixtyFourLinesAndTheLogEntries()
     {
         {
             TFormMain w(m_folder->path());
-            QVERIFY(w.EditTestReportDir->text().isEmpty());
+            QVERIFY(control<QLineEdit>(&w, "EditTestReportDir")->text().isEmpty());
             w.close();
         }
         const QByteArray settings = readFile("settings.txt");
@@ -144,16 +150,17 @@ private slots:
         QCOMPARE(log.count("\r\n"), 4);
 
         TFormMain again(m_folder->path());
-        QCOMPARE(again.EditTestReportDir->text(), QDir(m_folder->path()).canonicalPath() + "/testreports/");
+        QCOMPARE(control<QLineEdit>(&again, "EditTestReportDir")->text(),
+                 QDir(m_folder->path()).canonicalPath() + "/testreports/");
     }
 
     void closeDuringARunWritesNothing()
     {
         TFormMain w(m_folder->path());
         const QByteArray logBefore = readFile("log.txt");
-        w.TimerTesting->start();
+        control<QTimer>(&w, "TimerTesting")->start();
         w.close();
-        w.TimerTesting->stop();
+        control<QTimer>(&w, "TimerTesting")->stop();
         QVERIFY(!QFile::exists(m_folder->filePath("settings.txt")));
         QCOMPARE(readFile("log.txt"), logBefore);
     }
@@ -163,7 +170,7 @@ private slots:
         writeFile("settings.txt", "MODEL START\r\n1\r\nMODEL END\r\nAGENCY START\r\nAGENCY END\r\n");
         TFormMain w(m_folder->path());
         QCOMPARE(m_dialogs->messages, QStringList{"Can't read user settings"});
-        QCOMPARE(w.ComboBoxModel->currentIndex(), 1);
+        QCOMPARE(control<QComboBox>(&w, "ComboBoxModel")->currentIndex(), 1);
     }
 
     void damagedSettingsAreKeptAtClose()
@@ -204,10 +211,11 @@ private slots:
         for (const QString &entry : stored)
             sorted.insert(sortedInsertPosition(sorted, entry), entry);
 
-        QCOMPARE(historyEntries(w.ComboBoxManufacturer), sorted);
-        QCOMPARE(historyEntries(w.ComboBoxAgency), stored);
+        QCOMPARE(historyEntries(control<QComboBox>(&w, "ComboBoxManufacturer")), sorted);
+        QCOMPARE(historyEntries(control<QComboBox>(&w, "ComboBoxAgency")), stored);
         const int expected = selected < stored.size() ? selected : -1;
-        for (QComboBox *box : {w.ComboBoxManufacturer, w.ComboBoxAgency}) {
+        for (QComboBox *box :
+             {control<QComboBox>(&w, "ComboBoxManufacturer"), control<QComboBox>(&w, "ComboBoxAgency")}) {
             QCOMPARE(box->currentIndex(), expected);
             QCOMPARE(box->currentText(), expected < 0 ? QString() : box->itemText(expected));
         }

@@ -1,6 +1,7 @@
 // Whole operator actions through the real window and the program's own driver (libftdi1 over libusb-1.0),
 // reaching the simulated tester behind an emulated FT232R chip under umockdev, in real time. Reports and
 // the commands the tester received must equal those of the same run against the in-process tester.
+#include "controlfinder.h"
 #include "golden.h"
 #include "hexfilewriter.h"
 #include "recordingdialogs.h"
@@ -39,22 +40,22 @@ struct RunSetup
 void closeRun(RunFixture &f)
 {
     TFormMain &w = f.window();
-    if (w.SpeedButtonTestCompleted->isVisible())
-        f.click(w.SpeedButtonTestCompleted);
-    f.click(w.SpeedButtonCloseReport);
-    if (w.SpeedButtonReportSavedYes->isVisible())
-        f.click(w.SpeedButtonReportSavedYes);
+    if (control<QToolButton>(&w, "SpeedButtonTestCompleted")->isVisible())
+        f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
+    f.click(control<QToolButton>(&w, "SpeedButtonCloseReport"));
+    if (control<QToolButton>(&w, "SpeedButtonReportSavedYes")->isVisible())
+        f.click(control<QToolButton>(&w, "SpeedButtonReportSavedYes"));
 }
 
 void prepare(RunFixture &f, const RunSetup &setup)
 {
     TFormMain &w = f.window();
-    w.ComboBoxModel->setCurrentIndex(0);
+    control<QComboBox>(&w, "ComboBoxModel")->setCurrentIndex(0);
     if (setup.diagnostics)
         tickDiagnostics(w, setup.ticked);
-    w.EditLaps->setText(setup.laps);
-    w.ComboBoxDateFormat->setCurrentIndex(0);
-    w.ComboBoxTimeFormat->setCurrentIndex(1);
+    control<QLineEdit>(&w, "EditLaps")->setText(setup.laps);
+    control<QComboBox>(&w, "ComboBoxDateFormat")->setCurrentIndex(0);
+    control<QComboBox>(&w, "ComboBoxTimeFormat")->setCurrentIndex(1);
     f.enterUnit(0, "D-99");
 }
 } // namespace
@@ -122,7 +123,7 @@ private slots:
         // libftdi1 takes the chip from the kernel's driver silently; the log says so.
         QCOMPARE(f.runLog().contains("Kernel serial driver detached from the VEKO USB port\r\n"), kernelDriverBound);
         QCOMPARE(f.mistakes.join(", "), QString());
-        QCOMPARE(f.window().StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QCOMPARE(control<QLabel>(&f.window(), "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
         QVERIFY(f.reports().join('\n').contains("Fail**"));
         QCOMPARE(f.reports(), inProcessReports);
         QCOMPARE(f.fileBytes("lastreport_verbose.txt"), inProcessVerboseFile);
@@ -142,16 +143,16 @@ private slots:
         TFormMain &w = f.window();
         w.SidePanelOpen();
         w.ImageVEKOInfoClick();
-        QTest::mouseClick(w.SpeedButtonCallVEKO, Qt::LeftButton);
-        QCOMPARE(w.MemoVEKOresponse->toPlainText(), QStringLiteral("VEKO found."));
-        QCOMPARE(w.EditVEKOSerialNumber->text(), QStringLiteral("5000-77031\r\n"));
-        QCOMPARE(w.EditVEKOFirmwareVer->text(), QStringLiteral("V3.02\r\n"));
-        QCOMPARE(w.EditVEKOLastCalibration->text(),
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonCallVEKO"), Qt::LeftButton);
+        QCOMPARE(control<QPlainTextEdit>(&w, "MemoVEKOresponse")->toPlainText(), QStringLiteral("VEKO found."));
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOSerialNumber")->text(), QStringLiteral("5000-77031\r\n"));
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOFirmwareVer")->text(), QStringLiteral("V3.02\r\n"));
+        QCOMPARE(control<QLineEdit>(&w, "EditVEKOLastCalibration")->text(),
                  QDate::fromString(QString::fromLatin1(scenario.calibrationDate), QStringLiteral("M/d/yyyy"))
                      .toString(QStringLiteral("MM/dd/yy")));
-        QVERIFY(!w.ImageCalibrationWarning->isVisible());
+        QVERIFY(!control<QLabel>(&w, "ImageCalibrationWarning")->isVisible());
         QCOMPARE(commandsOn(*m_bus, port), QStringList({"", "", "", ">9000", ">9001", ">9002"}));
-        QVERIFY(w.SpeedButtonCallVEKO->isEnabled());
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonCallVEKO")->isEnabled());
     }
 
     // Pulled out inside a check: the run ends at once with the tester reported lost, the next Start finds
@@ -169,17 +170,18 @@ private slots:
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!m_bus->plugged(port));
         QCOMPARE(commandsOn(*m_bus, port).last(), QStringLiteral(">1005"));
-        for (ReportView *view : {w.RichEditVerboseReport, w.RichEditCondensedReport})
+        for (ReportView *view :
+             {control<ReportView>(&w, "RichEditVerboseReport"), control<ReportView>(&w, "RichEditCondensedReport")})
             QVERIFY2(RunFixture::dump(view).contains("R VEKO not responding!"), qPrintable(view->objectName()));
         QVERIFY(f.fileBytes("lastreport_verbose.txt").contains("VEKO not responding!\r\n"));
         QVERIFY(f.fileBytes("lastreport_terse.txt").contains("VEKO not responding!\r\n"));
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Canceled"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Canceled"));
 
         closeRun(f);
         f.enterUnit(0);
         f.runTest();
         QVERIFY(f.runLog().endsWith("Could not open USB port\r\n"));
-        QCOMPARE(RunFixture::dump(w.RichEditVerboseReport),
+        QCOMPARE(RunFixture::dump(control<ReportView>(&w, "RichEditVerboseReport")),
                  QStringList({"K Calling the VEKO ...", "K Could not connect to VEKO!"}));
 
         const int again = m_bus->plug(EmulatedUsbBus::DeviceSpec(), testerOnLine(quickScenario()));
@@ -187,7 +189,7 @@ private slots:
         f.enterUnit(0);
         f.runTest();
         QCOMPARE(f.mistakes.join(", "), QString());
-        QCOMPARE(w.StaticTextTestStatus->text(), QStringLiteral("Completed"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextTestStatus")->text(), QStringLiteral("Completed"));
         QVERIFY(commandsOn(*m_bus, again).contains(">1022"));
     }
 
@@ -208,11 +210,12 @@ private slots:
         RunFixture f(scenario, RunFixture::Tester::ProgramDriver);
         TFormMain &w = f.window();
         f.dialogs().openAnswer = path;
-        QTest::mouseClick(w.SpeedButtonMainMenu, Qt::LeftButton);
-        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
-        QTest::mouseClick(w.SpeedButtonSelectFirmwareFile, Qt::LeftButton);
-        QTest::mouseClick(w.SpeedButtonUpdate, Qt::LeftButton);
-        QCOMPARE(w.EditFirmwareUpdate->text(), QStringLiteral("Update complete. Power cycle the VEKO."));
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonMainMenu"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonSelectFirmwareFile"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(&w, "SpeedButtonUpdate"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>(&w, "EditFirmwareUpdate")->text(),
+                 QStringLiteral("Update complete. Power cycle the VEKO."));
 
         const Ft232rChip::Settings s = chipSettings(*m_bus, port);
         QVERIFY2(std::abs(s.baud - 19200) / 19200 < 0.03, qPrintable(QString::number(s.baud)));

@@ -1,6 +1,7 @@
 // veko5000-screens SCENARIO_FOLDER OUT_FOLDER: builds the real main window offscreen against the in-process
 // simulated tester, brings it to each state the manual shows and grabs each state as OUT_FOLDER/<name>.png.
 // Everything runs on the virtual clock, so a full run with its waits takes a few seconds.
+#include "controlfinder.h"
 #include "datetimeformats.h"
 #include "dialogs.h"
 #include "eventpump.h"
@@ -10,6 +11,8 @@
 #include "scenario.h"
 #include "shopview.h"
 #include "simulatedtesterdriver.h"
+#include "submitscreen.h"
+#include "testsettingsscreen.h"
 #include "tformmain.h"
 #include "testhistoryscreen.h"
 #include "tformtestcomplete.h"
@@ -129,27 +132,30 @@ public:
     {
         TFormMain &w = *window;
         for (QAbstractButton *back :
-             {w.SpeedButtonCMUInfoBack, w.SpeedButtonTestSettingsBack, w.SpeedButtonReportFormatBack, w.SpeedButton3,
-              w.SpeedButtonAboutBack, w.SpeedButton1, w.SpeedButtonFirmwarePanelBack}) {
+             {control<QToolButton>(&w, "SpeedButtonCMUInfoBack"),
+              control<QToolButton>(&w, "SpeedButtonTestSettingsBack"),
+              control<QToolButton>(&w, "SpeedButtonReportFormatBack"), control<QToolButton>(&w, "SpeedButton3"),
+              control<QToolButton>(&w, "SpeedButtonAboutBack"), control<QToolButton>(&w, "SpeedButton1"),
+              control<QToolButton>(&w, "SpeedButtonFirmwarePanelBack")}) {
             if (back->isVisible())
                 click(back);
         }
-        if (!w.PanelMainMenu->isVisible())
-            click(w.SpeedButtonMainMenu);
+        if (!control<QFrame>(&w, "PanelMainMenu")->isVisible())
+            click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
         click(menuEntry);
     }
 
     void enterUnit(int model)
     {
         TFormMain &w = *window;
-        open(w.SpeedButtonCMUInfo);
-        w.ComboBoxModel->setCurrentIndex(model);
-        w.ComboBoxManufacturer->setEditText(QStringLiteral("ZAD Systems"));
-        QTest::keyClicks(w.EditSerialNumber, QStringLiteral("CMU-20417"));
-        w.ComboBoxAgency->setEditText(QStringLiteral("City Traffic Department"));
-        w.ComboBoxLocation->setEditText(QStringLiteral("Main St / 5th Ave"));
-        w.ComboBoxTestedBy->setEditText(QStringLiteral("J. Miller"));
-        w.EditNotes1->setText(QStringLiteral("Returned from field, intermittent"));
+        open(control<QToolButton>(&w, "SpeedButtonCMUInfo"));
+        control<QComboBox>(&w, "ComboBoxModel")->setCurrentIndex(model);
+        control<QComboBox>(&w, "ComboBoxManufacturer")->setEditText(QStringLiteral("ZAD Systems"));
+        QTest::keyClicks(control<QLineEdit>(&w, "EditSerialNumber"), QStringLiteral("CMU-20417"));
+        control<QComboBox>(&w, "ComboBoxAgency")->setEditText(QStringLiteral("City Traffic Department"));
+        control<QComboBox>(&w, "ComboBoxLocation")->setEditText(QStringLiteral("Main St / 5th Ave"));
+        control<QComboBox>(&w, "ComboBoxTestedBy")->setEditText(QStringLiteral("J. Miller"));
+        control<QLineEdit>(&w, "EditNotes1")->setText(QStringLiteral("Returned from field, intermittent"));
     }
 
     std::unique_ptr<TFormMain> window;
@@ -168,34 +174,34 @@ void screens()
     Bench bench(scenario(QStringLiteral("pass-lv.json")));
     TFormMain &w = *bench.window;
     save(&w, QStringLiteral("main-window"));
-    click(w.SpeedButtonMainMenu);
+    click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
     save(&w, QStringLiteral("main-menu"));
-    click(w.SpeedButtonMainMenuClose);
+    click(control<QToolButton>(&w, "SpeedButtonMainMenuClose"));
 
     bench.enterUnit(1);
     save(&w, QStringLiteral("cmu-information"));
-    bench.open(w.SpeedButtonTestSettings);
-    w.setTestTypeIndex(1);
-    w.RadioGroupTestTypeClick();
+    bench.open(control<QToolButton>(&w, "SpeedButtonTestSettings"));
+    w.testSettings().setTestTypeIndex(1);
+    w.testSettings().RadioGroupTestTypeClick();
     for (int check : {5, 14, 15})
-        w.CheckListBoxDiagnosticTests->item(check)->setCheckState(Qt::Checked);
+        control<QListWidget>(&w, "CheckListBoxDiagnosticTests")->item(check)->setCheckState(Qt::Checked);
     save(&w, QStringLiteral("test-settings-diagnostics"));
-    w.setTestTypeIndex(0);
-    w.RadioGroupTestTypeClick();
-    w.CheckBoxCabinetMemoryKey->setChecked(true);
+    w.testSettings().setTestTypeIndex(0);
+    w.testSettings().RadioGroupTestTypeClick();
+    control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->setChecked(true);
     save(&w, QStringLiteral("test-settings"));
-    bench.open(w.SpeedButtonReportFormat);
+    bench.open(control<QToolButton>(&w, "SpeedButtonReportFormat"));
     save(&w, QStringLiteral("report-format"));
-    bench.open(w.SpeedButtonAbout);
+    bench.open(control<QToolButton>(&w, "SpeedButtonAbout"));
     save(&w, QStringLiteral("about"));
-    click(w.SpeedButtonAboutBack);
+    click(control<QToolButton>(&w, "SpeedButtonAboutBack"));
 
-    click(w.SpeedButtonMainMenuClose);
-    click(w.SpeedButtonStartTest);
+    click(control<QToolButton>(&w, "SpeedButtonMainMenuClose"));
+    click(control<QToolButton>(&w, "SpeedButtonStartTest"));
     save(&w, QStringLiteral("confirm-cmu-information"));
-    click(w.SpeedButtonCMUInfoYes);
+    click(control<QToolButton>(&w, "SpeedButtonCMUInfoYes"));
     save(&w, QStringLiteral("confirm-test-settings"));
-    click(w.SpeedButtonTestSettingsNo);
+    click(control<QToolButton>(&w, "SpeedButtonTestSettingsNo"));
 }
 
 // A two-lap certification of a unit that fails two checks, with the key prompt, a Cancel answered No,
@@ -205,75 +211,75 @@ void failingRun()
     Bench bench(scenario(QStringLiteral("fail-lv.json")));
     TFormMain &w = *bench.window;
     bench.enterUnit(0);
-    bench.open(w.SpeedButtonTestSettings);
-    w.CheckBoxCabinetMemoryKey->setChecked(true);
-    w.EditLaps->setText(QStringLiteral("2"));
+    bench.open(control<QToolButton>(&w, "SpeedButtonTestSettings"));
+    control<QCheckBox>(&w, "CheckBoxCabinetMemoryKey")->setChecked(true);
+    control<QLineEdit>(&w, "EditLaps")->setText(QStringLiteral("2"));
 
     bool keyShown = false;
     bool liveShown = false;
     bench.operatorAction = [&] {
-        if (!keyShown && w.PanelCabinetMemoryKeyPrompt->isVisible()) {
+        if (!keyShown && control<QFrame>(&w, "PanelCabinetMemoryKeyPrompt")->isVisible()) {
             keyShown = true;
             save(&w, QStringLiteral("memory-key-prompt"));
-            click(w.SpeedButtonCabinetMemoryKeyInserted);
+            click(control<QToolButton>(&w, "SpeedButtonCabinetMemoryKeyInserted"));
             return;
         }
-        if (w.PanelCabinetMemoryKeyPrompt->isVisible()) {
-            click(w.SpeedButtonCabinetMemoryKeyInserted);
+        if (control<QFrame>(&w, "PanelCabinetMemoryKeyPrompt")->isVisible()) {
+            click(control<QToolButton>(&w, "SpeedButtonCabinetMemoryKeyInserted"));
             return;
         }
-        if (liveShown || w.RichEditCondensedReport->lineCount() < 40)
+        if (liveShown || control<ReportView>(&w, "RichEditCondensedReport")->lineCount() < 40)
             return;
         liveShown = true;
         // The views catch up with the lines pouring in a few times a second; the picture shows them as they stand.
-        w.RichEditVerboseReport->showAddedLines();
-        w.RichEditCondensedReport->showAddedLines();
+        control<ReportView>(&w, "RichEditVerboseReport")->showAddedLines();
+        control<ReportView>(&w, "RichEditCondensedReport")->showAddedLines();
         save(&w, QStringLiteral("live-run"));
-        click(w.SpeedButtonCancelTest);
+        click(control<QToolButton>(&w, "SpeedButtonCancelTest"));
         save(&w, QStringLiteral("cancel-question"));
-        click(w.SpeedButtonAbortTestNo);
+        click(control<QToolButton>(&w, "SpeedButtonAbortTestNo"));
     };
     bench.dialogs.onExec = [&](QDialog *dialog) {
         save(&w, QStringLiteral("test-complete"));
         save(dialog, QStringLiteral("power-down-dialog"));
     };
-    click(w.SpeedButtonStartTest);
-    click(w.SpeedButtonCMUInfoYes);
-    click(w.SpeedButtonTestSettingsYes);
+    click(control<QToolButton>(&w, "SpeedButtonStartTest"));
+    click(control<QToolButton>(&w, "SpeedButtonCMUInfoYes"));
+    click(control<QToolButton>(&w, "SpeedButtonTestSettingsYes"));
     bench.operatorAction = nullptr;
-    if (w.PanelTestComplete->isVisible())
-        click(w.SpeedButtonTestCompleted);
+    if (control<QFrame>(&w, "PanelTestComplete")->isVisible())
+        click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
 
-    click(w.SpeedButtonFailures);
+    click(control<QToolButton>(&w, "SpeedButtonFailures"));
     save(&w, QStringLiteral("verbose-report"));
-    click(w.SpeedButtonReportView);
+    click(control<QToolButton>(&w, "SpeedButtonReportView"));
     save(&w, QStringLiteral("terse-report"));
-    click(w.SpeedButtonOverview);
+    click(control<QToolButton>(&w, "SpeedButtonOverview"));
     save(&w, QStringLiteral("run-overview"));
-    click(w.SpeedButtonOverview);
-    click(w.SpeedButtonCloseReport);
+    click(control<QToolButton>(&w, "SpeedButtonOverview"));
+    click(control<QToolButton>(&w, "SpeedButtonCloseReport"));
     save(&w, QStringLiteral("close-unsaved-question"));
-    click(w.SpeedButtonReportSavedNo);
+    click(control<QToolButton>(&w, "SpeedButtonReportSavedNo"));
 
     // The finished run was recorded in the bench's own history; the screen lists it when opened.
-    click(w.SpeedButtonCloseReport);
-    click(w.SpeedButtonReportSavedYes);
-    bench.open(w.SpeedButtonTestHistory);
+    click(control<QToolButton>(&w, "SpeedButtonCloseReport"));
+    click(control<QToolButton>(&w, "SpeedButtonReportSavedYes"));
+    bench.open(control<QToolButton>(&w, "SpeedButtonTestHistory"));
     save(&w, QStringLiteral("test-history"));
     // The shop's view of the same history: the Pareto of the run's failed checks.
-    click(w.TestHistory->SpeedButtonHistoryShop);
-    w.TestHistory->ShopViewHistory->TabWidgetShop->setCurrentIndex(1);
+    click(control<QToolButton>(&w, "SpeedButtonHistoryShop"));
+    control<QTabWidget>(&w, "TabWidgetShop")->setCurrentIndex(1);
     save(&w, QStringLiteral("shop-view"));
-    click(w.TestHistory->SpeedButtonHistoryShop);
-    click(w.SpeedButtonTestHistoryBack);
+    click(control<QToolButton>(&w, "SpeedButtonHistoryShop"));
+    click(control<QToolButton>(&w, "SpeedButtonTestHistoryBack"));
 }
 
 void testerInformation()
 {
     Bench bench(scenario(QStringLiteral("overdue-calibration.json")));
     TFormMain &w = *bench.window;
-    bench.open(w.SpeedButtonVEKOInfo);
-    click(w.SpeedButtonCallVEKO);
+    bench.open(control<QToolButton>(&w, "SpeedButtonVEKOInfo"));
+    click(control<QToolButton>(&w, "SpeedButtonCallVEKO"));
     save(&w, QStringLiteral("tester-information"));
 }
 
@@ -312,20 +318,20 @@ void firmwareUpdate()
         ++g_failures;
         return;
     }
-    bench.open(w.SpeedButton2);
+    bench.open(control<QToolButton>(&w, "SpeedButton2"));
     bench.dialogs.openAnswer = path;
-    click(w.SpeedButtonSelectFirmwareFile);
+    click(control<QToolButton>(&w, "SpeedButtonSelectFirmwareFile"));
     bool shown = false;
     bench.operatorAction = [&] {
         // The in-process bootloader answers at once; this paces it like the 19200-baud line, so the
         // panel's estimate of the time left reads as on the bench.
         bench.pump().advance(LinePumpMs);
-        if (shown || w.ProgressBarFirmware->value() < 1)
+        if (shown || control<QProgressBar>(&w, "ProgressBarFirmware")->value() < 1)
             return;
         shown = true;
         save(&w, QStringLiteral("firmware-update"));
     };
-    click(w.SpeedButtonUpdate);
+    click(control<QToolButton>(&w, "SpeedButtonUpdate"));
     bench.operatorAction = nullptr;
     save(&w, QStringLiteral("firmware-update-complete"));
 }
@@ -344,10 +350,10 @@ void submission()
     auto uploader = std::make_unique<HttpUploader>(UploadEndpoint{QStringLiteral("127.0.0.1"), port});
     // Bounds the build's wait should the refusal not come at once.
     uploader->setTimeLimitMs(SubmitLimitMs);
-    w.setHttpUploader(std::move(uploader));
-    bench.open(w.SpeedButtonSubmitLogFiles);
-    QTest::keyClicks(w.EditLogFileMessage, QStringLiteral("Bench 3, run ends early"));
-    click(w.SpeedButtonSubmit);
+    w.submitScreen().setHttpUploader(std::move(uploader));
+    bench.open(control<QToolButton>(&w, "SpeedButtonSubmitLogFiles"));
+    QTest::keyClicks(control<QLineEdit>(&w, "EditLogFileMessage"), QStringLiteral("Bench 3, run ends early"));
+    click(control<QToolButton>(&w, "SpeedButtonSubmit"));
     save(&w, QStringLiteral("submit-log-files"));
 }
 } // namespace

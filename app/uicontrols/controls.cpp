@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVariant>
 
@@ -60,6 +61,15 @@ QComboBox *makeCombo(QWidget *parent, const char *name, int left, int top, int w
     return combo;
 }
 
+void makeScreenFrame(QFrame *screen, const char *name, int width)
+{
+    screen->setObjectName(QString::fromLatin1(name));
+    screen->setFrameShape(QFrame::StyledPanel);
+    screen->setGeometry(0, 40, width, 572);
+    setBackgroundColour(screen, screen->parentWidget()->palette().color(QPalette::Light).darker(104));
+    setTextColour(screen, Qt::black);
+}
+
 QToolButton *makeScreenTitle(QWidget *screen, const char *backName, const char *titleName, const QString &title,
                              QLabel **titleLabel)
 {
@@ -72,6 +82,22 @@ QToolButton *makeScreenTitle(QWidget *screen, const char *backName, const char *
     bevel->setFrameShape(QFrame::HLine);
     bevel->setGeometry(4, 38, screen->width() - 8, 2);
     return back;
+}
+
+void giveKeys(QAbstractButton *button, const QList<QKeySequence> &keys)
+{
+    QStringList names;
+    for (const QKeySequence &key : keys) {
+        auto *shortcut = new QShortcut(key, button);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isVisible() && button->isEnabled())
+                button->click();
+        });
+        names << key.toString(QKeySequence::NativeText);
+    }
+    const QString what = button->toolTip().isEmpty() ? button->text() : button->toolTip();
+    button->setToolTip(what + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'));
 }
 
 int tagOf(const QObject *control)

@@ -1,7 +1,8 @@
-// The firmware panel's Select File and Update: the tester is asked into its bootloader, then the chosen
-// HEX file is programmed while the status line and the progress bar follow.
-#include "tformmain.h"
+// The firmware update screen: its controls, Select File and Update. The tester is asked into its bootloader,
+// then the chosen HEX file is programmed while the status line and the progress bar follow.
+#include "firmwarescreen.h"
 
+#include "controls.h"
 #include "dialogs.h"
 #include "eventlog.h"
 #include "eventpump.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 
 namespace {
+const QColor Navy(0, 0, 128);
 // "*.hex|*.hex|*.* (All)|*.*" in Qt's form; "*.*" means every file, as it does on the desktop it comes from.
 const QString FirmwareFileFilter = QStringLiteral("*.hex (*.hex);;*.* (All) (*)");
 constexpr int TesterLineSize = 128;
@@ -37,9 +39,52 @@ QString blocksText(int done, int total, qint64 msLeft)
 }
 } // namespace
 
-void TFormMain::SpeedButtonSelectFirmwareFileClick()
+FirmwareScreen::FirmwareScreen(QWidget *parent) : QFrame(parent)
 {
-    const QString file = dialogs().openFileName(this, FirmwareFileFilter);
+    makeScreenFrame(this, "PanelFirmwareUpdate", 448);
+    SpeedButtonFirmwarePanelBack = makeScreenTitle(this, "SpeedButtonFirmwarePanelBack", "StaticText20",
+                                                   QStringLiteral("VEKO Firmware Update"), &StaticText20);
+
+    SpeedButtonSelectFirmwareFile = makeSpeedButton(this, "SpeedButtonSelectFirmwareFile", "Select File", 16, 50, 110,
+                                                    28, Navy, QStyle::SP_DirOpenIcon);
+    EditFirmwareFile = makeEdit(this, "EditFirmwareFile", 16, 84, 416, 128);
+    EditFirmwareFile->setReadOnly(true);
+    SpeedButtonUpdate =
+        makeSpeedButton(this, "SpeedButtonUpdate", "Update", 16, 118, 110, 28, Navy, QStyle::SP_BrowserReload);
+    SpeedButtonUpdate->setEnabled(false);
+    ImageUpdateFailed = new QLabel(this);
+    ImageUpdateFailed->setObjectName(QStringLiteral("ImageUpdateFailed"));
+    ImageUpdateFailed->setGeometry(140, 118, 28, 28);
+    ImageUpdateFailed->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(28, 28));
+    ImageUpdateFailed->hide();
+    EditFirmwareUpdate = makeEdit(this, "EditFirmwareUpdate", 16, 156, 416, 128);
+    EditFirmwareUpdate->setReadOnly(true);
+    ProgressBarFirmware = new QProgressBar(this);
+    ProgressBarFirmware->setObjectName(QStringLiteral("ProgressBarFirmware"));
+    ProgressBarFirmware->setGeometry(16, 188, 416, 22);
+    ProgressBarFirmware->setRange(0, 1);
+    ProgressBarFirmware->setValue(0);
+
+    giveKeys(SpeedButtonFirmwarePanelBack, {QKeySequence(Qt::Key_Escape)});
+    giveKeys(SpeedButtonSelectFirmwareFile, {QKeySequence(Qt::ALT | Qt::Key_S)});
+    giveKeys(SpeedButtonUpdate, {QKeySequence(Qt::ALT | Qt::Key_U)});
+    connect(SpeedButtonSelectFirmwareFile, &QToolButton::clicked, this,
+            &FirmwareScreen::SpeedButtonSelectFirmwareFileClick);
+    connect(SpeedButtonUpdate, &QToolButton::clicked, this, &FirmwareScreen::SpeedButtonUpdateClick);
+    connect(SpeedButtonFirmwarePanelBack, &QToolButton::clicked, this, &FirmwareScreen::backClicked);
+}
+
+void FirmwareScreen::clearEntries()
+{
+    EditFirmwareUpdate->setText(QStringLiteral(" "));
+    EditFirmwareFile->setText(QStringLiteral(" "));
+    ImageUpdateFailed->hide();
+    SpeedButtonUpdate->setEnabled(false);
+}
+
+void FirmwareScreen::SpeedButtonSelectFirmwareFileClick()
+{
+    const QString file = dialogs().openFileName(window(), FirmwareFileFilter);
     if (file.isEmpty())
         return;
     // The field's length limit is for typing; a chosen path cut short would name another file.
@@ -51,7 +96,7 @@ void TFormMain::SpeedButtonSelectFirmwareFileClick()
     EditFirmwareUpdate->setText(QStringLiteral(" "));
 }
 
-void TFormMain::SpeedButtonUpdateClick()
+void FirmwareScreen::SpeedButtonUpdateClick()
 {
     if (!EditFirmwareFile->text().contains(QStringLiteral("raz_idu"))) {
         ImageUpdateFailed->show();
@@ -74,7 +119,7 @@ void TFormMain::SpeedButtonUpdateClick()
         CloseTesterPort();
     } else {
         CloseTesterPort();
-        EventLog(LogFileName).append(QByteArrayLiteral("Could not open USB on firmware update\r\n"));
+        EventLog(m_logFileName).append(QByteArrayLiteral("Could not open USB on firmware update\r\n"));
     }
     eventPump().sleep(EnterBootloaderMs);
 

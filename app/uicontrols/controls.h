@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <QStyle>
 
+class QAbstractButton;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QObject;
@@ -22,9 +26,15 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int le
 QLineEdit *makeEdit(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0);
 QComboBox *makeCombo(QWidget *parent, const char *name, int left, int top, int width, bool editable);
 
+// A screen of the window: a framed panel below the top bar, `width` wide, in the screens' shade of the parent.
+void makeScreenFrame(QFrame *screen, const char *name, int width);
 // The top of every screen: its Back button at the left, its title beside it, a bevel line below both.
 QToolButton *makeScreenTitle(QWidget *screen, const char *backName, const char *titleName, const QString &title,
                              QLabel **titleLabel = nullptr);
+
+// Keys that click a button while it is shown and enabled; its tooltip names them after its caption (or the
+// tooltip there was). The buttons take no focus, so one key (Escape) serves whichever Back or No is in reach.
+void giveKeys(QAbstractButton *button, const QList<QKeySequence> &keys);
 
 int tagOf(const QObject *control);
 void setTag(QObject *control, int value);

@@ -1,5 +1,5 @@
 // The test settings screen: test type with its enabling rule, memory key, laps and the 22 checks.
-#include "tformmain.h"
+#include "testsettingsscreen.h"
 
 #include "controls.h"
 #include "diagnosticchecks.h"
@@ -21,13 +21,13 @@ namespace {
 const QColor Navy(0, 0, 128);
 }
 
-void TFormMain::buildTestSettings()
+TestSettingsScreen::TestSettingsScreen(QWidget *parent) : QFrame(parent)
 {
-    PanelTestSettings = makeScreen("PanelTestSettings", 264);
-    SpeedButtonTestSettingsBack = makeScreenTitle(PanelTestSettings, "SpeedButtonTestSettingsBack",
-                                                  "StaticTextTestSettings", QStringLiteral("Test Settings"));
+    makeScreenFrame(this, "PanelTestSettings", 264);
+    SpeedButtonTestSettingsBack =
+        makeScreenTitle(this, "SpeedButtonTestSettingsBack", "StaticTextTestSettings", QStringLiteral("Test Settings"));
 
-    RadioGroupTestType = new QGroupBox(QStringLiteral("Type"), PanelTestSettings);
+    RadioGroupTestType = new QGroupBox(QStringLiteral("Type"), this);
     RadioGroupTestType->setObjectName(QStringLiteral("RadioGroupTestType"));
     RadioGroupTestType->setGeometry(16, 46, 232, 70);
     m_testTypeButtons = new QButtonGroup(RadioGroupTestType);
@@ -39,23 +39,23 @@ void TFormMain::buildTestSettings()
         m_testTypeButtons->addButton(radio, i);
     }
 
-    CheckBoxCabinetMemoryKey = new QCheckBox(QStringLiteral("Test Cabinet Memory Key"), PanelTestSettings);
+    CheckBoxCabinetMemoryKey = new QCheckBox(QStringLiteral("Test Cabinet Memory Key"), this);
     CheckBoxCabinetMemoryKey->setObjectName(QStringLiteral("CheckBoxCabinetMemoryKey"));
     CheckBoxCabinetMemoryKey->setGeometry(16, 122, 232, 22);
 
-    makeLabel(PanelTestSettings, "StaticTextLaps", QStringLiteral("Laps"), 16, 152, 40, 20);
-    EditLaps = makeEdit(PanelTestSettings, "EditLaps", 60, 150, 48, 3);
+    makeLabel(this, "StaticTextLaps", QStringLiteral("Laps"), 16, 152, 40, 20);
+    EditLaps = makeEdit(this, "EditLaps", 60, 150, 48, 3);
     EditLaps->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), EditLaps));
     EditLaps->setText(QStringLiteral("1"));
-    UpDownLaps = new QSpinBox(PanelTestSettings);
+    UpDownLaps = new QSpinBox(this);
     UpDownLaps->setObjectName(QStringLiteral("UpDownLaps"));
     UpDownLaps->setRange(1, 999);
     UpDownLaps->setValue(1);
     UpDownLaps->setGeometry(108, 150, 18, 24);
     UpDownLaps->setFocusPolicy(Qt::NoFocus);
 
-    StaticTextTests = makeLabel(PanelTestSettings, "StaticTextTests", QStringLiteral("Tests"), 16, 182, 80, 18);
-    CheckListBoxDiagnosticTests = new QListWidget(PanelTestSettings);
+    StaticTextTests = makeLabel(this, "StaticTextTests", QStringLiteral("Tests"), 16, 182, 80, 18);
+    CheckListBoxDiagnosticTests = new QListWidget(this);
     CheckListBoxDiagnosticTests->setObjectName(QStringLiteral("CheckListBoxDiagnosticTests"));
     // The longer check names take two lines: the screen is too narrow for them, and the list reaches
     // down to the two buttons at the screen's foot instead of scrolling sideways.
@@ -68,17 +68,23 @@ void TFormMain::buildTestSettings()
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
-    SpeedButtonCheck = makeSpeedButton(PanelTestSettings, "SpeedButtonCheck", QString(), 16, 542, 28, 24, QColor(),
-                                       QStyle::SP_DialogApplyButton);
-    SpeedButtonUncheck = makeSpeedButton(PanelTestSettings, "SpeedButtonUncheck", QString(), 50, 542, 28, 24, QColor(),
-                                         QStyle::SP_DialogResetButton);
+    SpeedButtonCheck =
+        makeSpeedButton(this, "SpeedButtonCheck", QString(), 16, 542, 28, 24, QColor(), QStyle::SP_DialogApplyButton);
+    SpeedButtonUncheck =
+        makeSpeedButton(this, "SpeedButtonUncheck", QString(), 50, 542, 28, 24, QColor(), QStyle::SP_DialogResetButton);
 
     setTestTypeIndex(0);
 
-    connect(SpeedButtonTestSettingsBack, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
-    connect(m_testTypeButtons, &QButtonGroup::idClicked, this, &TFormMain::RadioGroupTestTypeClick);
-    connect(SpeedButtonCheck, &QToolButton::clicked, this, &TFormMain::SpeedButtonCheckClick);
-    connect(SpeedButtonUncheck, &QToolButton::clicked, this, &TFormMain::SpeedButtonUncheckClick);
+    // Alt with the letter, as the screen's fields take plain letters.
+    SpeedButtonCheck->setToolTip(QStringLiteral("Tick all"));
+    SpeedButtonUncheck->setToolTip(QStringLiteral("Clear all"));
+    giveKeys(SpeedButtonTestSettingsBack, {QKeySequence(Qt::Key_Escape)});
+    giveKeys(SpeedButtonCheck, {QKeySequence(Qt::ALT | Qt::Key_A)});
+    giveKeys(SpeedButtonUncheck, {QKeySequence(Qt::ALT | Qt::Key_N)});
+    connect(SpeedButtonTestSettingsBack, &QToolButton::clicked, this, &TestSettingsScreen::backClicked);
+    connect(m_testTypeButtons, &QButtonGroup::idClicked, this, &TestSettingsScreen::RadioGroupTestTypeClick);
+    connect(SpeedButtonCheck, &QToolButton::clicked, this, &TestSettingsScreen::SpeedButtonCheckClick);
+    connect(SpeedButtonUncheck, &QToolButton::clicked, this, &TestSettingsScreen::SpeedButtonUncheckClick);
     connect(UpDownLaps, &QSpinBox::valueChanged, this,
             [this](int value) { EditLaps->setText(QString::number(value)); });
     connect(EditLaps, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -92,20 +98,18 @@ void TFormMain::buildTestSettings()
     });
 }
 
-void TFormMain::TestSettingsClick()
+void TestSettingsScreen::takeFocus()
 {
-    closePanel(PanelMainMenu);
-    showPanel(PanelTestSettings);
     if (QAbstractButton *type = m_testTypeButtons->checkedButton())
         type->setFocus();
 }
 
-int TFormMain::testTypeIndex() const
+int TestSettingsScreen::testTypeIndex() const
 {
     return m_testTypeButtons->checkedId();
 }
 
-void TFormMain::setTestTypeIndex(int index)
+void TestSettingsScreen::setTestTypeIndex(int index)
 {
     const int chosen = index > 1 ? 1 : index;
     if (chosen < 0) {
@@ -119,7 +123,7 @@ void TFormMain::setTestTypeIndex(int index)
     RadioGroupTestTypeClick();
 }
 
-void TFormMain::RadioGroupTestTypeClick()
+void TestSettingsScreen::RadioGroupTestTypeClick()
 {
     const bool diagnostics = testTypeIndex() != 0;
     StaticTextTests->setEnabled(diagnostics);
@@ -129,14 +133,40 @@ void TFormMain::RadioGroupTestTypeClick()
     CheckBoxCabinetMemoryKey->setEnabled(!diagnostics);
 }
 
-void TFormMain::SpeedButtonCheckClick()
+void TestSettingsScreen::SpeedButtonCheckClick()
 {
     for (int i = 0; i < CheckListBoxDiagnosticTests->count(); ++i)
         CheckListBoxDiagnosticTests->item(i)->setCheckState(Qt::Checked);
 }
 
-void TFormMain::SpeedButtonUncheckClick()
+void TestSettingsScreen::SpeedButtonUncheckClick()
 {
     for (int i = 0; i < CheckListBoxDiagnosticTests->count(); ++i)
         CheckListBoxDiagnosticTests->item(i)->setCheckState(Qt::Unchecked);
+}
+
+bool TestSettingsScreen::cabinetKey() const
+{
+    return CheckBoxCabinetMemoryKey->isChecked();
+}
+
+void TestSettingsScreen::setCabinetKey(bool checked)
+{
+    CheckBoxCabinetMemoryKey->setChecked(checked);
+}
+
+bool TestSettingsScreen::diagnosticTicked(int item) const
+{
+    const QListWidgetItem *entry = CheckListBoxDiagnosticTests->item(item);
+    return entry && entry->checkState() == Qt::Checked;
+}
+
+void TestSettingsScreen::setDiagnosticCheck(int item, bool checked)
+{
+    CheckListBoxDiagnosticTests->item(item)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QString TestSettingsScreen::lapsText() const
+{
+    return EditLaps->text();
 }
