@@ -4,11 +4,13 @@
 #include "sealcrypto.h"
 
 namespace {
-// Built straight into one byte array: a 999-lap run's record is megabytes, sealed while the run ends.
+// Built straight into one byte array, or, for its hash, into a small buffer handed to SHA-256 whenever it
+// fills: a 999-lap run's record is megabytes, sealed while the run ends.
 class CanonicalWriter
 {
 public:
     explicit CanonicalWriter(qsizetype reserve) { m_out.reserve(reserve); }
+    explicit CanonicalWriter(Sha256 &hash) : m_hash(&hash) { m_out.reserve(2 * Spill); }
 
     void key(const char *name)
     {
@@ -28,11 +30,12 @@ public:
             const unsigned char c = static_cast<unsigned char>(*p);
             if (c >= 0x20 && c != '"' && c != '\\')
                 continue;
-            m_out.append(plain, p - plain);
+            append(plain, p - plain);
             plain = p + 1;
             escape(char(c));
+            spillIfFull();
         }
-        m_out.append(plain, end - plain);
+        append(plain, end - plain);
         m_out += '"';
     }
     void escape(char c)
@@ -89,10 +92,36 @@ public:
     void raw(const char *text) { m_out += text; }
     QByteArray &bytes() { return m_out; }
     void open() { m_out += '{'; m_first = true; }
-    void close() { m_out += '}'; m_first = false; }
+    void close() { m_out += '}'; m_first = false; spill(); }
+    void spillIfFull()
+    {
+        if (m_hash && m_out.size() >= Spill)
+            spill();
+    }
 
 private:
+    static constexpr qsizetype Spill = 64 * 1024;
+
+    // Long plain stretches of a report go to the hash without a copy.
+    void append(const char *data, qsizetype size)
+    {
+        if (!m_hash || size < Spill / 16) {
+            m_out.append(data, size);
+            return;
+        }
+        spill();
+        m_hash->add(data, size);
+    }
+    void spill()
+    {
+        if (!m_hash)
+            return;
+        m_hash->add(m_out);
+        m_out.resize(0);
+    }
+
     QByteArray m_out;
+    Sha256 *m_hash = nullptr;
     bool m_first = true;
 };
 
@@ -100,11 +129,10 @@ QString timeText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
-} // namespace
 
-QByteArray canonicalRecord(const RunRecord &r)
+
+void writeCanonical(const RunRecord &r, CanonicalWriter &w)
 {
-    CanonicalWriter w(r.verboseReport.size() + r.terseReport.size() + r.checks.size() * 40 + 1024);
     w.open();
     w.key("agency");
     w.text(r.agency);
@@ -125,6 +153,7 @@ QByteArray canonicalRecord(const RunRecord &r)
         w.raw(",");
         w.boolean(c.passed);
         w.raw("]");
+        w.spillIfFull();
     }
     w.raw("]");
     w.key("endedAt");
@@ -175,12 +204,23 @@ QByteArray canonicalRecord(const RunRecord &r)
     w.key("verboseReport");
     w.text(r.verboseReport);
     w.close();
+}
+} // namespace
+
+QByteArray canonicalRecord(const RunRecord &record)
+{
+    CanonicalWriter w(record.verboseReport.size() + record.terseReport.size() + record.checks.size() * 40 + 1024);
+    writeCanonical(record, w);
     return std::move(w.bytes());
 }
 
 QByteArray sealHash(const RunRecord &record, const QByteArray &previous)
 {
-    return sha256(previous.toHex() + '\n', canonicalRecord(record));
+    Sha256 hash;
+    hash.add(previous.toHex() + '\n');
+    CanonicalWriter w(hash);
+    writeCanonical(record, w);
+    return hash.digest();
 }
 
 bool sealRecord(RunRecord &record, const BenchKey &key, qint64 position, const QByteArray &previous)
