@@ -3,26 +3,30 @@
 #include "benchkey.h"
 #include "sealcrypto.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 // Built straight into one byte array, or, for its hash, into a small buffer handed to SHA-256 whenever it
 // fills: a 999-lap run's record is megabytes, sealed while the run ends.
 class CanonicalWriter
 {
 public:
-    explicit CanonicalWriter(qsizetype reserve) { m_out.reserve(reserve); }
-    explicit CanonicalWriter(Sha256 &hash) : m_hash(&hash) { m_out.reserve(2 * Spill); }
+    explicit CanonicalWriter(qsizetype reserve) : m_out(reserve, Qt::Uninitialized) {}
+    explicit CanonicalWriter(Sha256 &hash) : m_out(2 * Spill, Qt::Uninitialized), m_hash(&hash) {}
 
     void key(const char *name)
     {
-        m_out += m_first ? "" : ",";
+        if (!m_first)
+            put(',');
         m_first = false;
-        m_out += '"';
-        m_out += name;
-        m_out += "\":";
+        put('"');
+        put(name);
+        put("\":");
     }
     void text(const QByteArray &utf8)
     {
-        m_out += '"';
+        put('"');
         const char *begin = utf8.constData();
         const char *end = begin + utf8.size();
         const char *plain = begin;
@@ -36,21 +40,21 @@ public:
             spillIfFull();
         }
         append(plain, end - plain);
-        m_out += '"';
+        put('"');
     }
     void escape(char c)
     {
         switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\r': m_out += "\\r"; break;
-        case '\t': m_out += "\\t"; break;
+        case '"': put("\\\""); break;
+        case '\\': put("\\\\"); break;
+        case '\n': put("\\n"); break;
+        case '\r': put("\\r"); break;
+        case '\t': put("\\t"); break;
         default: {
             static const char Hex[] = "0123456789abcdef";
             const unsigned char u = static_cast<unsigned char>(c);
             const char sequence[] = {'\\', 'u', '0', '0', Hex[u >> 4], Hex[u & 15]};
-            m_out.append(sequence, 6);
+            put(sequence, 6);
         }
         }
     }
@@ -63,15 +67,15 @@ public:
                 return;
             }
         }
-        m_out += '"';
+        put('"');
         for (const QChar c : value) {
             const char ascii = char(c.unicode());
             if (ascii >= 0x20 && ascii != '"' && ascii != '\\')
-                m_out += ascii;
+                put(ascii);
             else
                 escape(ascii);
         }
-        m_out += '"';
+        put('"');
     }
     void number(qint64 value)
     {
@@ -86,27 +90,46 @@ public:
         } while (magnitude != 0);
         if (negative)
             *--p = '-';
-        m_out.append(p, end - p);
+        put(p, end - p);
     }
-    void boolean(bool value) { m_out += value ? "true" : "false"; }
-    void raw(const char *text) { m_out += text; }
-    QByteArray &bytes() { return m_out; }
-    void open() { m_out += '{'; m_first = true; }
-    void close() { m_out += '}'; m_first = false; spill(); }
+    void boolean(bool value) { put(value ? "true" : "false"); }
+    void raw(const char *text) { put(text); }
+    QByteArray bytes()
+    {
+        m_out.truncate(m_size);
+        return std::move(m_out);
+    }
+    void open() { put('{'); m_first = true; }
+    void close() { put('}'); m_first = false; spill(); }
     void spillIfFull()
     {
-        if (m_hash && m_out.size() >= Spill)
+        if (m_hash && m_size >= Spill)
             spill();
     }
 
 private:
     static constexpr qsizetype Spill = 64 * 1024;
 
+    // The bytes go into the buffer by hand: QByteArray's own append costs more than the few bytes it adds.
+    void put(const char *data, qsizetype size)
+    {
+        if (m_size + size > m_out.size())
+            m_out.resize(std::max(2 * m_out.size(), m_size + size));
+        std::memcpy(m_out.data() + m_size, data, size_t(size));
+        m_size += size;
+    }
+    void put(const char *text) { put(text, qsizetype(std::strlen(text))); }
+    void put(char c)
+    {
+        if (m_size == m_out.size())
+            m_out.resize(2 * m_out.size() + 1);
+        m_out.data()[m_size++] = c;
+    }
     // Long plain stretches of a report go to the hash without a copy.
     void append(const char *data, qsizetype size)
     {
         if (!m_hash || size < Spill / 16) {
-            m_out.append(data, size);
+            put(data, size);
             return;
         }
         spill();
@@ -116,11 +139,12 @@ private:
     {
         if (!m_hash)
             return;
-        m_hash->add(m_out);
-        m_out.resize(0);
+        m_hash->add(m_out.constData(), m_size);
+        m_size = 0;
     }
 
     QByteArray m_out;
+    qsizetype m_size = 0;
     Sha256 *m_hash = nullptr;
     bool m_first = true;
 };
@@ -211,7 +235,7 @@ QByteArray canonicalRecord(const RunRecord &record)
 {
     CanonicalWriter w(record.verboseReport.size() + record.terseReport.size() + record.checks.size() * 40 + 1024);
     writeCanonical(record, w);
-    return std::move(w.bytes());
+    return w.bytes();
 }
 
 QByteArray sealHash(const RunRecord &record, const QByteArray &previous)
