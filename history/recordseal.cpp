@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 // Built straight into one byte array, or, for its hash, into a small buffer handed to SHA-256 whenever it
 // fills: a 999-lap run's record is megabytes, sealed while the run ends.
@@ -31,9 +35,10 @@ public:
         const char *end = begin + utf8.size();
         const char *plain = begin;
         for (const char *p = begin; p != end; ++p) {
+            p = nextEscaped(p, end);
+            if (p == end)
+                break;
             const unsigned char c = static_cast<unsigned char>(*p);
-            if (c >= 0x20 && c != '"' && c != '\\')
-                continue;
             append(plain, p - plain);
             plain = p + 1;
             escape(char(c));
@@ -109,6 +114,34 @@ public:
 
 private:
     static constexpr qsizetype Spill = 64 * 1024;
+
+    static bool needsEscape(char c)
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == '"' || u == '\\';
+    }
+    // The first byte from `p` on that must be escaped, or `end`: reports are megabytes of mostly plain text,
+    // looked at sixteen bytes at a time where the processor can.
+    static const char *nextEscaped(const char *p, const char *end)
+    {
+#ifdef __SSE2__
+        const __m128i control = _mm_set1_epi8(0x1f);
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        for (; end - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes),
+                                              _mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
+                                                           _mm_cmpeq_epi8(bytes, backslash)));
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask != 0)
+                return p + __builtin_ctz(unsigned(mask));
+        }
+#endif
+        while (p != end && !needsEscape(*p))
+            ++p;
+        return p;
+    }
 
     // The bytes go into the buffer by hand: QByteArray's own append costs more than the few bytes it adds.
     void put(const char *data, qsizetype size)
