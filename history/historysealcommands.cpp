@@ -68,6 +68,8 @@ int verifyCommand(const QStringList &arguments, const std::function<QString()> &
                                                  "checks it."),
                                   QStringLiteral("code"));
     parser.addOptions({run, bench, file, code});
+    // Qt's usage line names only the program; the command's word is added as what follows it.
+    parser.addPositionalArgument(QStringLiteral("verify"), QStringLiteral("This command."));
     if (const std::optional<int> answered = answerCommandLine(parser, arguments))
         return *answered;
     if (parser.positionalArguments().size() > 1)
@@ -115,6 +117,7 @@ int exportCommand(const QStringList &arguments, const std::function<QString()> &
                                     QStringLiteral("Write to this file instead of the standard output."),
                                     QStringLiteral("file"));
     parser.addOptions({run, sealed, output});
+    parser.addPositionalArgument(QStringLiteral("export"), QStringLiteral("This command."));
     if (const std::optional<int> answered = answerCommandLine(parser, arguments))
         return *answered;
     if (parser.positionalArguments().size() > 1)

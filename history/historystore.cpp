@@ -539,9 +539,10 @@ bool HistoryStore::forEachSealed(const std::function<bool(const RunRecord &)> &u
         m_connection.engine == HistoryEngine::PostgreSQL
             ? QStringLiteral("(SELECT string_agg(seq || ',' || lap || ',' || command || ',' || passed || ',' || "
                              "name || chr(31), '' ORDER BY seq) FROM run_checks c WHERE c.run_id = runs.run_id)")
-            : QStringLiteral("(SELECT group_concat(seq || ',' || lap || ',' || command || ',' || passed || ',' || "
-                             "name || char(31), '') FROM (SELECT * FROM run_checks c WHERE c.run_id = runs.run_id "
-                             "ORDER BY seq))");
+            // One printf per verdict: a chain of || makes SQLite allocate a string for every piece.
+            : QStringLiteral("(SELECT group_concat(printf('%d,%d,%d,%d,%s%s', seq, lap, command, passed, name, "
+                             "char(31)), '') FROM (SELECT seq, lap, command, passed, name FROM run_checks c "
+                             "WHERE c.run_id = runs.run_id ORDER BY seq))");
     QSqlQuery runs(database());
     runs.setForwardOnly(true);
     runs.prepare(QStringLiteral("SELECT run_id, ") + RecordColumns + QStringLiteral(", NULL, ") + verdicts +

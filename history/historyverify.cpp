@@ -1,6 +1,7 @@
 #include "historyverify.h"
 
 #include "historystore.h"
+#include "recordhandoff.h"
 #include "sealchain.h"
 #include "sealcrypto.h"
 
@@ -147,22 +148,26 @@ HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
         byBench.insert(fingerprint, bench);
     }
     if (scope.runId.isEmpty() || benchOfRun.contains(scope.runId)) {
-        QHash<QString, bool> chainHeld;
+        // The signatures are checked on a second thread while the next records are read.
+        RecordHandoff checker([&](const RunRecord &record) {
+            auto bench = byBench.find(record.seal.bench);
+            if (bench == byBench.end())
+                return;
+            ++bench->records;
+            const auto key = keys.find(record.seal.bench);
+            const SealState state = checkSeal(record, key != keys.end() ? *key->second : noKey);
+            tally(*bench, record.runId, state);
+            if (state == SealState::Holds && !bench->missingBefore.contains(record.runId) &&
+                !bench->outOfOrder.contains(record.runId) && bench->registered && bench->keyMatches)
+                ++bench->held;
+        });
         const bool read = store.forEachSealed(
             [&](const RunRecord &record) {
-                auto bench = byBench.find(record.seal.bench);
-                if (bench == byBench.end())
-                    return true;
-                ++bench->records;
-                const auto key = keys.find(record.seal.bench);
-                const SealState state = checkSeal(record, key != keys.end() ? *key->second : noKey);
-                tally(*bench, record.runId, state);
-                if (state == SealState::Holds && !bench->missingBefore.contains(record.runId) &&
-                    !bench->outOfOrder.contains(record.runId) && bench->registered && bench->keyMatches)
-                    ++bench->held;
+                checker.give(record);
                 return true;
             },
             scope.runId, onlyBench);
+        checker.finish();
         if (!read) {
             verdict.error = QStringLiteral("The history cannot be read: ") + store.lastError();
             return verdict;

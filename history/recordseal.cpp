@@ -3,51 +3,63 @@
 #include "benchkey.h"
 #include "sealcrypto.h"
 
+#include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
-// Built straight into one byte array: a 999-lap run's record is megabytes, sealed while the run ends.
+// Built straight into one byte array, or, for its hash, into a small buffer handed to SHA-256 whenever it
+// fills: a 999-lap run's record is megabytes, sealed while the run ends.
 class CanonicalWriter
 {
 public:
-    explicit CanonicalWriter(qsizetype reserve) { m_out.reserve(reserve); }
+    explicit CanonicalWriter(qsizetype reserve) : m_out(reserve, Qt::Uninitialized) {}
+    explicit CanonicalWriter(Sha256 &hash) : m_out(2 * Spill, Qt::Uninitialized), m_hash(&hash) {}
 
     void key(const char *name)
     {
-        m_out += m_first ? "" : ",";
+        if (!m_first)
+            put(',');
         m_first = false;
-        m_out += '"';
-        m_out += name;
-        m_out += "\":";
+        put('"');
+        put(name);
+        put("\":");
     }
     void text(const QByteArray &utf8)
     {
-        m_out += '"';
+        put('"');
         const char *begin = utf8.constData();
         const char *end = begin + utf8.size();
         const char *plain = begin;
         for (const char *p = begin; p != end; ++p) {
+            p = nextEscaped(p, end);
+            if (p == end)
+                break;
             const unsigned char c = static_cast<unsigned char>(*p);
-            if (c >= 0x20 && c != '"' && c != '\\')
-                continue;
-            m_out.append(plain, p - plain);
+            append(plain, p - plain);
             plain = p + 1;
             escape(char(c));
+            spillIfFull();
         }
-        m_out.append(plain, end - plain);
-        m_out += '"';
+        append(plain, end - plain);
+        put('"');
     }
     void escape(char c)
     {
         switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\r': m_out += "\\r"; break;
-        case '\t': m_out += "\\t"; break;
+        case '"': put("\\\""); break;
+        case '\\': put("\\\\"); break;
+        case '\n': put("\\n"); break;
+        case '\r': put("\\r"); break;
+        case '\t': put("\\t"); break;
         default: {
             static const char Hex[] = "0123456789abcdef";
             const unsigned char u = static_cast<unsigned char>(c);
             const char sequence[] = {'\\', 'u', '0', '0', Hex[u >> 4], Hex[u & 15]};
-            m_out.append(sequence, 6);
+            put(sequence, 6);
         }
         }
     }
@@ -60,15 +72,15 @@ public:
                 return;
             }
         }
-        m_out += '"';
+        put('"');
         for (const QChar c : value) {
             const char ascii = char(c.unicode());
             if (ascii >= 0x20 && ascii != '"' && ascii != '\\')
-                m_out += ascii;
+                put(ascii);
             else
                 escape(ascii);
         }
-        m_out += '"';
+        put('"');
     }
     void number(qint64 value)
     {
@@ -83,16 +95,90 @@ public:
         } while (magnitude != 0);
         if (negative)
             *--p = '-';
-        m_out.append(p, end - p);
+        put(p, end - p);
     }
-    void boolean(bool value) { m_out += value ? "true" : "false"; }
-    void raw(const char *text) { m_out += text; }
-    QByteArray &bytes() { return m_out; }
-    void open() { m_out += '{'; m_first = true; }
-    void close() { m_out += '}'; m_first = false; }
+    void boolean(bool value) { put(value ? "true" : "false"); }
+    void raw(const char *text) { put(text); }
+    QByteArray bytes()
+    {
+        m_out.truncate(m_size);
+        return std::move(m_out);
+    }
+    void open() { put('{'); m_first = true; }
+    void close() { put('}'); m_first = false; spill(); }
+    void spillIfFull()
+    {
+        if (m_hash && m_size >= Spill)
+            spill();
+    }
 
 private:
+    static constexpr qsizetype Spill = 64 * 1024;
+
+    static bool needsEscape(char c)
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == '"' || u == '\\';
+    }
+    // The first byte from `p` on that must be escaped, or `end`: reports are megabytes of mostly plain text,
+    // looked at sixteen bytes at a time where the processor can.
+    static const char *nextEscaped(const char *p, const char *end)
+    {
+#ifdef __SSE2__
+        const __m128i control = _mm_set1_epi8(0x1f);
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        for (; end - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes),
+                                              _mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
+                                                           _mm_cmpeq_epi8(bytes, backslash)));
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask != 0)
+                return p + __builtin_ctz(unsigned(mask));
+        }
+#endif
+        while (p != end && !needsEscape(*p))
+            ++p;
+        return p;
+    }
+
+    // The bytes go into the buffer by hand: QByteArray's own append costs more than the few bytes it adds.
+    void put(const char *data, qsizetype size)
+    {
+        if (m_size + size > m_out.size())
+            m_out.resize(std::max(2 * m_out.size(), m_size + size));
+        std::memcpy(m_out.data() + m_size, data, size_t(size));
+        m_size += size;
+    }
+    void put(const char *text) { put(text, qsizetype(std::strlen(text))); }
+    void put(char c)
+    {
+        if (m_size == m_out.size())
+            m_out.resize(2 * m_out.size() + 1);
+        m_out.data()[m_size++] = c;
+    }
+    // Long plain stretches of a report go to the hash without a copy.
+    void append(const char *data, qsizetype size)
+    {
+        if (!m_hash || size < Spill / 16) {
+            put(data, size);
+            return;
+        }
+        spill();
+        m_hash->add(data, size);
+    }
+    void spill()
+    {
+        if (!m_hash)
+            return;
+        m_hash->add(m_out.constData(), m_size);
+        m_size = 0;
+    }
+
     QByteArray m_out;
+    qsizetype m_size = 0;
+    Sha256 *m_hash = nullptr;
     bool m_first = true;
 };
 
@@ -100,11 +186,10 @@ QString timeText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
-} // namespace
 
-QByteArray canonicalRecord(const RunRecord &r)
+
+void writeCanonical(const RunRecord &r, CanonicalWriter &w)
 {
-    CanonicalWriter w(r.verboseReport.size() + r.terseReport.size() + r.checks.size() * 40 + 1024);
     w.open();
     w.key("agency");
     w.text(r.agency);
@@ -127,6 +212,7 @@ QByteArray canonicalRecord(const RunRecord &r)
         w.raw(",");
         w.boolean(c.passed);
         w.raw("]");
+        w.spillIfFull();
     }
     w.raw("]");
     w.key("endedAt");
@@ -177,12 +263,23 @@ QByteArray canonicalRecord(const RunRecord &r)
     w.key("verboseReport");
     w.text(r.verboseReport);
     w.close();
-    return std::move(w.bytes());
+}
+} // namespace
+
+QByteArray canonicalRecord(const RunRecord &record)
+{
+    CanonicalWriter w(record.verboseReport.size() + record.terseReport.size() + record.checks.size() * 40 + 1024);
+    writeCanonical(record, w);
+    return w.bytes();
 }
 
 QByteArray sealHash(const RunRecord &record, const QByteArray &previous)
 {
-    return sha256(previous.toHex() + '\n', canonicalRecord(record));
+    Sha256 hash;
+    hash.add(previous.toHex() + '\n');
+    CanonicalWriter w(hash);
+    writeCanonical(record, w);
+    return hash.digest();
 }
 
 bool sealRecord(RunRecord &record, const BenchKey &key, qint64 position, const QByteArray &previous)

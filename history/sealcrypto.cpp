@@ -11,18 +11,36 @@ struct ContextFree
 };
 } // namespace
 
-QByteArray sha256(const QByteArray &first, const QByteArray &second)
+Sha256::Sha256() : m_context(EVP_MD_CTX_new())
 {
-    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    m_ok = m_context && EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr) == 1;
+}
+
+Sha256::~Sha256()
+{
+    EVP_MD_CTX_free(m_context);
+}
+
+void Sha256::add(const char *data, qsizetype size)
+{
+    m_ok = m_ok && EVP_DigestUpdate(m_context, data, size_t(size)) == 1;
+}
+
+QByteArray Sha256::digest()
+{
     QByteArray digest(32, Qt::Uninitialized);
     unsigned int size = 0;
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), first.constData(), size_t(first.size())) != 1 ||
-        EVP_DigestUpdate(context.get(), second.constData(), size_t(second.size())) != 1 ||
-        EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char *>(digest.data()), &size) != 1 ||
-        size != 32)
-        return QByteArray();
-    return digest;
+    m_ok = m_ok && EVP_DigestFinal_ex(m_context, reinterpret_cast<unsigned char *>(digest.data()), &size) == 1 &&
+           size == 32;
+    return m_ok ? digest : QByteArray();
+}
+
+QByteArray sha256(const QByteArray &first, const QByteArray &second)
+{
+    Sha256 hash;
+    hash.add(first);
+    hash.add(second);
+    return hash.digest();
 }
 
 PublicKey::PublicKey(const QByteArray &raw)

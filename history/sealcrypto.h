@@ -4,12 +4,32 @@
 #include <QString>
 
 typedef struct evp_pkey_st EVP_PKEY;
+typedef struct evp_md_ctx_st EVP_MD_CTX;
 
 // The few pieces of libcrypto a seal needs: SHA-256, Ed25519 signatures checked against a raw public key,
 // and the names a key and a hash are shown by.
 
 // The SHA-256 of `first` followed by `second`.
 QByteArray sha256(const QByteArray &first, const QByteArray &second = QByteArray());
+
+// A SHA-256 fed piece by piece: a megabyte record is hashed as it is written, never held whole.
+class Sha256
+{
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+
+    void add(const char *data, qsizetype size);
+    void add(const QByteArray &bytes) { add(bytes.constData(), bytes.size()); }
+    // The 32-byte digest of everything added, or empty when libcrypto failed on the way.
+    QByteArray digest();
+
+private:
+    EVP_MD_CTX *m_context = nullptr;
+    bool m_ok = false;
+};
 
 // An Ed25519 public key made ready once for many checks (verify checks thousands of records per key).
 class PublicKey

@@ -233,12 +233,16 @@ int main(int argc, char *argv[])
     };
     const double withoutMs = finishMs(plain);
     const double withMs = finishMs(sealing);
+    const double sealCpu = cpuSeconds();
     const double sealMs = medianMs([&](int i) {
         RunRecord record = run;
         sealRecord(record, *key, i + 1, QByteArray());
     });
-    std::printf("999-lap run (%lld bytes sealed): seal %.2f ms; end of run %.2f ms without, %.2f ms with the seal\n",
-                static_cast<long long>(canonicalRecord(run).size()), sealMs, withoutMs, withMs);
+    // The machine is shared: the CPU time tells the seal's own cost apart from waiting for a core.
+    const double sealCpuMs = (cpuSeconds() - sealCpu) * 1000 / Repeats;
+    std::printf("999-lap run (%lld bytes sealed): seal %.2f ms (%.2f ms CPU on average); end of run %.2f ms without, "
+                "%.2f ms with the seal\n",
+                static_cast<long long>(canonicalRecord(run).size()), sealMs, sealCpuMs, withoutMs, withMs);
     row("seal of a 999-lap run's record (median)", figure(sealMs, "ms"),
         "the run's end in the spool without a seal", figure(withoutMs, "ms"), ratio(sealMs, withoutMs), "under 5 ms",
         sealMs < 5);

@@ -142,7 +142,9 @@ private slots:
         QCOMPARE(history({"--folder", bench.path(), "verify", "--bench", key->fingerprint().left(8)}).exitCode, 0);
         QCOMPARE(history({"--folder", bench.path(), "verify", "--bench", "00000000"}).exitCode, 1);
         QCOMPARE(history({"--folder", bench.path(), "verify", "--run", runIds.at(1)}).exitCode, 0);
-        QCOMPARE(history({"--folder", bench.path(), "verify", "--help"}).exitCode, 0);
+        const Run help = history({"--folder", bench.path(), "verify", "--help"});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY2(help.out.contains("Usage: veko5000-history [options] verify"), help.out);
         QCOMPARE(history({"--folder", bench.path(), "verify", "--run", runIds.at(1), "--code", "x"}).exitCode, 2);
 
         // The code a report prints finds its run; one of another hash does not.

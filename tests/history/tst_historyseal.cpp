@@ -349,6 +349,27 @@ private slots:
         QCOMPARE(sealHash(r, QByteArray()), sha256("\n" + canonicalRecord(r)));
     }
 
+    // A long report is escaped as a short one and hashed as the whole form, wherever its escapes fall: in
+    // long plain stretches, next to each other, at its very end, beside bytes above 0x7f.
+    void longReportsEscapeAndHashAsShortOnes()
+    {
+        QByteArray report;
+        for (int i = 0; report.size() < 200 * 1024; ++i) {
+            report += QByteArray(i % 37, 'a') + "\r\n" + QByteArray(i % 5, 'b') + "\"\\" + "\xc3\xa9\x7f\x01\t";
+            if (i % 50 == 0)
+                report += QByteArray(9000, 'c');
+        }
+        report += "\x1f";
+        QByteArray escaped = report;
+        escaped.replace("\\", "\\\\").replace("\"", "\\\"").replace("\r", "\\r").replace("\n", "\\n");
+        escaped.replace("\t", "\\t").replace("\x01", "\\u0001").replace("\x1f", "\\u001f");
+        RunRecord r;
+        r.verboseReport = report;
+        const QByteArray canonical = canonicalRecord(r);
+        QVERIFY(canonical.endsWith("\"verboseReport\":\"" + escaped + "\"}"));
+        QCOMPARE(sealHash(r, QByteArray()), sha256("\n" + canonical));
+    }
+
     void verificationCodeNamesRunAndHash()
     {
         Bench bench(freshDatabase(HistoryEngine::SQLite));
