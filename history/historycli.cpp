@@ -3,6 +3,7 @@
 #include "historyconnection.h"
 #include "historyexport.h"
 #include "historyfigurescli.h"
+#include "historyservecli.h"
 #include "historystore.h"
 #include "programfolder.h"
 #include "runrecordjson.h"
@@ -68,12 +69,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VEKO_VERSION));
     if (const std::optional<int> code = runFiguresCommand(QCoreApplication::arguments()))
         return *code;
+    if (const std::optional<int> code = runServeCommand(QCoreApplication::arguments()))
+        return *code;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Lists or exports the runs recorded by VEKO-5000 Test Manager. The database is the one the program "
         "uses: history.conf in the program folder names a PostgreSQL server, otherwise history.sqlite there. "
-        "The shop's figures: veko5000-history yield|pareto|benches --help."));
+        "The shop's figures: veko5000-history yield|pareto|benches --help. The web dashboard: "
+        "veko5000-history serve --help."));
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder whose history to read (default: this program's)."),
                                     QStringLiteral("dir"));

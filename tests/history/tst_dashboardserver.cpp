@@ -1,0 +1,249 @@
+// `veko5000-history serve` over HTTP on a seeded history: the shop page's figures equal the command line's JSON,
+// the links lead to the runs behind them, a hostile serial number stays text, and the token is enforced.
+#include "historystore.h"
+#include "historytestsupport.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+#include <QUrlQuery>
+#include <QXmlStreamReader>
+
+namespace {
+const QString Hostile = QStringLiteral("<script>alert(1)</script>");
+const QString Bin = qEnvironmentVariable("VEKO_BIN_DIR") + QStringLiteral("/veko5000-history");
+
+struct Fetched
+{
+    int status = 0;
+    QByteArray body;
+};
+
+// With keepCookies, the cookies an earlier fetch was given go along.
+Fetched fetch(const QUrl &url, const QByteArray &bearer = {}, bool keepCookies = false)
+{
+    static QNetworkAccessManager network;
+    if (!keepCookies)
+        network.setCookieJar(new QNetworkCookieJar);
+    QNetworkRequest request(url);
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer);
+    QNetworkReply *reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    Fetched fetched{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return fetched;
+}
+
+// The cells of the table inside <div id="section">, one map per row from the cells' data-key.
+QList<QMap<QString, QString>> tableRows(const QByteArray &page, const QString &section)
+{
+    QList<QMap<QString, QString>> rows;
+    QXmlStreamReader reader(page);
+    bool inside = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("div"))
+            inside = reader.attributes().value(QStringLiteral("id")) == section;
+        if (inside && reader.name() == QLatin1String("tr"))
+            rows.append(QMap<QString, QString>());
+        if (inside && reader.name() == QLatin1String("td")) {
+            const QString key = reader.attributes().value(QStringLiteral("data-key")).toString();
+            rows.last().insert(key, reader.readElementText(QXmlStreamReader::IncludeChildElements));
+        }
+    }
+    rows.removeIf([](const QMap<QString, QString> &row) { return row.isEmpty(); }); // the heading's row
+    return rows;
+}
+
+// A JSON value against the cell that shows it: ratios as percentages with one decimal, other numbers with four
+// significant digits, flags as "*".
+bool cellShows(const QString &cell, const QJsonValue &value)
+{
+    if (value.isBool())
+        return (cell == QLatin1String("*")) == value.toBool();
+    if (value.isString())
+        return cell == value.toString();
+    const double expected = value.toDouble();
+    if (cell.endsWith(QLatin1Char('%')))
+        return std::abs(cell.chopped(1).toDouble() / 100 - expected) <= 0.0005 + 1e-12;
+    return std::abs(cell.toDouble() - expected) <= std::abs(expected) * 5e-4 + 1e-12;
+}
+} // namespace
+
+class TestDashboardServer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QProcess m_open;   // on loopback, no token
+    QProcess m_locked; // with a token
+    QUrl m_openUrl;
+    QUrl m_lockedUrl;
+    QString m_hostileRunId;
+
+    static QUrl start(QProcess &server, const QStringList &arguments)
+    {
+        server.start(Bin, arguments);
+        if (!server.waitForReadyRead(20000))
+            return {};
+        const QString line = QString::fromUtf8(server.readLine()).trimmed();
+        return line.startsWith(QLatin1String("listening on ")) ? QUrl(line.mid(13)) : QUrl();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        HistoryConnection connection;
+        connection.sqliteFile = m_folder.filePath("history.sqlite");
+        HistoryStore store(connection);
+        QList<RunRecord> runs = smallShop();
+        runs << seededRun("A", "2018CMU", Hostile, "2026-03-04", true, RunOutcome::Failed, "1001- 1002+");
+        m_hostileRunId = runs.last().runId;
+        for (const RunRecord &run : runs)
+            QCOMPARE(store.record(run), HistoryStore::Write::Stored);
+        m_openUrl = start(m_open, {"serve", "--listen", "127.0.0.1:0", "--folder", m_folder.path()});
+        QVERIFY2(m_openUrl.isValid(), m_open.readAllStandardError().constData());
+        m_lockedUrl = start(m_locked, {"serve", "--listen", "127.0.0.1:0", "--token", "s3cret", "--folder",
+                                       m_folder.path()});
+        QVERIFY2(m_lockedUrl.isValid(), m_locked.readAllStandardError().constData());
+    }
+
+    void cleanupTestCase()
+    {
+        for (QProcess *server : {&m_open, &m_locked}) {
+            server->terminate();
+            server->waitForFinished(5000);
+        }
+    }
+
+    void figuresEqualTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("yield") << "yield";
+        QTest::newRow("pareto") << "pareto";
+        QTest::newRow("benches") << "benches";
+    }
+
+    void figuresEqualTheCommandLine()
+    {
+        QFETCH(QString, command);
+        QProcess cli;
+        cli.start(Bin, {command, "--json", "--folder", m_folder.path()});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 0);
+        const QJsonArray expected = QJsonDocument::fromJson(cli.readAllStandardOutput()).array();
+        QVERIFY(!expected.isEmpty());
+        const Fetched page = fetch(m_openUrl.resolved(QUrl("/")));
+        QCOMPARE(page.status, 200);
+        const QList<QMap<QString, QString>> rows = tableRows(page.body, command);
+        QCOMPARE(rows.size(), expected.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const QJsonObject object = expected.at(i).toObject();
+            QCOMPARE(rows.at(i).size(), object.size());
+            for (auto it = object.begin(); it != object.end(); ++it)
+                QVERIFY2(cellShows(rows.at(i).value(it.key()), it.value()),
+                         qPrintable(QStringLiteral("%1 row %2: %3 shown as \"%4\"")
+                                        .arg(it.key())
+                                        .arg(i)
+                                        .arg(QString::fromUtf8(QJsonDocument(QJsonArray{it.value()}).toJson()))
+                                        .arg(rows.at(i).value(it.key()))));
+        }
+    }
+
+    // The top Pareto bar's link lists exactly the runs the search finds with that check failed.
+    void paretoBarLeadsToItsRuns()
+    {
+        const Fetched shop = fetch(m_openUrl.resolved(QUrl("/")));
+        QXmlStreamReader reader(shop.body);
+        QString link;
+        while (!reader.atEnd() && link.isEmpty()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == QLatin1String("a")
+                && reader.attributes().value("href").startsWith(QLatin1String("/failed")))
+                link = reader.attributes().value("href").toString();
+        }
+        QVERIFY(!link.isEmpty());
+        const Fetched runs = fetch(m_openUrl.resolved(QUrl(link)));
+        QCOMPARE(runs.status, 200);
+        HistoryConnection connection;
+        connection.sqliteFile = m_folder.filePath("history.sqlite");
+        HistoryStore store(connection);
+        HistoryFilter filter;
+        filter.failedCheck = QUrlQuery(QUrl(link)).queryItemValue("command").toInt();
+        const auto expected = store.search(filter);
+        QVERIFY(expected && !expected->isEmpty());
+        QCOMPARE(runs.body.count("href=\"/run?id="), expected->size());
+        for (const RunSummary &run : *expected)
+            QVERIFY(runs.body.contains("/run?id=" + run.runId.toUtf8()));
+    }
+
+    void hostileSerialStaysText()
+    {
+        const Fetched run = fetch(m_openUrl.resolved(QUrl("/run?id=" + m_hostileRunId)));
+        QCOMPARE(run.status, 200);
+        QVERIFY(!run.body.contains(Hostile.toUtf8()));
+        QVERIFY(run.body.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
+        QXmlStreamReader reader(run.body);
+        while (!reader.atEnd()) {
+            reader.readNext();
+            QVERIFY(!(reader.isStartElement() && reader.name() == QLatin1String("script")));
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    }
+
+    void tokenRequired_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("bearer");
+        QTest::addColumn<int>("status");
+        QTest::newRow("none") << "/" << QByteArray() << 401;
+        QTest::newRow("wrong") << "/" << QByteArray("s3creT") << 401;
+        QTest::newRow("longer") << "/" << QByteArray("s3cret0") << 401;
+        QTest::newRow("bearer") << "/" << QByteArray("s3cret") << 200;
+        QTest::newRow("query") << "/?token=s3cret" << QByteArray() << 200;
+        QTest::newRow("wrong query") << "/run?id=x&token=nope" << QByteArray() << 401;
+        QTest::newRow("missing run") << "/run?id=x&token=s3cret" << QByteArray() << 404;
+    }
+
+    void tokenRequired()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, bearer);
+        QFETCH(int, status);
+        const Fetched page = fetch(m_lockedUrl.resolved(QUrl(path)), bearer);
+        QCOMPARE(page.status, status);
+        QCOMPARE(page.body.contains("id=\"yield\""), status == 200);
+    }
+
+    // A token given once in the address is kept in a cookie, so the page's own links work.
+    void tokenKeptForLinks()
+    {
+        QCOMPARE(fetch(m_lockedUrl.resolved(QUrl("/?token=s3cret"))).status, 200);
+        QCOMPARE(fetch(m_lockedUrl.resolved(QUrl("/failed?command=1001")), {}, true).status, 200);
+        QCOMPARE(fetch(m_lockedUrl.resolved(QUrl("/failed?command=1001"))).status, 401);
+    }
+
+    void otherAddressNeedsAToken()
+    {
+        QProcess server;
+        server.start(Bin, {"serve", "--listen", "0.0.0.0:0", "--folder", m_folder.path()});
+        QVERIFY(server.waitForFinished(20000));
+        QCOMPARE(server.exitCode(), 2);
+        QVERIFY(server.readAllStandardError().contains("--token"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDashboardServer)
+#include "tst_dashboardserver.moc"
