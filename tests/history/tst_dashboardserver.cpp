@@ -36,6 +36,8 @@ Fetched fetch(const QUrl &url, const QByteArray &bearer = {}, bool keepCookies =
     if (!bearer.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + bearer);
     QNetworkReply *reply = network.get(request);
+    // The TLS test's certificate is its own, made for the test.
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -233,6 +235,29 @@ private slots:
         QCOMPARE(fetch(m_lockedUrl.resolved(QUrl("/?token=s3cret"))).status, 200);
         QCOMPARE(fetch(m_lockedUrl.resolved(QUrl("/failed?command=1001")), {}, true).status, 200);
         QCOMPARE(fetch(m_lockedUrl.resolved(QUrl("/failed?command=1001"))).status, 401);
+    }
+
+    // With a certificate and key the pages come over TLS, and plain HTTP gets no page.
+    void servesOverTls()
+    {
+        QTemporaryDir keys;
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost",
+                                  "-keyout", keys.filePath("key.pem"), "-out", keys.filePath("cert.pem")});
+        QVERIFY(openssl.waitForFinished(30000));
+        QCOMPARE(openssl.exitCode(), 0);
+        QProcess server;
+        const QUrl url = start(server, {"serve", "--listen", "127.0.0.1:0", "--cert", keys.filePath("cert.pem"),
+                                        "--key", keys.filePath("key.pem"), "--folder", m_folder.path()});
+        QCOMPARE(url.scheme(), QStringLiteral("https"));
+        const Fetched page = fetch(url.resolved(QUrl("/run?id=" + m_hostileRunId)));
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains("&lt;script&gt;"));
+        QUrl plain = url;
+        plain.setScheme("http");
+        QCOMPARE(fetch(plain.resolved(QUrl("/"))).status, 0);
+        server.terminate();
+        QVERIFY(server.waitForFinished(5000));
     }
 
     void otherAddressNeedsAToken()
