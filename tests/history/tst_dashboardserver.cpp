@@ -1,5 +1,6 @@
 // `veko5000-history serve` over HTTP on a seeded history: the shop page's figures equal the command line's JSON,
 // the links lead to the runs behind them, a hostile serial number stays text, and the token is enforced.
+#include "dashboardtestsupport.h"
 #include "historystore.h"
 #include "historytestsupport.h"
 
@@ -17,7 +18,7 @@
 #include <QXmlStreamReader>
 
 namespace {
-const QString Hostile = QStringLiteral("<script>alert(1)</script>");
+const QString Hostile = HostileSerial;
 const QString Bin = qEnvironmentVariable("VEKO_BIN_DIR") + QStringLiteral("/veko5000-history");
 
 struct Fetched
@@ -69,19 +70,6 @@ QList<QMap<QString, QString>> tableRows(const QByteArray &page, const QString &s
     return rows;
 }
 
-// A JSON value against the cell that shows it: ratios as percentages with one decimal, other numbers with four
-// significant digits, flags as "*".
-bool cellShows(const QString &cell, const QJsonValue &value)
-{
-    if (value.isBool())
-        return (cell == QLatin1String("*")) == value.toBool();
-    if (value.isString())
-        return cell == value.toString();
-    const double expected = value.toDouble();
-    if (cell.endsWith(QLatin1Char('%')))
-        return std::abs(cell.chopped(1).toDouble() / 100 - expected) <= 0.0005 + 1e-12;
-    return std::abs(cell.toDouble() - expected) <= std::abs(expected) * 5e-4 + 1e-12;
-}
 } // namespace
 
 class TestDashboardServer : public QObject
@@ -95,29 +83,13 @@ class TestDashboardServer : public QObject
     QUrl m_lockedUrl;
     QString m_hostileRunId;
 
-    static QUrl start(QProcess &server, const QStringList &arguments)
-    {
-        server.start(Bin, arguments);
-        if (!server.waitForReadyRead(20000))
-            return {};
-        const QString line = QString::fromUtf8(server.readLine()).trimmed();
-        return line.startsWith(QLatin1String("listening on ")) ? QUrl(line.mid(13)) : QUrl();
-    }
-
 private slots:
     void initTestCase()
     {
-        HistoryConnection connection;
-        connection.sqliteFile = m_folder.filePath("history.sqlite");
-        HistoryStore store(connection);
-        QList<RunRecord> runs = smallShop();
-        runs << seededRun("A", "2018CMU", Hostile, "2026-03-04", true, RunOutcome::Failed, "1001- 1002+");
-        m_hostileRunId = runs.last().runId;
-        for (const RunRecord &run : runs)
-            QCOMPARE(store.record(run), HistoryStore::Write::Stored);
-        m_openUrl = start(m_open, {"serve", "--listen", "127.0.0.1:0", "--folder", m_folder.path()});
+        m_hostileRunId = seedDashboardHistory(m_folder.path());
+        m_openUrl = startDashboard(m_open, {"serve", "--listen", "127.0.0.1:0", "--folder", m_folder.path()});
         QVERIFY2(m_openUrl.isValid(), m_open.readAllStandardError().constData());
-        m_lockedUrl = start(m_locked, {"serve", "--listen", "127.0.0.1:0", "--token", "s3cret", "--folder",
+        m_lockedUrl = startDashboard(m_locked, {"serve", "--listen", "127.0.0.1:0", "--token", "s3cret", "--folder",
                                        m_folder.path()});
         QVERIFY2(m_lockedUrl.isValid(), m_locked.readAllStandardError().constData());
     }
@@ -247,7 +219,7 @@ private slots:
         QVERIFY(openssl.waitForFinished(30000));
         QCOMPARE(openssl.exitCode(), 0);
         QProcess server;
-        const QUrl url = start(server, {"serve", "--listen", "127.0.0.1:0", "--cert", keys.filePath("cert.pem"),
+        const QUrl url = startDashboard(server, {"serve", "--listen", "127.0.0.1:0", "--cert", keys.filePath("cert.pem"),
                                         "--key", keys.filePath("key.pem"), "--folder", m_folder.path()});
         QCOMPARE(url.scheme(), QStringLiteral("https"));
         const Fetched page = fetch(url.resolved(QUrl("/run?id=" + m_hostileRunId)));
