@@ -82,6 +82,8 @@ DashboardServer::DashboardServer(const HistoryConnection &connection, const QByt
             return html(shopPageHtml(*yield, *pareto, *benches));
         });
     });
+    // Browsers ask for an icon; there is none, and saying so without a 404 keeps their consoles clean.
+    m_server->route(QStringLiteral("/favicon.ico"), [] { return QHttpServerResponse(Status::NoContent); });
     m_server->route(QStringLiteral("/unit"), [page, databaseFailure](Request request) {
         return page(request, [&](HistoryStore &store) {
             const QUrlQuery query = request.query();
