@@ -2,6 +2,7 @@
 // the links lead to the runs behind them, a hostile serial number stays text, and the token is enforced.
 #include "dashboardtestsupport.h"
 #include "historystore.h"
+#include "shopfigures.h"
 #include "historytestsupport.h"
 
 #include <QEventLoop>
@@ -12,6 +13,9 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
@@ -228,6 +232,62 @@ private slots:
         QUrl plain = url;
         plain.setScheme("http");
         QCOMPARE(fetch(plain.resolved(QUrl("/"))).status, 0);
+        server.terminate();
+        QVERIFY(server.waitForFinished(5000));
+    }
+
+    // The read-only role of docs/dashboard.md on a real PostgreSQL server: the pages are shown, a write is refused.
+    void readsThroughReadOnlyRole()
+    {
+        HistoryDatabases databases;
+        QString why;
+        if (!databases.startPostgres(&why))
+            QSKIP(qPrintable(why));
+        const HistoryConnection owner = databases.fresh(HistoryEngine::PostgreSQL);
+        {
+            HistoryStore store(owner);
+            for (const RunRecord &run : smallShop())
+                QCOMPARE(store.record(run), HistoryStore::Write::Stored);
+        }
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "grants");
+            admin.setConnectOptions(owner.conninfo);
+            QVERIFY(admin.open());
+            const QString database = owner.conninfo.section("dbname=", 1).section(' ', 0, 0);
+            for (const QString &statement :
+                 {QStringLiteral("CREATE ROLE veko_dashboard LOGIN"),
+                  QStringLiteral("GRANT CONNECT ON DATABASE %1 TO veko_dashboard").arg(database),
+                  QStringLiteral("GRANT USAGE ON SCHEMA public TO veko_dashboard"),
+                  QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO veko_dashboard"),
+                  QStringLiteral("ALTER ROLE veko_dashboard SET default_transaction_read_only = on")}) {
+                QSqlQuery query(admin);
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+            }
+        }
+        QSqlDatabase::removeDatabase("grants");
+        HistoryConnection reader = owner;
+        reader.conninfo.replace("user=postgres", "user=veko_dashboard");
+        qsizetype weeks = 0;
+        {
+            HistoryStore store(reader);
+            const auto yield = shopYield(store, {});
+            QVERIFY2(yield, qPrintable(store.lastError()));
+            weeks = yield->weeks.size();
+            QCOMPARE(store.record(seededRun("A", "M", "S1", "2026-03-04", true, RunOutcome::Passed, "1001+")),
+                     HistoryStore::Write::Failed);
+        }
+        QTemporaryDir folder;
+        QFile conf(folder.filePath("history.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("connection=" + reader.conninfo.toUtf8() + "\n");
+        conf.close();
+        conf.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QProcess server;
+        const QUrl url = startDashboard(server, {"serve", "--listen", "127.0.0.1:0", "--folder", folder.path()});
+        QVERIFY(url.isValid());
+        const Fetched page = fetch(url.resolved(QUrl("/")));
+        QVERIFY2(page.status == 200, page.body.constData());
+        QCOMPARE(tableRows(page.body, "yield").size(), weeks + 1);
         server.terminate();
         QVERIFY(server.waitForFinished(5000));
     }
