@@ -95,7 +95,8 @@ std::optional<int> runServeCommand(const QStringList &arguments)
             return fail(UsageError, QStringLiteral("the access token is empty"));
     }
     if (!address.isLoopback() && accessToken.isEmpty())
-        return fail(UsageError, QStringLiteral("listening on %1 needs --token or --token-file").arg(address.toString()));
+        return fail(UsageError,
+                    QStringLiteral("listening on %1 needs --token or --token-file").arg(address.toString()));
     if (parser.isSet(cert) != parser.isSet(key))
         return fail(UsageError, QStringLiteral("--cert and --key go together"));
 

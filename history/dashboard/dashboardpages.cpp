@@ -12,11 +12,15 @@ constexpr int ChartTop = 10;
 constexpr int ChartLeft = 40;
 constexpr int CellSize = 14;
 
-QString number(double value) { return QString::number(value, 'f', 1); }
+QString number(double value)
+{
+    return QString::number(value, 'f', 1);
+}
 
 QString unitLink(const QString &model, const QString &serial)
 {
-    return dashboardLink(QStringLiteral("/unit"), {{QStringLiteral("model"), model}, {QStringLiteral("serial"), serial}});
+    return dashboardLink(QStringLiteral("/unit"),
+                         {{QStringLiteral("model"), model}, {QStringLiteral("serial"), serial}});
 }
 } // namespace
 
@@ -53,8 +57,14 @@ QString paretoSvg(const QList<ParetoRow> &pareto)
                                  "aria-label=\"Failures by check\">")
                       .arg(width)
                       .arg(bottom + 40);
-    svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#444\"/>").arg(ChartLeft).arg(ChartTop).arg(bottom);
-    svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#444\"/>").arg(ChartLeft).arg(bottom).arg(width);
+    svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#444\"/>")
+               .arg(ChartLeft)
+               .arg(ChartTop)
+               .arg(bottom);
+    svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#444\"/>")
+               .arg(ChartLeft)
+               .arg(bottom)
+               .arg(width);
     for (const int percent : {0, 50, 100})
         svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"10\" text-anchor=\"end\">%3%</text>")
                    .arg(ChartLeft - 4)
@@ -77,7 +87,8 @@ QString paretoSvg(const QList<ParetoRow> &pareto)
                    .arg(x + BarWidth / 2)
                    .arg(bottom + 14)
                    .arg(row.command);
-        cumulative += QStringLiteral("%1,%2 ").arg(x + BarWidth / 2).arg(number(bottom - row.cumulativeShare * ChartHeight));
+        cumulative +=
+            QStringLiteral("%1,%2 ").arg(x + BarWidth / 2).arg(number(bottom - row.cumulativeShare * ChartHeight));
     }
     if (!cumulative.isEmpty())
         svg += QStringLiteral("<polyline points=\"%1\" fill=\"none\" stroke=\"#2c3e50\"/>").arg(cumulative.trimmed());
@@ -86,11 +97,11 @@ QString paretoSvg(const QList<ParetoRow> &pareto)
 
 QString shopPageHtml(const YieldFigures &yield, const QList<ParetoRow> &pareto, const QList<BenchRow> &benches)
 {
-    QString body = QStringLiteral("<h2>Yield</h2>\n<div id=\"yield\">") + figureTableHtml(yieldTable(yield))
-                   + QStringLiteral("</div>\n<h2>Failures by check</h2>\n<div id=\"pareto\">") + paretoSvg(pareto);
+    QString body = QStringLiteral("<h2>Yield</h2>\n<div id=\"yield\">") + figureTableHtml(yieldTable(yield)) +
+                   QStringLiteral("</div>\n<h2>Failures by check</h2>\n<div id=\"pareto\">") + paretoSvg(pareto);
     body += figureTableHtml(paretoTable(pareto), [&pareto](int row) { return paretoRunsLink(pareto.at(row).command); });
-    body += QStringLiteral("</div>\n<h2>Benches</h2>\n<div id=\"benches\">") + figureTableHtml(benchTable(benches))
-            + QStringLiteral("</div>\n");
+    body += QStringLiteral("</div>\n<h2>Benches</h2>\n<div id=\"benches\">") + figureTableHtml(benchTable(benches)) +
+            QStringLiteral("</div>\n");
     return htmlPage(QStringLiteral("Shop"), body);
 }
 
@@ -105,8 +116,7 @@ QString runListPageHtml(const QString &title, const QList<RunSummary> &runs)
                          htmlEscaped(run.startedAt.toUTC().toString(Qt::ISODate)), htmlEscaped(run.model),
                          htmlEscaped(unitLink(run.model, run.serialNumber)), htmlEscaped(run.serialNumber),
                          htmlEscaped(testTypeName(run.certification)), QString::number(run.laps),
-                         QString::number(run.failures), htmlEscaped(outcomeName(run.outcome)),
-                         htmlEscaped(run.bench));
+                         QString::number(run.failures), htmlEscaped(outcomeName(run.outcome)), htmlEscaped(run.bench));
     }
     return htmlPage(title, body + QStringLiteral("</table>\n"));
 }
@@ -136,8 +146,8 @@ QString checksByLapsSvg(const RunRecord &record)
                    .arg(check.passed ? QStringLiteral("passed") : QStringLiteral("failed"),
                         QString::number(left + check.lap * CellSize),
                         QString::number(int(commands.indexOf(check.command)) * CellSize), QString::number(CellSize),
-                        check.passed ? QStringLiteral("#27ae60") : QStringLiteral("#c0392b"),
-                        htmlEscaped(check.name), QString::number(check.lap + 1));
+                        check.passed ? QStringLiteral("#27ae60") : QStringLiteral("#c0392b"), htmlEscaped(check.name),
+                        QString::number(check.lap + 1));
     }
     return svg + QStringLiteral("</svg>\n");
 }

@@ -5,8 +5,8 @@
 #include "shopfigurestable.h"
 
 #include <QList>
-#include <functional>
 #include <QString>
+#include <functional>
 
 // The dashboard's pages as HTML, from figures and records already read. The figure tables show each cell as
 // the command line's text does, so a page and `veko5000-history yield|pareto|benches` agree to the digit.

@@ -17,9 +17,13 @@ namespace {
 const QByteArray CookieName = "veko5000_token";
 const QByteArray HtmlType = "text/html; charset=utf-8";
 
-QByteArray digest(const QByteArray &token) { return QCryptographicHash::hash(token, QCryptographicHash::Sha256); }
+QByteArray digest(const QByteArray &token)
+{
+    return QCryptographicHash::hash(token, QCryptographicHash::Sha256);
+}
 
-QHttpServerResponse html(const QString &page, QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok)
+QHttpServerResponse html(const QString &page,
+                         QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok)
 {
     QHttpServerResponse response(HtmlType, page.toUtf8(), status);
     // Nothing on these pages needs to run a script or load from elsewhere.

@@ -40,24 +40,29 @@ public:
         if (!session.isEmpty())
             message.insert("sessionId", session);
         m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        // Empty when no answer came in time.
         QJsonObject answer;
-        QTest::qWaitFor([&] {
-            for (const QJsonObject &m : std::as_const(m_messages))
-                if (m.value("id").toInt() == id)
-                    answer = m;
-            return !answer.isEmpty();
-        }, 20000);
-        return answer;
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                for (const QJsonObject &m : std::as_const(m_messages))
+                    if (m.value("id").toInt() == id)
+                        answer = m;
+                return !answer.isEmpty();
+            },
+            20000);
+        return answered ? answer : QJsonObject();
     }
 
     bool waitForEvent(const QString &method, int from)
     {
-        return QTest::qWaitFor([&] {
-            for (int i = from; i < m_messages.size(); ++i)
-                if (m_messages.at(i).value("method") == method)
-                    return true;
-            return false;
-        }, 20000);
+        return QTest::qWaitFor(
+            [&] {
+                for (int i = from; i < m_messages.size(); ++i)
+                    if (m_messages.at(i).value("method") == method)
+                        return true;
+                return false;
+            },
+            20000);
     }
 
     int mark() const { return int(m_messages.size()); }
@@ -114,8 +119,8 @@ class TestDashboardBrowser : public QObject
 
     QJsonValue evaluate(const QString &expression)
     {
-        const QJsonObject answer = m_tools.call(
-            "Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}}, m_session);
+        const QJsonObject answer =
+            m_tools.call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}}, m_session);
         return answer.value("result").toObject().value("result").toObject().value("value");
     }
 
@@ -128,8 +133,8 @@ private slots:
         m_hostileRunId = seedDashboardHistory(m_folder.path());
         m_url = startDashboard(m_server, {"serve", "--listen", "127.0.0.1:0", "--folder", m_folder.path()});
         QVERIFY(m_url.isValid());
-        m_lockedUrl = startDashboard(m_locked, {"serve", "--listen", "127.0.0.1:0", "--token", "s3cret", "--folder",
-                                                m_folder.path()});
+        m_lockedUrl = startDashboard(
+            m_locked, {"serve", "--listen", "127.0.0.1:0", "--token", "s3cret", "--folder", m_folder.path()});
         QVERIFY(m_lockedUrl.isValid());
 
         m_chromium.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -140,19 +145,27 @@ private slots:
         static const QRegularExpression listening(QStringLiteral("DevTools listening on (ws://\\S+)"));
         QString browserSocket;
         QByteArray seen;
-        QVERIFY(QTest::qWaitFor([&] {
-            seen += m_chromium.readAllStandardError();
-            browserSocket = listening.match(QString::fromUtf8(seen)).captured(1);
-            return !browserSocket.isEmpty();
-        }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                seen += m_chromium.readAllStandardError();
+                browserSocket = listening.match(QString::fromUtf8(seen)).captured(1);
+                return !browserSocket.isEmpty();
+            },
+            30000));
         QVERIFY(m_tools.connectTo(QUrl(browserSocket)));
-        const QString target =
-            m_tools.call("Target.createTarget", {{"url", "about:blank"}}).value("result").toObject().value("targetId").toString();
+        const QString target = m_tools.call("Target.createTarget", {{"url", "about:blank"}})
+                                   .value("result")
+                                   .toObject()
+                                   .value("targetId")
+                                   .toString();
         QVERIFY(!target.isEmpty());
         m_session = m_tools.call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})
-                        .value("result").toObject().value("sessionId").toString();
+                        .value("result")
+                        .toObject()
+                        .value("sessionId")
+                        .toString();
         QVERIFY(!m_session.isEmpty());
-        for (const QString &domain : {"Page.enable", "Runtime.enable", "Log.enable"})
+        for (const char *domain : {"Page.enable", "Runtime.enable", "Log.enable"})
             QVERIFY(!m_tools.call(domain, {}, m_session).contains("error"));
     }
 
@@ -204,16 +217,20 @@ private slots:
         QVERIFY(!expected.isEmpty());
         QVERIFY(load(m_url).isEmpty());
         // Each row's cells as the browser shows them, by their column's key.
-        const QJsonArray shown = evaluate(QStringLiteral(
-            "[...document.querySelectorAll('#%1 tr')].filter(r => r.querySelector('td')).map(r => "
-            "Object.fromEntries([...r.querySelectorAll('td')].map(td => [td.dataset.key, td.textContent])))")
-                                              .arg(command)).toArray();
+        const QJsonArray shown =
+            evaluate(
+                QStringLiteral(
+                    "[...document.querySelectorAll('#%1 tr')].filter(r => r.querySelector('td')).map(r => "
+                    "Object.fromEntries([...r.querySelectorAll('td')].map(td => [td.dataset.key, td.textContent])))")
+                    .arg(command))
+                .toArray();
         QCOMPARE(shown.size(), expected.size());
         for (int i = 0; i < shown.size(); ++i) {
             const QJsonObject row = expected.at(i).toObject();
             for (auto it = row.begin(); it != row.end(); ++it) {
                 const QString cell = shown.at(i).toObject().value(it.key()).toString();
-                QVERIFY2(cellShows(cell, it.value()), qPrintable(QStringLiteral("%1 row %2: \"%3\"").arg(it.key()).arg(i).arg(cell)));
+                QVERIFY2(cellShows(cell, it.value()),
+                         qPrintable(QStringLiteral("%1 row %2: \"%3\"").arg(it.key()).arg(i).arg(cell)));
             }
         }
     }
@@ -222,14 +239,18 @@ private slots:
     void paretoBarLeadsToItsRuns()
     {
         QVERIFY(load(m_url).isEmpty());
-        const int command = evaluate("document.querySelector('#pareto svg rect.bar').dataset.command").toString().toInt();
+        const int command =
+            evaluate("document.querySelector('#pareto svg rect.bar').dataset.command").toString().toInt();
         QVERIFY(command > 0);
         const int from = m_tools.mark();
-        evaluate("document.querySelector('#pareto svg rect.bar').dispatchEvent(new MouseEvent('click', {bubbles: true}))");
+        evaluate(
+            "document.querySelector('#pareto svg rect.bar').dispatchEvent(new MouseEvent('click', {bubbles: true}))");
         QVERIFY(m_tools.waitForEvent("Page.loadEventFired", from));
         QCOMPARE(evaluate("location.pathname").toString(), QStringLiteral("/failed"));
         const QStringList ids = evaluate("[...document.querySelectorAll('#runs a[href^=\"/run\"]')].map(a => "
-                                         "new URL(a.href).searchParams.get('id'))").toVariant().toStringList();
+                                         "new URL(a.href).searchParams.get('id'))")
+                                    .toVariant()
+                                    .toStringList();
         HistoryConnection connection;
         connection.sqliteFile = m_folder.filePath("history.sqlite");
         HistoryStore store(connection);

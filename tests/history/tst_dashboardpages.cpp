@@ -175,8 +175,8 @@ private slots:
         while (!reader.atEnd()) {
             reader.readNext();
             if (reader.isStartElement() && reader.name() == QLatin1String("rect"))
-                cells << reader.attributes().value(QStringLiteral("class")).toString() + QLatin1Char('@')
-                             + reader.attributes().value(QStringLiteral("x")).toString();
+                cells << reader.attributes().value(QStringLiteral("class")).toString() + QLatin1Char('@') +
+                             reader.attributes().value(QStringLiteral("x")).toString();
         }
         QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
         QCOMPARE(cells.size(), 2);

@@ -2,8 +2,8 @@
 // the links lead to the runs behind them, a hostile serial number stays text, and the token is enforced.
 #include "dashboardtestsupport.h"
 #include "historystore.h"
-#include "shopfigures.h"
 #include "historytestsupport.h"
+#include "shopfigures.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -93,8 +93,8 @@ private slots:
         m_hostileRunId = seedDashboardHistory(m_folder.path());
         m_openUrl = startDashboard(m_open, {"serve", "--listen", "127.0.0.1:0", "--folder", m_folder.path()});
         QVERIFY2(m_openUrl.isValid(), m_open.readAllStandardError().constData());
-        m_lockedUrl = startDashboard(m_locked, {"serve", "--listen", "127.0.0.1:0", "--token", "s3cret", "--folder",
-                                       m_folder.path()});
+        m_lockedUrl = startDashboard(
+            m_locked, {"serve", "--listen", "127.0.0.1:0", "--token", "s3cret", "--folder", m_folder.path()});
         QVERIFY2(m_lockedUrl.isValid(), m_locked.readAllStandardError().constData());
     }
 
@@ -148,8 +148,8 @@ private slots:
         QString link;
         while (!reader.atEnd() && link.isEmpty()) {
             reader.readNext();
-            if (reader.isStartElement() && reader.name() == QLatin1String("a")
-                && reader.attributes().value("href").startsWith(QLatin1String("/failed")))
+            if (reader.isStartElement() && reader.name() == QLatin1String("a") &&
+                reader.attributes().value("href").startsWith(QLatin1String("/failed")))
                 link = reader.attributes().value("href").toString();
         }
         QVERIFY(!link.isEmpty());
@@ -218,13 +218,15 @@ private slots:
     {
         QTemporaryDir keys;
         QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost",
-                                  "-keyout", keys.filePath("key.pem"), "-out", keys.filePath("cert.pem")});
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost",
+                       "-keyout", keys.filePath("key.pem"), "-out", keys.filePath("cert.pem")});
         QVERIFY(openssl.waitForFinished(30000));
         QCOMPARE(openssl.exitCode(), 0);
         QProcess server;
-        const QUrl url = startDashboard(server, {"serve", "--listen", "127.0.0.1:0", "--cert", keys.filePath("cert.pem"),
-                                        "--key", keys.filePath("key.pem"), "--folder", m_folder.path()});
+        const QUrl url =
+            startDashboard(server, {"serve", "--listen", "127.0.0.1:0", "--cert", keys.filePath("cert.pem"), "--key",
+                                    keys.filePath("key.pem"), "--folder", m_folder.path()});
         QCOMPARE(url.scheme(), QStringLiteral("https"));
         const Fetched page = fetch(url.resolved(QUrl("/run?id=" + m_hostileRunId)));
         QCOMPARE(page.status, 200);
