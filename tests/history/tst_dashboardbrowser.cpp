@@ -166,7 +166,7 @@ private slots:
                         .toString();
         QVERIFY(!m_session.isEmpty());
         for (const char *domain : {"Page.enable", "Runtime.enable", "Log.enable"})
-            QVERIFY(!m_tools.call(domain, {}, m_session).contains("error"));
+            QVERIFY(m_tools.call(domain, {}, m_session).contains("result"));
     }
 
     void cleanupTestCase()
