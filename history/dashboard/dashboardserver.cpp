@@ -56,14 +56,17 @@ DashboardServer::DashboardServer(const HistoryConnection &connection, const QByt
     using Status = QHttpServerResponse::StatusCode;
     // Every page passes here: the token first, then the database.
     const auto page = [this](Request request, const std::function<QHttpServerResponse(HistoryStore &)> &build) {
-        if (!authorised(request))
-            return failure(QStringLiteral("A valid access token is needed."), Status::Unauthorized);
+        if (!authorised(request)) {
+            QHttpServerResponse refused =
+                failure(QStringLiteral("A valid access token is needed."), Status::Unauthorized);
+            refused.setHeader("WWW-Authenticate", "Bearer");
+            return refused;
+        }
         QHttpServerResponse response = build(*m_store);
         const QString token = request.query().queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
         if (!m_token.isEmpty() && !token.isEmpty()) {
             QNetworkCookie cookie(CookieName, token.toUtf8());
             cookie.setHttpOnly(true);
-            cookie.setSecure(false);
             cookie.setSameSitePolicy(QNetworkCookie::SameSite::Strict);
             cookie.setPath(QStringLiteral("/"));
             response.setHeader("Set-Cookie", cookie.toRawForm());
