@@ -4,6 +4,7 @@
 #include "historyexport.h"
 #include "historyfigurescli.h"
 #include "historysealcommands.h"
+#include "historyservecli.h"
 #include "historystore.h"
 #include "programfolder.h"
 #include "runrecordjson.h"
@@ -69,13 +70,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VEKO_VERSION));
     if (const std::optional<int> code = runFiguresCommand(QCoreApplication::arguments()))
         return *code;
+    if (const std::optional<int> code = runServeCommand(QCoreApplication::arguments()))
+        return *code;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Lists or exports the runs recorded by VEKO-5000 Test Manager. The database is the one the program "
         "uses: history.conf in the program folder names a PostgreSQL server, otherwise history.sqlite there.\n"
         "Commands (after the options that name the folder): verify checks the records' seals, export writes one "
-        "run's record, yield|pareto|benches give the shop's figures; `veko5000-history COMMAND --help` tells more."));
+        "run's record, yield|pareto|benches give the shop's figures, serve the web dashboard; `veko5000-history COMMAND --help` tells more."));
     // Everything from the first word on belongs to the command it names.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption folder(QStringLiteral("folder"),

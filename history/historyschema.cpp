@@ -111,6 +111,9 @@ bool migrateLocked(QSqlDatabase &db, HistoryEngine engine, QString *error, int t
         (!exec(db, QString::fromLatin1(MigrationLock), error) ||
          !exec(db, QStringLiteral("SET LOCAL client_min_messages = warning"), error)))
         return false;
+    // A database already at the version needs no write, so a role that may only read (the dashboard's) opens it.
+    if (db.tables().contains(QStringLiteral("history_schema")) && historySchemaVersion(db) == target)
+        return true;
     if (!exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS history_schema (version INTEGER NOT NULL)"), error))
         return false;
     const int current = historySchemaVersion(db);

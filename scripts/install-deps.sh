@@ -10,7 +10,7 @@ packages=(
   poppler-utils qpdf mupdf-tools xvfb xauth
   srecord lpc21isp binutils-arm-none-eabi
   enscript ghostscript libbenchmark-dev
-  python3 openssl libssl-dev libqrencode-dev ccache
+  python3 openssl libssl-dev libqrencode-dev ccache qt6-httpserver-dev qt6-websockets-dev chromium
   dpkg-dev desktop-file-utils appstream lintian mandoc x11-utils
 )
 missing=()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "historyconnection.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+
+#include <memory>
+
+class QHttpServer;
+class HistoryStore;
+
+// The dashboard's read-only pages over HTTP(S): "/" the shop, "/unit?model=&serial=" a unit's runs,
+// "/failed?command=" the runs in which a check failed, "/run?id=" a run. With a token, every request must
+// carry it: an "Authorization: Bearer" header, a "token" query value (answered with a cookie, so the page's
+// links work) or that cookie.
+class DashboardServer
+{
+public:
+    explicit DashboardServer(const HistoryConnection &connection, const QByteArray &token = {});
+    ~DashboardServer();
+    DashboardServer(const DashboardServer &) = delete;
+    DashboardServer &operator=(const DashboardServer &) = delete;
+
+    // TLS from PEM files; false with the reason in error when they cannot be read.
+    bool useTls(const QString &certificateFile, const QString &keyFile, QString *error);
+    // The port listened on (the one given, or a free one for 0), 0 when it cannot listen.
+    quint16 listen(const QHostAddress &address, quint16 port);
+
+private:
+    bool authorised(const class QHttpServerRequest &request) const;
+
+    std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<HistoryStore> m_store;
+    QByteArray m_token;
+};
+
+// Equal without a time that depends on where they differ or on their lengths.
+bool tokensEqual(const QByteArray &given, const QByteArray &expected);
