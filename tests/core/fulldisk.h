@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-// A folder on which the disk fills up. Tmpfs: a real 256 KiB tmpfs mounted there (needs root, as CI has);
+// A folder on which the disk fills up. Tmpfs: a real 1 MiB tmpfs mounted there (needs root, as CI has);
 // WriteLimit: a plain temporary folder and the file writer's write limit. fill() leaves `room` bytes.
 class FullDisk
 {
@@ -23,7 +23,7 @@ public:
     explicit FullDisk(Kind kind) : m_kind(kind)
     {
         if (kind == Tmpfs)
-            m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=256k") == 0;
+            m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=1m") == 0;
     }
     ~FullDisk()
     {

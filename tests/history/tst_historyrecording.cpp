@@ -198,7 +198,9 @@ private slots:
     {
         Scenario scenario;
         scenario.failures = {1007};
-        RunFixture f(scenario);
+        // A bench's first start, in a folder of its own: the fixture's folders come with a key.
+        QTemporaryDir firstStart;
+        RunFixture f(scenario, RunFixture::Tester::InProcess, firstStart.path() + QLatin1Char('/'));
         TFormMain &w = f.window();
         tickDiagnostics(w, {0, 5, 20});
         control<QLineEdit>(&w, "EditLaps")->setText("2");
@@ -544,7 +546,7 @@ private slots:
             }
         };
         f.click(w.SpeedButtonMainMenu);
-        f.click(w.SpeedButtonTestHistory);
+        f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         f.operatorAction = nullptr;
         QVERIFY(sinceCancel.isValid());
         QCOMPARE(s.StaticTextHistoryStatus->text(), QStringLiteral("Search cancelled"));
@@ -871,7 +873,7 @@ private slots:
                 QCOMPARE(store.record(run), HistoryStore::Write::Stored);
         }
         f.click(w.SpeedButtonMainMenu);
-        f.click(w.SpeedButtonTestHistory);
+        f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         TestHistoryScreen &s = *w.TestHistory;
         ShopView &shop = *s.ShopViewHistory;
         f.click(s.SpeedButtonHistoryShop);
@@ -987,7 +989,7 @@ private slots:
         }
         QSqlDatabase::removeDatabase("change");
         f.click(w.SpeedButtonMainMenu);
-        f.click(w.SpeedButtonTestHistory);
+        f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         TestHistoryScreen &s = *w.TestHistory;
         QCOMPARE(s.TableWidgetHistory->rowCount(), 2);
         QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("LV-NEXT"));

@@ -1,3 +1,4 @@
+#include "benchkey.h"
 #include "controlfinder.h"
 #include "datetimeformats.h"
 #include "eventpump.h"
@@ -30,6 +31,8 @@ private slots:
         m_dialogs = std::make_unique<RecordingDialogs>();
         m_pump = std::make_unique<VirtualEventPump>();
         setEventPump(m_pump.get());
+        // A bench that has started before: its key is there, so the log holds the query's entries alone.
+        BenchKey::open(m_folder->path() + QLatin1Char('/'));
         m_window = std::make_unique<TFormMain>(m_folder->path());
         m_window->show();
     }

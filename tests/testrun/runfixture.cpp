@@ -1,4 +1,5 @@
 #include "runfixture.h"
+#include "benchkey.h"
 #include "controlfinder.h"
 #include "testsettingsscreen.h"
 
@@ -36,6 +37,9 @@ RunFixture::RunFixture(const Scenario &scenario, Tester tester, const QString &f
         dialogGeometry = dialog->frameGeometry();
         return 1;
     };
+    // A bench that has started before: its key is there, so the log holds the run's entries alone.
+    if (m_givenFolder.isEmpty())
+        BenchKey::open(m_folder.path() + QLatin1Char('/'));
     m_window = std::make_unique<TFormMain>(m_givenFolder.isEmpty() ? m_folder.path() : m_givenFolder);
     m_window->show();
     m_pump.onProcessEvents = [this] {
