@@ -1,5 +1,6 @@
 // veko5000-history: the test history for shop systems, listed or exported by the Test History screen's filters.
 #include "commandline.h"
+#include "historyconditions.h"
 #include "historyconnection.h"
 #include "historyexport.h"
 #include "historyfigurescli.h"
@@ -127,10 +128,8 @@ int main(int argc, char *argv[])
     for (const auto &[option, date] : {std::pair{&from, &filter.from}, std::pair{&to, &filter.to}}) {
         if (!parser.isSet(*option))
             continue;
-        // Qt's ISO reading takes a date followed by anything; only the date itself is one.
-        static const QRegularExpression whole(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
         const QString text = parser.value(*option);
-        *date = whole.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
+        *date = historyDateArgument(text);
         if (!date->isValid())
             return fail(UsageError, QStringLiteral("not a date: %1").arg(parser.value(*option)));
     }

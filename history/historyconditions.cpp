@@ -1,5 +1,6 @@
 #include "historyconditions.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -78,4 +79,11 @@ HistoryConditions historyConditions(const HistoryFilter &filter, HistoryEngine e
     if (!conditions.isEmpty())
         result.sql = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return result;
+}
+
+QDate historyDateArgument(const QString &text)
+{
+    // Qt's ISO reading takes a date followed by anything; only the date itself is one.
+    static const QRegularExpression whole(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return whole.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
 }

@@ -3,6 +3,7 @@
 #include "historyfilter.h"
 #include "historyschema.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariantList>
 
@@ -19,3 +20,5 @@ HistoryConditions historyConditions(const HistoryFilter &filter, HistoryEngine e
 
 // A moment as the runs table keeps it: UTC, ISO 8601 with milliseconds.
 QString historyTimeValue(const QDateTime &time);
+// A day the command line was given: exactly yyyy-MM-dd, else an invalid date.
+QDate historyDateArgument(const QString &text);

@@ -1,6 +1,7 @@
 #include "historyfigurescli.h"
 
 #include "commandline.h"
+#include "historyconditions.h"
 #include "historyconnection.h"
 #include "historystore.h"
 #include "programfolder.h"
@@ -75,9 +76,8 @@ std::optional<int> runFiguresCommand(const QStringList &arguments)
     for (const auto &[option, date] : {std::pair{&from, &filter.from}, std::pair{&to, &filter.to}}) {
         if (!parser.isSet(*option))
             continue;
-        static const QRegularExpression whole(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
         const QString text = parser.value(*option);
-        *date = whole.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
+        *date = historyDateArgument(text);
         if (!date->isValid())
             return fail(UsageError, QStringLiteral("not a date: %1").arg(text));
     }
