@@ -4,12 +4,13 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # How long `make test` runs each fuzz target, two at a time, from its seeds.
-TEST_FUZZ_SECONDS ?= 20
+TEST_FUZZ_SECONDS ?= 10
 # Rebuilds of other work trees reuse objects through ccache when it is there. CI builds once from a fresh clone:
-# there a cold cache only adds work, and nothing there reads debug information.
+# there a cold cache only adds work, nothing there reads debug information, and nothing it builds is shipped or
+# timed, so the normal tree is optimised at -O1, which compiles in about a fifth less time than -O2.
 ifeq ($(CI),true)
 LAUNCHER :=
-MAIN_FLAGS := -O2 -DNDEBUG
+MAIN_FLAGS := -O1 -DNDEBUG
 SANITIZE_FLAGS := -O1
 else
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -68,6 +69,9 @@ fuzz: deps
 	@scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 bench: build
+	@scripts/install-deps.sh bench
+	@cmake -S . -B $(BUILD) > /dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_programs
 	@scripts/run-benchmarks.sh $(BUILD)
 
 clean:

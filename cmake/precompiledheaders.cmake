@@ -1,17 +1,49 @@
 # Precompiled Qt headers: one host target per kind of Qt use compiles its header once, and every other target
 # reuses the host's (REUSE_FROM), so a header like QtWidgets is parsed once per tree, not once per file.
 # A target picks the host of the widest Qt module it reaches; its own flags must match the host's, which holds
-# because every flag here is set for the whole tree. Qt Test stays out: it reads macros naming each test's own
-# folders, which would make one shared header invalid for all but one folder.
+# because every flag here is set for the whole tree. Programs on Qt Test get hosts of their own, one per set of
+# the Qt modules whose macros qtest.h reads (Widgets, Gui, Network). Qt Test's macros naming each test's own
+# folders are taken back on those programs (no test looks up files through them): left in, they would make one
+# shared header invalid for every folder but one.
 
-function(veko_add_precompiled_header_host name header)
-    add_library(${name} STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/precompiledheaders.cpp)
-    target_link_libraries(${name} PRIVATE ${ARGN})
-    target_precompile_headers(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${header})
+set(VEKO_PCH_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(veko_add_precompiled_header_host name)
+    cmake_parse_arguments(H "" "" "HEADERS;LIBS" ${ARGN})
+    add_library(${name} STATIC ${VEKO_PCH_DIR}/precompiledheaders.cpp)
+    target_link_libraries(${name} PRIVATE ${H_LIBS})
+    list(TRANSFORM H_HEADERS PREPEND ${VEKO_PCH_DIR}/)
+    target_precompile_headers(${name} PRIVATE ${H_HEADERS})
 endfunction()
 
-veko_add_precompiled_header_host(vekopch_core qtheaders_core.h Qt6::Core)
-veko_add_precompiled_header_host(vekopch_widgets qtheaders_widgets.h Qt6::Widgets)
+veko_add_precompiled_header_host(vekopch_core HEADERS qtheaders_core.h LIBS Qt6::Core)
+veko_add_precompiled_header_host(vekopch_widgets HEADERS qtheaders_widgets.h LIBS Qt6::Widgets)
+
+set(VEKO_TESTCASE_FOLDER_MACROS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
+# The host for a program on Qt Test reaching the given modules, made at its first use.
+function(veko_test_precompiled_header_host widgets gui network out)
+    set(name vekopch_test)
+    set(libs Qt6::Test)
+    set(base qtheaders_core.h)
+    if(widgets)
+        string(APPEND name _widgets)
+        list(APPEND libs Qt6::Widgets)
+        set(base qtheaders_widgets.h)
+    elseif(gui)
+        string(APPEND name _gui)
+        list(APPEND libs Qt6::Gui)
+    endif()
+    if(network)
+        string(APPEND name _network)
+        list(APPEND libs Qt6::Network)
+    endif()
+    if(NOT TARGET ${name})
+        veko_add_precompiled_header_host(${name} HEADERS ${base} qtheaders_test.h LIBS ${libs})
+        target_compile_options(${name} PRIVATE ${VEKO_TESTCASE_FOLDER_MACROS})
+    endif()
+    set(${out} ${name} PARENT_SCOPE)
+endfunction()
 
 # Every target CMake builds from sources in `dir` and below.
 function(veko_targets_below dir out)
@@ -69,9 +101,16 @@ function(veko_reuse_precompiled_qt_headers)
         if(NOT sources)
             continue()
         endif()
+        veko_target_reaches(${target} Qt6::Test test)
         veko_target_reaches(${target} Qt6::Widgets widgets)
         veko_target_reaches(${target} Qt6::Core core)
-        if(widgets)
+        if(test)
+            veko_target_reaches(${target} Qt6::Gui gui)
+            veko_target_reaches(${target} Qt6::Network network)
+            veko_test_precompiled_header_host("${widgets}" "${gui}" "${network}" host)
+            target_compile_options(${target} PRIVATE ${VEKO_TESTCASE_FOLDER_MACROS})
+            target_precompile_headers(${target} REUSE_FROM ${host})
+        elseif(widgets)
             target_precompile_headers(${target} REUSE_FROM vekopch_widgets)
         elseif(core)
             target_precompile_headers(${target} REUSE_FROM vekopch_core)

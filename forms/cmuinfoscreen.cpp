@@ -18,7 +18,6 @@
 #include <QToolButton>
 
 namespace {
-const QColor Navy(0, 0, 128);
 
 QMenu *makeDeletePopup(QComboBox *box, const char *menuName, const char *itemName)
 {

@@ -17,10 +17,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-namespace {
-const QColor Navy(0, 0, 128);
-}
-
 TestSettingsScreen::TestSettingsScreen(QWidget *parent) : QFrame(parent)
 {
     makeScreenFrame(this, "PanelTestSettings", 264);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and `make run` need, only when some are missing.
+# Installs the Debian packages the build, the tests and `make run` need, only when some are missing; with the
+# argument "bench", also those only the benchmarks use (their peers and Google Benchmark).
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config clang libclang-rt-14-dev lld
@@ -9,10 +10,12 @@ packages=(
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk
   poppler-utils qpdf mupdf-tools xvfb xauth
   srecord lpc21isp binutils-arm-none-eabi
-  enscript ghostscript libbenchmark-dev
   python3 openssl libssl-dev libqrencode-dev ccache qt6-httpserver-dev qt6-websockets-dev chromium
   dpkg-dev desktop-file-utils appstream lintian mandoc x11-utils
 )
+if [ "${1:-}" = bench ]; then
+  packages+=(enscript ghostscript libbenchmark-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -84,7 +84,8 @@ QStringList pdfPages()
 
 QString pdfText()
 {
-    return pdfPages().join(QLatin1Char(' '));
+    static const QString text = pdfPages().join(QLatin1Char(' '));
+    return text;
 }
 
 // The texts of the program that are not operator messages, by kind; see the file's own head.
@@ -107,9 +108,11 @@ QMap<QString, QStringList> classifiedTexts()
     return kinds;
 }
 
+// Read once: every row of the message tables looks through the same sources, and the sanitizer build reads slowly.
 QStringList programTexts()
 {
-    return ProgramTexts::fromFolders(sourceDir(), ProgramFolders);
+    static const QStringList texts = ProgramTexts::fromFolders(sourceDir(), ProgramFolders);
+    return texts;
 }
 
 QStringList simplified(QStringList texts)
@@ -230,7 +233,8 @@ private slots:
     {
         QFETCH(QString, message);
         const QRegularExpression pattern = ProgramTexts::pattern(message);
-        QVERIFY2(pattern.match(ProgramTexts::plain(troubleshootingChapter())).hasMatch(),
+        static const QString troubleshooting = ProgramTexts::plain(troubleshootingChapter());
+        QVERIFY2(pattern.match(troubleshooting).hasMatch(),
                  "not listed in the troubleshooting chapter");
         QVERIFY2(pattern.match(pdfText()).hasMatch(), "not printed in the PDF");
     }
@@ -259,7 +263,8 @@ private slots:
     void classifiedTextStillInProgram()
     {
         QFETCH(QString, text);
-        QVERIFY(simplified(programTexts()).contains(text));
+        static const QStringList inProgram = simplified(programTexts());
+        QVERIFY(inProgram.contains(text));
     }
 
     void textsFoundInSource_data()
