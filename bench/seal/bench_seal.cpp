@@ -1,11 +1,13 @@
-// Seals at shop scale: the time sealing adds to the end of a 999-lap run, and `verify` of 100,000 sealed
-// records of 22 checks x 10 laps on SQLite beside its floor, measured in the same run: the SHA-256 of the
-// same bytes and the Ed25519 checks of the same signatures by libcrypto alone, nothing read or built.
+// Seals at shop scale: the time sealing adds to the end of a 999-lap run whose reports were hashed as they
+// grew, and `verify` of 100,000 sealed records of 22 checks x 10 laps on SQLite beside its floor, measured in
+// the same run: the SHA-256 of the same bytes and the Ed25519 checks of the same signatures by libcrypto alone,
+// nothing read or built.
 #include "benchkey.h"
 #include "historyspool.h"
 #include "historystore.h"
 #include "historyverify.h"
 #include "recordseal.h"
+#include "reportdigest.h"
 #include "sealcrypto.h"
 #include "tablerow.h"
 
@@ -48,7 +50,9 @@ double cpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-RunRecord longRun()
+// The reports are followed as the window follows them while the run goes: here at each lap's start, so that
+// the last lap's lines are left for the run's end.
+RunRecord longRun(ReportDigest &verbose, ReportDigest &terse)
 {
     RunRecord r;
     r.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -61,6 +65,8 @@ RunRecord longRun()
     r.serialNumber = QStringLiteral("LV-999LAPS");
     r.laps = 999;
     for (int lap = 0; lap < 999; ++lap) {
+        verbose.follow(r.verboseReport);
+        terse.follow(r.terseReport);
         for (int check = 0; check < 22; ++check) {
             r.checks << RecordedCheck{lap, 1002 + check, QStringLiteral("Check %1").arg(check), true};
             for (int line = 0; line < 3; ++line)
@@ -179,13 +185,19 @@ Floor floor(HistoryStore &store, const QByteArray &publicKey)
     store.forEachSealed([&](const RunRecord &record) {
         const QByteArray prefix = record.seal.previous.toHex() + '\n';
         const QByteArray canonical = canonicalRecord(record);
-        floor.bytes += prefix.size() + canonical.size();
+        floor.bytes += record.verboseReport.size() + record.terseReport.size() + prefix.size() + canonical.size();
         QElapsedTimer timer;
         const double cpu = cpuSeconds();
         timer.start();
         unsigned char digest[32];
         unsigned int size = 0;
         EVP_MD_CTX *hash = EVP_MD_CTX_new();
+        // Each report's digest, then the form that holds them.
+        for (const QByteArray *report : {&record.verboseReport, &record.terseReport}) {
+            EVP_DigestInit_ex(hash, EVP_sha256(), nullptr);
+            EVP_DigestUpdate(hash, report->constData(), size_t(report->size()));
+            EVP_DigestFinal_ex(hash, digest, &size);
+        }
         EVP_DigestInit_ex(hash, EVP_sha256(), nullptr);
         EVP_DigestUpdate(hash, prefix.constData(), size_t(prefix.size()));
         EVP_DigestUpdate(hash, canonical.constData(), size_t(canonical.size()));
@@ -220,13 +232,22 @@ int main(int argc, char *argv[])
         return 1;
 
     // The end of a 999-lap run: the record finished in the spool, without and with its seal.
-    const RunRecord run = longRun();
+    ReportDigest verboseDigest;
+    ReportDigest terseDigest;
+    const RunRecord run = longRun(verboseDigest, terseDigest);
+    // What the window does at the run's end: the digests of the reports as they ended.
+    const auto ended = [&] {
+        RunRecord record = run;
+        record.verboseDigest = verboseDigest.digestOf(record.verboseReport);
+        record.terseDigest = terseDigest.digestOf(record.terseReport);
+        return record;
+    };
     HistorySpool plain(folder + QStringLiteral("plain_spool.sqlite"));
     HistorySpool sealing(folder + QStringLiteral("sealing_spool.sqlite"));
     sealing.setSealKey(key);
     const auto finishMs = [&](HistorySpool &spool) {
         return medianMs([&](int) {
-            RunRecord record = run;
+            RunRecord record = ended();
             record.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
             spool.finishRun(record);
         });
@@ -235,14 +256,24 @@ int main(int argc, char *argv[])
     const double withMs = finishMs(sealing);
     const double sealCpu = cpuSeconds();
     const double sealMs = medianMs([&](int i) {
-        RunRecord record = run;
+        RunRecord record = ended();
         sealRecord(record, *key, i + 1, QByteArray());
     });
     // The machine is shared: the CPU time tells the seal's own cost apart from waiting for a core.
     const double sealCpuMs = (cpuSeconds() - sealCpu) * 1000 / Repeats;
-    std::printf("999-lap run (%lld bytes sealed): seal %.2f ms (%.2f ms CPU on average); end of run %.2f ms without, "
+    // The same seal with the reports hashed whole at the end, as when nothing followed them.
+    const double wholeCpu = cpuSeconds();
+    const double wholeMs = medianMs([&](int i) {
+        RunRecord record = run;
+        sealRecord(record, *key, i + 1, QByteArray());
+    });
+    const double wholeCpuMs = (cpuSeconds() - wholeCpu) * 1000 / Repeats;
+    std::printf("999-lap run (%lld bytes of reports, %lld of canonical form): seal %.2f ms (%.2f ms CPU on "
+                "average), %.2f ms (%.2f ms CPU) with the reports hashed at the end; end of run %.2f ms without, "
                 "%.2f ms with the seal\n",
-                static_cast<long long>(canonicalRecord(run).size()), sealMs, sealCpuMs, withoutMs, withMs);
+                static_cast<long long>(run.verboseReport.size() + run.terseReport.size()),
+                static_cast<long long>(canonicalRecord(run).size()), sealMs, sealCpuMs, wholeMs, wholeCpuMs,
+                withoutMs, withMs);
     row("seal of a 999-lap run's record (median)", figure(sealMs, "ms"),
         "the run's end in the spool without a seal", figure(withoutMs, "ms"), ratio(sealMs, withoutMs), "under 5 ms",
         sealMs < 5);
