@@ -10,7 +10,6 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
 // Built straight into one byte array, or, for its hash, into a small buffer handed to SHA-256 whenever it
 // fills: a 999-lap run's verdicts are over half a megabyte, sealed while the run ends.
 class CanonicalWriter
@@ -18,8 +17,6 @@ class CanonicalWriter
 public:
     explicit CanonicalWriter(qsizetype reserve) : m_out(reserve, Qt::Uninitialized) {}
     explicit CanonicalWriter(Sha256 &hash) : m_out(2 * Spill, Qt::Uninitialized), m_hash(&hash) {}
-    // Goes on after the bytes `written` holds.
-    explicit CanonicalWriter(QByteArray &&written) : m_out(std::move(written)), m_size(m_out.size()) {}
 
     void key(const char *name)
     {
@@ -191,6 +188,8 @@ private:
     bool m_first = true;
 };
 
+namespace {
+
 QString timeText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
@@ -356,12 +355,22 @@ SealState checkSeal(const SealedRecord &sealed, const PublicKey &publicKey)
     return check(sealed.record, publicKey, sealed.checks.isEmpty() ? nullptr : &sealed.checks);
 }
 
-void appendCanonicalCheck(QByteArray &out, int lap, int command, QByteArrayView utf8Name, bool passed)
+CanonicalChecks::CanonicalChecks() : m_writer(std::make_unique<CanonicalWriter>(qsizetype(Reserve))) {}
+
+CanonicalChecks::~CanonicalChecks() = default;
+
+void CanonicalChecks::add(int lap, int command, QByteArrayView utf8Name, bool passed)
 {
-    const bool first = out.isEmpty();
-    CanonicalWriter w(std::move(out));
-    writeCheck(w, first, lap, command, utf8Name, passed);
-    out = w.bytes();
+    writeCheck(*m_writer, m_empty, lap, command, utf8Name, passed);
+    m_empty = false;
+}
+
+QByteArray CanonicalChecks::take()
+{
+    QByteArray written = m_writer->bytes();
+    m_writer = std::make_unique<CanonicalWriter>(qsizetype(Reserve));
+    m_empty = true;
+    return written;
 }
 
 QString sealStateName(SealState state)

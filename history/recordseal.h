@@ -6,7 +6,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
+
 class BenchKey;
+class CanonicalWriter;
 class PublicKey;
 
 // What a seal covers: the record as JSON, UTF-8, no spaces, its keys in code point order, its verdicts as
@@ -35,7 +38,7 @@ SealState checkSeal(const RunRecord &record, const QByteArray &publicKey);
 SealState checkSeal(const RunRecord &record, const PublicKey &publicKey);
 
 // A sealed record as verify reads it. Read straight from SQLite, its verdicts come already written as the
-// canonical form writes them (`checks`, see appendCanonicalCheck) and record.checks is empty; otherwise
+// canonical form writes them (`checks`, see CanonicalChecks) and record.checks is empty; otherwise
 // `checks` is empty and record.checks holds them.
 struct SealedRecord
 {
@@ -43,9 +46,25 @@ struct SealedRecord
     QByteArray checks;
 };
 SealState checkSeal(const SealedRecord &sealed, const PublicKey &publicKey);
-// One verdict appended to `out` as the canonical form writes it: `[lap,command,"name",passed]`, after a comma
-// unless it is the first.
-void appendCanonicalCheck(QByteArray &out, int lap, int command, QByteArrayView utf8Name, bool passed);
+// Verdicts written one by one as the canonical form writes them, `[lap,command,"name",passed]` joined by
+// commas: how verify renders the verdicts it reads without making a RecordedCheck of each.
+class CanonicalChecks
+{
+public:
+    CanonicalChecks();
+    ~CanonicalChecks();
+    CanonicalChecks(const CanonicalChecks &) = delete;
+    CanonicalChecks &operator=(const CanonicalChecks &) = delete;
+
+    void add(int lap, int command, QByteArrayView utf8Name, bool passed);
+    // What was written since the last call; the next verdict starts anew.
+    QByteArray take();
+
+private:
+    static constexpr int Reserve = 8 * 1024;
+    std::unique_ptr<CanonicalWriter> m_writer;
+    bool m_empty = true;
+};
 
 QString sealStateName(SealState state);
 

@@ -21,8 +21,10 @@ using ColumnInt64 = long long (*)(void *, int);
 using ColumnType = int (*)(void *, int);
 using ErrorMessage = const char *(*)(void *);
 
+} // namespace
+
 // Looked up once: the driver keeps the library loaded while it has a connection, which every statement needs.
-struct Api
+struct SqliteCalls
 {
     Prepare prepare = nullptr;
     Finalize finalize = nullptr;
@@ -41,31 +43,33 @@ struct Api
     }
 };
 
+namespace {
+
 template <typename Function>
 void find(void *library, const char *name, Function &function)
 {
     function = reinterpret_cast<Function>(dlsym(library, name));
 }
 
-const Api *api()
+const SqliteCalls *calls()
 {
-    static const Api loaded = [] {
-        Api calls;
+    static const SqliteCalls loaded = [] {
+        SqliteCalls found;
         void *library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
         if (!library)
-            return calls;
-        find(library, "sqlite3_prepare_v2", calls.prepare);
-        find(library, "sqlite3_finalize", calls.finalize);
-        find(library, "sqlite3_step", calls.step);
-        find(library, "sqlite3_bind_text", calls.bindText);
-        find(library, "sqlite3_column_text", calls.columnText);
-        find(library, "sqlite3_column_bytes", calls.columnBytes);
-        find(library, "sqlite3_column_int64", calls.columnInt64);
-        find(library, "sqlite3_column_type", calls.columnType);
-        find(library, "sqlite3_errmsg", calls.errorMessage);
+            return found;
+        find(library, "sqlite3_prepare_v2", found.prepare);
+        find(library, "sqlite3_finalize", found.finalize);
+        find(library, "sqlite3_step", found.step);
+        find(library, "sqlite3_bind_text", found.bindText);
+        find(library, "sqlite3_column_text", found.columnText);
+        find(library, "sqlite3_column_bytes", found.columnBytes);
+        find(library, "sqlite3_column_int64", found.columnInt64);
+        find(library, "sqlite3_column_type", found.columnType);
+        find(library, "sqlite3_errmsg", found.errorMessage);
         // The driver holds the library; this only drops the count the look-up added.
         dlclose(library);
-        return calls;
+        return found;
     }();
     return loaded.complete() ? &loaded : nullptr;
 }
@@ -81,50 +85,48 @@ void *sqliteConnection(const QVariant &handle)
     return *static_cast<void *const *>(handle.constData());
 }
 
-SqliteStatement::SqliteStatement(void *connection, const char *sql) : m_connection(connection)
+SqliteStatement::SqliteStatement(void *connection, const char *sql)
+    : m_calls(connection ? calls() : nullptr), m_connection(connection)
 {
-    const Api *calls = connection ? api() : nullptr;
-    if (calls && calls->prepare(connection, sql, -1, &m_statement, nullptr) != SqliteOk)
+    if (m_calls && m_calls->prepare(connection, sql, -1, &m_statement, nullptr) != SqliteOk)
         m_statement = nullptr;
 }
 
 SqliteStatement::~SqliteStatement()
 {
     if (m_statement)
-        api()->finalize(m_statement);
+        m_calls->finalize(m_statement);
 }
 
 bool SqliteStatement::bindText(int index, const QByteArray &utf8)
 {
-    return api()->bindText(m_statement, index, utf8.constData(), int(utf8.size()), Transient) == SqliteOk;
+    return m_calls->bindText(m_statement, index, utf8.constData(), int(utf8.size()), Transient) == SqliteOk;
 }
 
 SqliteStatement::Step SqliteStatement::step()
 {
-    const int result = api()->step(m_statement);
+    const int result = m_calls->step(m_statement);
     return result == SqliteRow ? Step::Row : result == SqliteDone ? Step::Done : Step::Failed;
 }
 
 QByteArrayView SqliteStatement::text(int column) const
 {
-    const Api *calls = api();
     // The text first, then its length: SQLite's documented order.
-    const auto *data = reinterpret_cast<const char *>(calls->columnText(m_statement, column));
-    return data ? QByteArrayView(data, calls->columnBytes(m_statement, column)) : QByteArrayView("", 0);
+    const auto *data = reinterpret_cast<const char *>(m_calls->columnText(m_statement, column));
+    return data ? QByteArrayView(data, m_calls->columnBytes(m_statement, column)) : QByteArrayView("", 0);
 }
 
 qint64 SqliteStatement::integer(int column) const
 {
-    return api()->columnInt64(m_statement, column);
+    return m_calls->columnInt64(m_statement, column);
 }
 
 SqliteStatement::Type SqliteStatement::type(int column) const
 {
-    return Type(api()->columnType(m_statement, column));
+    return Type(m_calls->columnType(m_statement, column));
 }
 
 QByteArray SqliteStatement::error() const
 {
-    const Api *calls = m_connection ? api() : nullptr;
-    return calls ? QByteArray(calls->errorMessage(m_connection)) : QByteArrayLiteral("SQLite's calls are not there");
+    return m_calls ? QByteArray(m_calls->errorMessage(m_connection)) : QByteArrayLiteral("SQLite's calls are not there");
 }

@@ -29,6 +29,7 @@ public:
     QByteArray error() const;
 
 private:
+    const struct SqliteCalls *m_calls = nullptr;
     void *m_connection = nullptr;
     void *m_statement = nullptr;
 };

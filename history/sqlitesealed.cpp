@@ -56,8 +56,10 @@ public:
     qint64 number(int column, qint64 least = std::numeric_limits<int>::min(),
                   qint64 most = std::numeric_limits<int>::max())
     {
+        // The type first: SQLite's documented order, before any conversion.
+        m_ok = m_ok && m_row.type(column) == Type::Integer;
         const qint64 value = m_row.integer(column);
-        m_ok = m_ok && m_row.type(column) == Type::Integer && value >= least && value <= most;
+        m_ok = m_ok && value >= least && value <= most;
         return value;
     }
 
@@ -148,6 +150,7 @@ bool readSealedSqlite(void *connection, const std::function<bool(SealedRecord &&
             *again << QString::fromUtf8(id);
         }
     };
+    CanonicalChecks written;
     SqliteStatement::Step verdict = checks.step();
     while ((step = runs.step()) == SqliteStatement::Step::Row) {
         const QByteArray id = runs.text(0).toByteArray();
@@ -173,8 +176,9 @@ bool readSealedSqlite(void *connection, const std::function<bool(SealedRecord &&
             whole = whole && check.ok() && seq > lastSeq && (nameType == Type::Text || nameType == Type::Null);
             lastSeq = seq;
             if (whole)
-                appendCanonicalCheck(sealed.checks, lap, command, checks.text(5), passed);
+                written.add(lap, command, checks.text(5), passed);
         }
+        sealed.checks = written.take();
         handed.insert(id);
         if (!whole) {
             later(id);
