@@ -29,6 +29,8 @@
 namespace {
 constexpr int Repeats = 15;
 constexpr int ChecksPerRun = 220;
+// verify and its floor, one after the other, this many times.
+constexpr int Turns = 3;
 
 double medianMs(const std::function<void(int)> &work)
 {
@@ -297,25 +299,42 @@ int main(int argc, char *argv[])
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
     if (!sealAll(store, connection.sqliteFile, *key))
         return 1;
-    // Both read a warm file: the floor's pass reads it first.
-    const Floor least = floor(store, key->publicKey());
-    store.close();
-    QElapsedTimer timer;
-    const double cpu = cpuSeconds();
-    timer.start();
-    const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
-    const double oursS = timer.nsecsElapsed() / 1e9;
-    const double oursCpuS = cpuSeconds() - cpu;
-    const bool held = verdict.holds() && verdict.benches.size() == 1 && verdict.benches.first().held == runs;
-    std::printf("verify of %d records (%lld bytes hashed): %.2f s wall, %.2f s CPU; floor %.2f s wall, %.2f s CPU; "
-                "%s\n",
-                runs, static_cast<long long>(least.bytes), oursS, oursCpuS, least.wallS, least.cpuS,
-                held && least.held ? "every record held" : "NOT every record held");
-    if (!held || !least.held) {
-        std::fprintf(stderr, "%s", qPrintable(verdict.text().left(2000)));
-        return 1;
+    // Both read a warm file: the floor's pass reads it first. The two take turns, so that a load the shared
+    // machine takes on or sheds during the run falls on both alike; each figure is the sum of its turns.
+    Floor least;
+    double oursS = 0;
+    double oursCpuS = 0;
+    bool held = true;
+    for (int turn = 0; turn < Turns; ++turn) {
+        const Floor once = floor(store, key->publicKey());
+        store.close();
+        least.wallS += once.wallS;
+        least.cpuS += once.cpuS;
+        least.bytes = once.bytes;
+        least.held = least.held && once.held;
+        QElapsedTimer timer;
+        const double cpu = cpuSeconds();
+        timer.start();
+        const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
+        const double wallS = timer.nsecsElapsed() / 1e9;
+        const double cpuS = cpuSeconds() - cpu;
+        oursS += wallS;
+        oursCpuS += cpuS;
+        std::printf("turn %d: verify %.2f s wall, %.2f s CPU; floor %.2f s wall, %.2f s CPU\n", turn + 1, wallS, cpuS,
+                    once.wallS, once.cpuS);
+        if (!verdict.holds() || verdict.benches.size() != 1 || verdict.benches.first().held != runs) {
+            std::fprintf(stderr, "%s", qPrintable(verdict.text().left(2000)));
+            held = false;
+        }
     }
-    const std::string measure = "verify of " + std::to_string(runs) + " sealed records (220 verdicts each), SQLite";
+    std::printf("verify of %d records x %d turns (%lld bytes hashed a turn): %.2f s wall, %.2f s CPU; floor %.2f s "
+                "wall, %.2f s CPU; %s\n",
+                runs, Turns, static_cast<long long>(least.bytes), oursS, oursCpuS, least.wallS, least.cpuS,
+                held && least.held ? "every record held" : "NOT every record held");
+    if (!held || !least.held)
+        return 1;
+    const std::string measure = "verify of " + std::to_string(runs) + " sealed records (220 verdicts each), SQLite, " +
+                                std::to_string(Turns) + " turns";
     row(measure + ", wall", figure(oursS, "s"), "floor: SHA-256 and Ed25519 checks of the same bytes, libcrypto alone",
         figure(least.wallS, "s"), ratio(oursS, least.wallS), "at most 1.3x the floor", oursS <= 1.3 * least.wallS);
     row(measure + ", CPU", figure(oursCpuS, "s"), "the same floor, CPU", figure(least.cpuS, "s"),
