@@ -249,6 +249,8 @@ void HistoryRecording::opened(const RunEnd &start)
     m_checksWritten = 0;
     m_verboseWritten = 0;
     m_terseWritten = 0;
+    m_verboseDigest = ReportDigest();
+    m_terseDigest = ReportDigest();
     m_spool = std::make_unique<HistorySpool>(historySpoolFile(programFolder()));
     // Held while the run is open, so that a second copy of the program started on this folder leaves it open.
     m_runLock = std::make_unique<QLockFile>(historySpoolFile(programFolder()) + QStringLiteral(".lock"));
@@ -271,6 +273,8 @@ void HistoryRecording::writeBatch()
     FormRunWindow window(m_form);
     const QByteArray verbose = window.reportText(Report::Verbose);
     const QByteArray terse = window.reportText(Report::Terse);
+    m_verboseDigest.follow(verbose);
+    m_terseDigest.follow(terse);
     const bool written =
         m_open ? m_spool->appendToRun(m_run->runId, m_checksWritten, m_run->checks.mid(m_checksWritten),
                                       verbose.mid(m_verboseWritten), terse.mid(m_terseWritten), runClockNow())
@@ -305,6 +309,8 @@ void HistoryRecording::finished(const RunEnd &end)
     record.runId = m_run->runId;
     // Named as it was when it started, whatever history.conf says now.
     record.bench = m_run->bench;
+    record.verboseDigest = m_verboseDigest.digestOf(record.verboseReport);
+    record.terseDigest = m_terseDigest.digestOf(record.terseReport);
     m_lastFinished = record.runId;
     m_runLock.reset();
     m_spool.reset();

@@ -2,12 +2,15 @@
 
 #include "historyconditions.h"
 #include "historyinterrupt.h"
+#include "sqliteapi.h"
+#include "sqlitesealed.h"
 
 #include <QAtomicInt>
 #include <QStringView>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
@@ -19,7 +22,7 @@ QAtomicInt connectionCounter;
 
 QDateTime timeFrom(const QVariant &value)
 {
-    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
+    return storedTime(value.toString());
 }
 
 // Qt binds a null QString or QByteArray as SQL NULL; every text column holds at least "".
@@ -38,14 +41,6 @@ QString joinCommands(const QList<int> &commands)
     for (int command : commands)
         parts << QString::number(command);
     return parts.join(QLatin1Char(','));
-}
-
-QList<int> splitCommands(const QString &text)
-{
-    QList<int> commands;
-    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        commands << part.toInt();
-    return commands;
 }
 
 // One element of a PostgreSQL array literal, quoted so commas, quotes and braces stay text.
@@ -222,7 +217,7 @@ RunRecord recordFrom(const QSqlQuery &query)
     r.notes1 = query.value(c++).toString();
     r.notes2 = query.value(c++).toString();
     r.certification = query.value(c++).toString() == testTypeName(true);
-    r.selectedChecks = splitCommands(query.value(c++).toString());
+    r.selectedChecks = storedCommands(query.value(c++).toString());
     r.laps = query.value(c++).toInt();
     r.memoryKey = query.value(c++).toInt() != 0;
     r.failures = query.value(c++).toInt();
@@ -561,6 +556,41 @@ bool HistoryStore::forEachSealed(const std::function<bool(const RunRecord &)> &u
         RunRecord r = recordFrom(runs);
         r.checks = verdictsFrom(runs.value(verdictColumn).toString());
         if (!use(r))
+            return true;
+    }
+    return true;
+}
+
+bool HistoryStore::forEachSealedToCheck(const std::function<bool(SealedRecord &&)> &use, const QString &runId,
+                                        const QString &bench)
+{
+    if (!isOpen() && !open())
+        return false;
+    QSqlDatabase db = database();
+    void *connection = m_connection.engine == HistoryEngine::SQLite ? sqliteConnection(db.driver()->handle()) : nullptr;
+    if (!connection)
+        return forEachSealed([&](const RunRecord &record) { return use(SealedRecord{record, QByteArray()}); }, runId,
+                             bench);
+    // The runs, their verdicts and which runs are in scope, all from one state of the file.
+    if (!db.transaction()) {
+        m_error = db.lastError().text();
+        close();
+        return false;
+    }
+    QStringList again;
+    QString error;
+    const bool read = readSealedSqlite(connection, use, runId, bench, &again, &error);
+    db.rollback();
+    if (!read) {
+        m_error = error;
+        close();
+        return false;
+    }
+    for (const QString &id : again) {
+        std::optional<RunRecord> record = load(id);
+        if (!record)
+            return false;
+        if (!use(SealedRecord{std::move(*record), QByteArray()}))
             return true;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "historyconnection.h"
 #include "historyfilter.h"
+#include "recordseal.h"
 #include "runrecord.h"
 
 #include <QString>
@@ -60,6 +61,12 @@ public:
     // stop); only `runId` or only the records of `bench` when given. The bench's public key is not filled in.
     bool forEachSealed(const std::function<bool(const RunRecord &)> &use, const QString &runId = QString(),
                        const QString &bench = QString());
+    // The same records for checking their seals: on SQLite read with SQLite's own calls, their verdicts already
+    // written as the seal's form writes them. A record whose verdicts lie away from the others in the file
+    // (only hand edits leave them so) is handed a second time, whole, after all the others: the last record
+    // handed for a run id is the one to go by.
+    bool forEachSealedToCheck(const std::function<bool(SealedRecord &&)> &use, const QString &runId = QString(),
+                              const QString &bench = QString());
 
 private:
     QSqlDatabase database() const;

@@ -148,22 +148,20 @@ HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
         byBench.insert(fingerprint, bench);
     }
     if (scope.runId.isEmpty() || benchOfRun.contains(scope.runId)) {
-        // The signatures are checked on a second thread while the next records are read.
-        RecordHandoff checker([&](const RunRecord &record) {
-            auto bench = byBench.find(record.seal.bench);
-            if (bench == byBench.end())
+        // The signatures are checked on a second thread while the next records are read. A record handed again
+        // replaces what was found of it before.
+        QHash<QString, std::pair<QString, SealState>> states;
+        RecordHandoff checker([&](const SealedRecord &sealed) {
+            const RecordSeal &seal = sealed.record.seal;
+            if (!byBench.contains(seal.bench))
                 return;
-            ++bench->records;
-            const auto key = keys.find(record.seal.bench);
-            const SealState state = checkSeal(record, key != keys.end() ? *key->second : noKey);
-            tally(*bench, record.runId, state);
-            if (state == SealState::Holds && !bench->missingBefore.contains(record.runId) &&
-                !bench->outOfOrder.contains(record.runId) && bench->registered && bench->keyMatches)
-                ++bench->held;
+            const auto key = keys.find(seal.bench);
+            states.insert(sealed.record.runId,
+                          {seal.bench, checkSeal(sealed, key != keys.end() ? *key->second : noKey)});
         });
-        const bool read = store.forEachSealed(
-            [&](const RunRecord &record) {
-                checker.give(record);
+        const bool read = store.forEachSealedToCheck(
+            [&](SealedRecord &&sealed) {
+                checker.give(std::move(sealed));
                 return true;
             },
             scope.runId, onlyBench);
@@ -171,6 +169,16 @@ HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
         if (!read) {
             verdict.error = QStringLiteral("The history cannot be read: ") + store.lastError();
             return verdict;
+        }
+        for (auto found = states.cbegin(); found != states.cend(); ++found) {
+            const QString &runId = found.key();
+            const auto &[fingerprint, state] = found.value();
+            BenchVerdict &bench = byBench[fingerprint];
+            ++bench.records;
+            tally(bench, runId, state);
+            if (state == SealState::Holds && !bench.missingBefore.contains(runId) &&
+                !bench.outOfOrder.contains(runId) && bench.registered && bench.keyMatches)
+                ++bench.held;
         }
     }
     for (const QString &fingerprint : fingerprints) {

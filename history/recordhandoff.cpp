@@ -1,6 +1,6 @@
 #include "recordhandoff.h"
 
-RecordHandoff::RecordHandoff(std::function<void(const RunRecord &)> use)
+RecordHandoff::RecordHandoff(std::function<void(const SealedRecord &)> use)
     : m_use(std::move(use)), m_thread([this] { check(); })
 {
     m_filling.reserve(BatchSize);
@@ -11,7 +11,7 @@ RecordHandoff::~RecordHandoff()
     finish();
 }
 
-void RecordHandoff::give(RunRecord record)
+void RecordHandoff::give(SealedRecord record)
 {
     m_filling.push_back(std::move(record));
     if (m_filling.size() >= BatchSize)
@@ -47,7 +47,7 @@ void RecordHandoff::hand()
 void RecordHandoff::check()
 {
     for (;;) {
-        std::vector<RunRecord> batch;
+        std::vector<SealedRecord> batch;
         {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
@@ -57,7 +57,7 @@ void RecordHandoff::check()
             m_ready.erase(m_ready.begin());
         }
         m_changed.notify_all();
-        for (const RunRecord &record : batch)
+        for (const SealedRecord &record : batch)
             m_use(record);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runrecord.h"
+#include "recordseal.h"
 
 #include <condition_variable>
 #include <functional>
@@ -14,13 +14,13 @@ class RecordHandoff
 {
 public:
     // `use` runs on the checking thread, once per record, in the order they were given.
-    explicit RecordHandoff(std::function<void(const RunRecord &)> use);
+    explicit RecordHandoff(std::function<void(const SealedRecord &)> use);
     // Waits for every record given to be used.
     ~RecordHandoff();
     RecordHandoff(const RecordHandoff &) = delete;
     RecordHandoff &operator=(const RecordHandoff &) = delete;
 
-    void give(RunRecord record);
+    void give(SealedRecord record);
     // Hands over what is left and waits until every record was used.
     void finish();
 
@@ -31,9 +31,9 @@ private:
     void hand();
     void check();
 
-    std::function<void(const RunRecord &)> m_use;
-    std::vector<RunRecord> m_filling;
-    std::vector<std::vector<RunRecord>> m_ready;
+    std::function<void(const SealedRecord &)> m_use;
+    std::vector<SealedRecord> m_filling;
+    std::vector<std::vector<SealedRecord>> m_ready;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_done = false;

@@ -10,9 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
 // Built straight into one byte array, or, for its hash, into a small buffer handed to SHA-256 whenever it
-// fills: a 999-lap run's record is megabytes, sealed while the run ends.
+// fills: a 999-lap run's verdicts are over half a megabyte, sealed while the run ends.
 class CanonicalWriter
 {
 public:
@@ -28,7 +27,7 @@ public:
         put(name);
         put("\":");
     }
-    void text(const QByteArray &utf8)
+    void text(QByteArrayView utf8)
     {
         put('"');
         const char *begin = utf8.constData();
@@ -68,7 +67,7 @@ public:
     {
         for (const QChar c : value) {
             if (c.unicode() >= 0x80) {
-                text(value.toUtf8());
+                text(QByteArrayView(value.toUtf8()));
                 return;
             }
         }
@@ -98,7 +97,14 @@ public:
         put(p, end - p);
     }
     void boolean(bool value) { put(value ? "true" : "false"); }
+    void hex(const QByteArray &bytes)
+    {
+        put('"');
+        put(bytes.toHex().constData(), bytes.size() * 2);
+        put('"');
+    }
     void raw(const char *text) { put(text); }
+    void rendered(const QByteArray &written) { append(written.constData(), written.size()); }
     QByteArray bytes()
     {
         m_out.truncate(m_size);
@@ -120,8 +126,8 @@ private:
         const unsigned char u = static_cast<unsigned char>(c);
         return u < 0x20 || u == '"' || u == '\\';
     }
-    // The first byte from `p` on that must be escaped, or `end`: reports are megabytes of mostly plain text,
-    // looked at sixteen bytes at a time where the processor can.
+    // The first byte from `p` on that must be escaped, or `end`: a long text is mostly plain, looked at sixteen
+    // bytes at a time where the processor can.
     static const char *nextEscaped(const char *p, const char *end)
     {
 #ifdef __SSE2__
@@ -158,7 +164,7 @@ private:
             m_out.resize(2 * m_out.size() + 1);
         m_out.data()[m_size++] = c;
     }
-    // Long plain stretches of a report go to the hash without a copy.
+    // Long plain stretches of a text go to the hash without a copy.
     void append(const char *data, qsizetype size)
     {
         if (!m_hash || size < Spill / 16) {
@@ -182,13 +188,31 @@ private:
     bool m_first = true;
 };
 
+namespace {
+
 QString timeText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
+template <typename Name>
+void writeCheck(CanonicalWriter &w, bool first, int lap, int command, const Name &name, bool passed)
+{
+    w.raw(first ? "[" : ",[");
+    w.number(lap);
+    w.raw(",");
+    w.number(command);
+    w.raw(",");
+    w.text(name);
+    w.raw(",");
+    w.boolean(passed);
+    w.raw("]");
+}
 
-void writeCanonical(const RunRecord &r, CanonicalWriter &w)
+// The reports' digests are given: the seal takes those followed during the run, a check works them out. The
+// verdicts are the record's own unless `renderedChecks` gives them already written.
+void writeCanonical(const RunRecord &r, CanonicalWriter &w, const QByteArray &verboseDigest,
+                    const QByteArray &terseDigest, const QByteArray *renderedChecks = nullptr)
 {
     w.open();
     w.key("agency");
@@ -201,18 +225,14 @@ void writeCanonical(const RunRecord &r, CanonicalWriter &w)
     w.text(r.benchHost);
     w.key("checks");
     w.raw("[");
-    for (qsizetype i = 0; i < r.checks.size(); ++i) {
-        const RecordedCheck &c = r.checks.at(i);
-        w.raw(i == 0 ? "[" : ",[");
-        w.number(c.lap);
-        w.raw(",");
-        w.number(c.command);
-        w.raw(",");
-        w.text(c.name);
-        w.raw(",");
-        w.boolean(c.passed);
-        w.raw("]");
-        w.spillIfFull();
+    if (renderedChecks) {
+        w.rendered(*renderedChecks);
+    } else {
+        for (qsizetype i = 0; i < r.checks.size(); ++i) {
+            const RecordedCheck &c = r.checks.at(i);
+            writeCheck(w, i == 0, c.lap, c.command, c.name, c.passed);
+            w.spillIfFull();
+        }
     }
     w.raw("]");
     w.key("endedAt");
@@ -250,8 +270,8 @@ void writeCanonical(const RunRecord &r, CanonicalWriter &w)
     w.text(r.serialNumber);
     w.key("startedAt");
     w.text(timeText(r.startedAt));
-    w.key("terseReport");
-    w.text(r.terseReport);
+    w.key("terseReportSha256");
+    w.hex(terseDigest);
     w.key("testType");
     w.text(testTypeName(r.certification));
     w.key("testedBy");
@@ -260,26 +280,48 @@ void writeCanonical(const RunRecord &r, CanonicalWriter &w)
     w.text(r.testerFirmware);
     w.key("testerSerial");
     w.text(r.testerSerial);
-    w.key("verboseReport");
-    w.text(r.verboseReport);
+    w.key("verboseReportSha256");
+    w.hex(verboseDigest);
     w.close();
+}
+
+QByteArray hashWith(const RunRecord &record, const QByteArray &previous, const QByteArray &verboseDigest,
+                    const QByteArray &terseDigest, const QByteArray *renderedChecks = nullptr)
+{
+    Sha256 hash;
+    hash.add(previous.toHex() + '\n');
+    CanonicalWriter w(hash);
+    writeCanonical(record, w, verboseDigest, terseDigest, renderedChecks);
+    return hash.digest();
+}
+
+SealState check(const RunRecord &record, const PublicKey &publicKey, const QByteArray *renderedChecks)
+{
+    if (!record.seal.isSealed())
+        return SealState::Unsealed;
+    if (hashWith(record, record.seal.previous, sha256(record.verboseReport), sha256(record.terseReport),
+                 renderedChecks) != record.seal.hash)
+        return SealState::Altered;
+    return publicKey.verify(record.seal.hash, record.seal.signature) ? SealState::Holds : SealState::BadSignature;
+}
+
+// A digest the record carries when it is one, else the report's own.
+QByteArray digestOf(const QByteArray &carried, const QByteArray &report)
+{
+    return carried.size() == 32 ? carried : sha256(report);
 }
 } // namespace
 
 QByteArray canonicalRecord(const RunRecord &record)
 {
-    CanonicalWriter w(record.verboseReport.size() + record.terseReport.size() + record.checks.size() * 40 + 1024);
-    writeCanonical(record, w);
+    CanonicalWriter w(record.checks.size() * 40 + 1024);
+    writeCanonical(record, w, sha256(record.verboseReport), sha256(record.terseReport));
     return w.bytes();
 }
 
 QByteArray sealHash(const RunRecord &record, const QByteArray &previous)
 {
-    Sha256 hash;
-    hash.add(previous.toHex() + '\n');
-    CanonicalWriter w(hash);
-    writeCanonical(record, w);
-    return hash.digest();
+    return hashWith(record, previous, sha256(record.verboseReport), sha256(record.terseReport));
 }
 
 bool sealRecord(RunRecord &record, const BenchKey &key, qint64 position, const QByteArray &previous)
@@ -289,7 +331,8 @@ bool sealRecord(RunRecord &record, const BenchKey &key, qint64 position, const Q
     seal.publicKey = key.publicKey();
     seal.position = position;
     seal.previous = previous;
-    seal.hash = sealHash(record, previous);
+    seal.hash = hashWith(record, previous, digestOf(record.verboseDigest, record.verboseReport),
+                         digestOf(record.terseDigest, record.terseReport));
     seal.signature = key.sign(seal.hash);
     if (seal.hash.size() != 32 || seal.signature.size() != 64)
         return false;
@@ -304,11 +347,30 @@ SealState checkSeal(const RunRecord &record, const QByteArray &publicKey)
 
 SealState checkSeal(const RunRecord &record, const PublicKey &publicKey)
 {
-    if (!record.seal.isSealed())
-        return SealState::Unsealed;
-    if (sealHash(record, record.seal.previous) != record.seal.hash)
-        return SealState::Altered;
-    return publicKey.verify(record.seal.hash, record.seal.signature) ? SealState::Holds : SealState::BadSignature;
+    return check(record, publicKey, nullptr);
+}
+
+SealState checkSeal(const SealedRecord &sealed, const PublicKey &publicKey)
+{
+    return check(sealed.record, publicKey, sealed.checks.isEmpty() ? nullptr : &sealed.checks);
+}
+
+CanonicalChecks::CanonicalChecks() : m_writer(std::make_unique<CanonicalWriter>(qsizetype(Reserve))) {}
+
+CanonicalChecks::~CanonicalChecks() = default;
+
+void CanonicalChecks::add(int lap, int command, QByteArrayView utf8Name, bool passed)
+{
+    writeCheck(*m_writer, m_empty, lap, command, utf8Name, passed);
+    m_empty = false;
+}
+
+QByteArray CanonicalChecks::take()
+{
+    QByteArray written = m_writer->bytes();
+    m_writer = std::make_unique<CanonicalWriter>(qsizetype(Reserve));
+    m_empty = true;
+    return written;
 }
 
 QString sealStateName(SealState state)

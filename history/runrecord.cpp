@@ -1,5 +1,7 @@
 #include "runrecord.h"
 
+#include <QStringList>
+
 #include <array>
 #include <utility>
 
@@ -38,4 +40,17 @@ bool outcomeFromName(const QString &name, RunOutcome *outcome)
 QString testTypeName(bool certification)
 {
     return certification ? QStringLiteral("Certification") : QStringLiteral("Diagnostics");
+}
+
+QDateTime storedTime(const QString &text)
+{
+    return QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
+}
+
+QList<int> storedCommands(const QString &text)
+{
+    QList<int> commands;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        commands << part.toInt();
+    return commands;
 }

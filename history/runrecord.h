@@ -93,6 +93,11 @@ struct RunRecord
     QByteArray verboseReport;
     QByteArray terseReport;
     QList<RecordedCheck> checks;
+    // The SHA-256 of each report as a ReportDigest followed it during the run: the seal takes them instead of
+    // hashing megabytes at the run's end. Empty when not known; never stored nor trusted by a check, which
+    // works them out from the reports.
+    QByteArray verboseDigest;
+    QByteArray terseDigest;
 
     RecordSeal seal;
 };
@@ -115,3 +120,8 @@ struct RunSummary
 };
 
 QString testTypeName(bool certification);
+
+// A time as the history stores it (ISO 8601 with milliseconds), in UTC; invalid when it is not one.
+QDateTime storedTime(const QString &text);
+// The selected checks as the history stores them: the commands joined by commas.
+QList<int> storedCommands(const QString &text);

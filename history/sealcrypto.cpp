@@ -35,6 +35,14 @@ QByteArray Sha256::digest()
     return m_ok ? digest : QByteArray();
 }
 
+QByteArray Sha256::digestWith(const char *data, qsizetype size) const
+{
+    Sha256 rest;
+    rest.m_ok = m_ok && rest.m_ok && EVP_MD_CTX_copy_ex(rest.m_context, m_context) == 1;
+    rest.add(data, size);
+    return rest.digest();
+}
+
 QByteArray sha256(const QByteArray &first, const QByteArray &second)
 {
     Sha256 hash;

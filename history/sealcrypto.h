@@ -25,6 +25,8 @@ public:
     void add(const QByteArray &bytes) { add(bytes.constData(), bytes.size()); }
     // The 32-byte digest of everything added, or empty when libcrypto failed on the way.
     QByteArray digest();
+    // The digest of everything added followed by `data`, leaving this hash as it was.
+    QByteArray digestWith(const char *data, qsizetype size) const;
 
 private:
     EVP_MD_CTX *m_context = nullptr;

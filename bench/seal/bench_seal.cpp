@@ -1,11 +1,13 @@
-// Seals at shop scale: the time sealing adds to the end of a 999-lap run, and `verify` of 100,000 sealed
-// records of 22 checks x 10 laps on SQLite beside its floor, measured in the same run: the SHA-256 of the
-// same bytes and the Ed25519 checks of the same signatures by libcrypto alone, nothing read or built.
+// Seals at shop scale: the time sealing adds to the end of a 999-lap run whose reports were hashed as they
+// grew, and `verify` of 100,000 sealed records of 22 checks x 10 laps on SQLite beside its floor, measured in
+// the same run: the SHA-256 of the same bytes and the Ed25519 checks of the same signatures by libcrypto alone,
+// nothing read or built.
 #include "benchkey.h"
 #include "historyspool.h"
 #include "historystore.h"
 #include "historyverify.h"
 #include "recordseal.h"
+#include "reportdigest.h"
 #include "sealcrypto.h"
 #include "tablerow.h"
 
@@ -27,6 +29,8 @@
 namespace {
 constexpr int Repeats = 15;
 constexpr int ChecksPerRun = 220;
+// verify and its floor, one after the other, this many times.
+constexpr int Turns = 3;
 
 double medianMs(const std::function<void(int)> &work)
 {
@@ -48,7 +52,9 @@ double cpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-RunRecord longRun()
+// The reports are followed as the window follows them while the run goes: here at each lap's start, so that
+// the last lap's lines are left for the run's end.
+RunRecord longRun(ReportDigest &verbose, ReportDigest &terse)
 {
     RunRecord r;
     r.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -61,6 +67,8 @@ RunRecord longRun()
     r.serialNumber = QStringLiteral("LV-999LAPS");
     r.laps = 999;
     for (int lap = 0; lap < 999; ++lap) {
+        verbose.follow(r.verboseReport);
+        terse.follow(r.terseReport);
         for (int check = 0; check < 22; ++check) {
             r.checks << RecordedCheck{lap, 1002 + check, QStringLiteral("Check %1").arg(check), true};
             for (int line = 0; line < 3; ++line)
@@ -179,13 +187,19 @@ Floor floor(HistoryStore &store, const QByteArray &publicKey)
     store.forEachSealed([&](const RunRecord &record) {
         const QByteArray prefix = record.seal.previous.toHex() + '\n';
         const QByteArray canonical = canonicalRecord(record);
-        floor.bytes += prefix.size() + canonical.size();
+        floor.bytes += record.verboseReport.size() + record.terseReport.size() + prefix.size() + canonical.size();
         QElapsedTimer timer;
         const double cpu = cpuSeconds();
         timer.start();
         unsigned char digest[32];
         unsigned int size = 0;
         EVP_MD_CTX *hash = EVP_MD_CTX_new();
+        // Each report's digest, then the form that holds them.
+        for (const QByteArray *report : {&record.verboseReport, &record.terseReport}) {
+            EVP_DigestInit_ex(hash, EVP_sha256(), nullptr);
+            EVP_DigestUpdate(hash, report->constData(), size_t(report->size()));
+            EVP_DigestFinal_ex(hash, digest, &size);
+        }
         EVP_DigestInit_ex(hash, EVP_sha256(), nullptr);
         EVP_DigestUpdate(hash, prefix.constData(), size_t(prefix.size()));
         EVP_DigestUpdate(hash, canonical.constData(), size_t(canonical.size()));
@@ -220,13 +234,22 @@ int main(int argc, char *argv[])
         return 1;
 
     // The end of a 999-lap run: the record finished in the spool, without and with its seal.
-    const RunRecord run = longRun();
+    ReportDigest verboseDigest;
+    ReportDigest terseDigest;
+    const RunRecord run = longRun(verboseDigest, terseDigest);
+    // What the window does at the run's end: the digests of the reports as they ended.
+    const auto ended = [&] {
+        RunRecord record = run;
+        record.verboseDigest = verboseDigest.digestOf(record.verboseReport);
+        record.terseDigest = terseDigest.digestOf(record.terseReport);
+        return record;
+    };
     HistorySpool plain(folder + QStringLiteral("plain_spool.sqlite"));
     HistorySpool sealing(folder + QStringLiteral("sealing_spool.sqlite"));
     sealing.setSealKey(key);
     const auto finishMs = [&](HistorySpool &spool) {
         return medianMs([&](int) {
-            RunRecord record = run;
+            RunRecord record = ended();
             record.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
             spool.finishRun(record);
         });
@@ -235,14 +258,24 @@ int main(int argc, char *argv[])
     const double withMs = finishMs(sealing);
     const double sealCpu = cpuSeconds();
     const double sealMs = medianMs([&](int i) {
-        RunRecord record = run;
+        RunRecord record = ended();
         sealRecord(record, *key, i + 1, QByteArray());
     });
     // The machine is shared: the CPU time tells the seal's own cost apart from waiting for a core.
     const double sealCpuMs = (cpuSeconds() - sealCpu) * 1000 / Repeats;
-    std::printf("999-lap run (%lld bytes sealed): seal %.2f ms (%.2f ms CPU on average); end of run %.2f ms without, "
+    // The same seal with the reports hashed whole at the end, as when nothing followed them.
+    const double wholeCpu = cpuSeconds();
+    const double wholeMs = medianMs([&](int i) {
+        RunRecord record = run;
+        sealRecord(record, *key, i + 1, QByteArray());
+    });
+    const double wholeCpuMs = (cpuSeconds() - wholeCpu) * 1000 / Repeats;
+    std::printf("999-lap run (%lld bytes of reports, %lld of canonical form): seal %.2f ms (%.2f ms CPU on "
+                "average), %.2f ms (%.2f ms CPU) with the reports hashed at the end; end of run %.2f ms without, "
                 "%.2f ms with the seal\n",
-                static_cast<long long>(canonicalRecord(run).size()), sealMs, sealCpuMs, withoutMs, withMs);
+                static_cast<long long>(run.verboseReport.size() + run.terseReport.size()),
+                static_cast<long long>(canonicalRecord(run).size()), sealMs, sealCpuMs, wholeMs, wholeCpuMs,
+                withoutMs, withMs);
     row("seal of a 999-lap run's record (median)", figure(sealMs, "ms"),
         "the run's end in the spool without a seal", figure(withoutMs, "ms"), ratio(sealMs, withoutMs), "under 5 ms",
         sealMs < 5);
@@ -266,25 +299,42 @@ int main(int argc, char *argv[])
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
     if (!sealAll(store, connection.sqliteFile, *key))
         return 1;
-    // Both read a warm file: the floor's pass reads it first.
-    const Floor least = floor(store, key->publicKey());
-    store.close();
-    QElapsedTimer timer;
-    const double cpu = cpuSeconds();
-    timer.start();
-    const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
-    const double oursS = timer.nsecsElapsed() / 1e9;
-    const double oursCpuS = cpuSeconds() - cpu;
-    const bool held = verdict.holds() && verdict.benches.size() == 1 && verdict.benches.first().held == runs;
-    std::printf("verify of %d records (%lld bytes hashed): %.2f s wall, %.2f s CPU; floor %.2f s wall, %.2f s CPU; "
-                "%s\n",
-                runs, static_cast<long long>(least.bytes), oursS, oursCpuS, least.wallS, least.cpuS,
-                held && least.held ? "every record held" : "NOT every record held");
-    if (!held || !least.held) {
-        std::fprintf(stderr, "%s", qPrintable(verdict.text().left(2000)));
-        return 1;
+    // Both read a warm file: the floor's pass reads it first. The two take turns, so that a load the shared
+    // machine takes on or sheds during the run falls on both alike; each figure is the sum of its turns.
+    Floor least;
+    double oursS = 0;
+    double oursCpuS = 0;
+    bool held = true;
+    for (int turn = 0; turn < Turns; ++turn) {
+        const Floor once = floor(store, key->publicKey());
+        store.close();
+        least.wallS += once.wallS;
+        least.cpuS += once.cpuS;
+        least.bytes = once.bytes;
+        least.held = least.held && once.held;
+        QElapsedTimer timer;
+        const double cpu = cpuSeconds();
+        timer.start();
+        const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
+        const double wallS = timer.nsecsElapsed() / 1e9;
+        const double cpuS = cpuSeconds() - cpu;
+        oursS += wallS;
+        oursCpuS += cpuS;
+        std::printf("turn %d: verify %.2f s wall, %.2f s CPU; floor %.2f s wall, %.2f s CPU\n", turn + 1, wallS, cpuS,
+                    once.wallS, once.cpuS);
+        if (!verdict.holds() || verdict.benches.size() != 1 || verdict.benches.first().held != runs) {
+            std::fprintf(stderr, "%s", qPrintable(verdict.text().left(2000)));
+            held = false;
+        }
     }
-    const std::string measure = "verify of " + std::to_string(runs) + " sealed records (220 verdicts each), SQLite";
+    std::printf("verify of %d records x %d turns (%lld bytes hashed a turn): %.2f s wall, %.2f s CPU; floor %.2f s "
+                "wall, %.2f s CPU; %s\n",
+                runs, Turns, static_cast<long long>(least.bytes), oursS, oursCpuS, least.wallS, least.cpuS,
+                held && least.held ? "every record held" : "NOT every record held");
+    if (!held || !least.held)
+        return 1;
+    const std::string measure = "verify of " + std::to_string(runs) + " sealed records (220 verdicts each), SQLite, " +
+                                std::to_string(Turns) + " turns";
     row(measure + ", wall", figure(oursS, "s"), "floor: SHA-256 and Ed25519 checks of the same bytes, libcrypto alone",
         figure(least.wallS, "s"), ratio(oursS, least.wallS), "at most 1.3x the floor", oursS <= 1.3 * least.wallS);
     row(measure + ", CPU", figure(oursCpuS, "s"), "the same floor, CPU", figure(least.cpuS, "s"),

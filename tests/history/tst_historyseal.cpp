@@ -6,6 +6,7 @@
 #include "historytestsupport.h"
 #include "historyverify.h"
 #include "recordseal.h"
+#include "reportdigest.h"
 #include "runrecordjson.h"
 #include "sealcrypto.h"
 
@@ -50,6 +51,19 @@ bool tamper(const HistoryConnection &connection, const QStringList &statements)
     return done;
 }
 
+// The reports hashed a line at a time as a run grows them; the seal takes the digests so made.
+void followReports(RunRecord &record)
+{
+    const auto follow = [](const QByteArray &report) {
+        ReportDigest digest;
+        for (qsizetype end = report.indexOf('\n'); end >= 0; end = report.indexOf('\n', end + 1))
+            digest.follow(report.left(end + 1));
+        return digest.digestOf(report);
+    };
+    record.verboseDigest = follow(record.verboseReport);
+    record.terseDigest = follow(record.terseReport);
+}
+
 // A bench: its program folder with its key, its spool, and the history it sends to.
 struct Bench
 {
@@ -64,14 +78,16 @@ struct Bench
     }
     QString spoolFile() const { return folder.filePath(QStringLiteral("history_spool.sqlite")); }
 
-    // `count` runs finished as the window finishes them (sealed in the spool), then sent.
+    // `count` runs finished as the window finishes them (reports hashed as they grew, sealed in the spool),
+    // then sent.
     bool run(int count, const QString &serialPrefix = QStringLiteral("LV-"))
     {
         HistoryRecorder recorder(connection, spoolFile());
         recorder.spool().setSealKey(key);
         for (int i = 0; i < count; ++i) {
-            const RunRecord record = sampleRecord(serialPrefix + QString::number(sent.size() + i),
-                                                  Monday.addSecs(3600 * (sent.size() + i)), 2, 3, i % 2 ? 1 : -1);
+            RunRecord record = sampleRecord(serialPrefix + QString::number(sent.size() + i),
+                                            Monday.addSecs(3600 * (sent.size() + i)), 2, 3, i % 2 ? 1 : -1);
+            followReports(record);
             if (!recorder.spool().finishRun(record))
                 return false;
         }
@@ -93,6 +109,7 @@ class TestHistorySeal : public QObject
     Q_OBJECT
 
     HistoryDatabases m_databases;
+    QTemporaryDir m_keyFolder;
 
     HistoryConnection freshDatabase(HistoryEngine engine)
     {
@@ -208,6 +225,62 @@ private slots:
         for (int i = 0; i < bench.sent.size(); ++i) {
             if (id(bench, i) != namedRun && !(what == "swap" && i == 3))
                 QVERIFY2(!text.contains(id(bench, i)), qPrintable(text));
+        }
+    }
+
+    // Verify reads a run's verdicts where they lie in the file: wherever hand edits leave them, each record is
+    // checked with exactly its own.
+    void verdictsWhereverTheyLie_data()
+    {
+        QTest::addColumn<HistoryEngine>("engine");
+        QTest::addColumn<QStringList>("statements"); // %1 and %2: the run ids of the second and fourth record
+        QTest::addColumn<int>("altered");            // the record named altered, counted from 0; -1 for none
+        const QString move = QStringLiteral("CREATE TEMP TABLE moved AS SELECT * FROM run_checks WHERE %1|"
+                                            "DELETE FROM run_checks WHERE %1|"
+                                            "INSERT INTO run_checks SELECT * FROM moved ORDER BY seq %2|"
+                                            "DROP TABLE moved");
+        for (const auto &[engine, name] :
+             {std::pair{HistoryEngine::SQLite, "sqlite"}, std::pair{HistoryEngine::PostgreSQL, "postgresql"}}) {
+            QTest::addRow("%s one verdict moved to the end", name)
+                << engine << move.arg("run_id = '%1' AND seq = 0", "").split('|') << -1;
+            QTest::addRow("%s a run's verdicts moved to the end, reversed", name)
+                << engine << move.arg("run_id = '%1'", "DESC").split('|') << -1;
+            QTest::addRow("%s two runs' verdicts moved past the others", name)
+                << engine << (move.arg("run_id = '%2'", "").split('|') + move.arg("run_id = '%1'", "").split('|'))
+                << -1;
+            QTest::addRow("%s a verdict added at the end", name)
+                << engine << QStringList{"INSERT INTO run_checks (run_id, seq, lap, command, name, passed) VALUES "
+                                         "('%1', 99, 0, 1001, 'Extra', 1)"}
+                << 1;
+        }
+        QTest::newRow("sqlite verdicts of no run") << HistoryEngine::SQLite
+                                                   << QStringList{"INSERT INTO run_checks (run_id, seq, lap, command, "
+                                                                  "name, passed) VALUES ('nobody', 0, 0, 1001, 'X', 1)"}
+                                                   << -1;
+    }
+
+    void verdictsWhereverTheyLie()
+    {
+        QFETCH(HistoryEngine, engine);
+        QFETCH(QStringList, statements);
+        QFETCH(int, altered);
+        Bench bench(freshDatabase(engine));
+        QVERIFY(bench.run(5));
+        for (QString &statement : statements)
+            statement = statement.replace("%1", id(bench, 1)).replace("%2", id(bench, 3));
+        QVERIFY(tamper(bench.connection, statements));
+        HistoryStore store(bench.connection);
+        const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
+        const QString text = verdict.text();
+        QCOMPARE(verdict.benches.size(), 1);
+        QCOMPARE(verdict.benches.first().records, 5);
+        QCOMPARE(verdict.benches.first().held, altered < 0 ? 5 : 4);
+        QCOMPARE(verdict.benches.first().altered, altered < 0 ? QStringList() : QStringList{id(bench, altered)});
+        QVERIFY2(verdict.holds() == (altered < 0), qPrintable(text));
+        // One run checked alone reads the same.
+        for (int i = 0; i < 5; ++i) {
+            const HistoryVerdict one = verifyHistory(store, VerifyScope{id(bench, i), QString()});
+            QVERIFY2(one.holds() == (i != altered), qPrintable(one.text()));
         }
     }
 
@@ -340,8 +413,10 @@ private slots:
             "\"endedAt\":\"2026-03-02T09:30:01.000Z\",\"failures\":1,\"laps\":1,\"location\":\"\",\"manufacturer\":\"\","
             "\"memoryKey\":false,\"model\":\"\",\"notes1\":\"\",\"notes2\":\"\",\"outcome\":\"failed\",\"programVersion\":\"\","
             "\"runId\":\"r1\",\"selectedChecks\":[1001,1002],\"serialNumber\":\"A\\\"B\\\\Cé\\u0001\","
-            "\"startedAt\":\"2026-03-02T09:30:00.000Z\",\"terseReport\":\"\",\"testType\":\"Certification\",\"testedBy\":\"\","
-            "\"testerFirmware\":\"\",\"testerSerial\":\"\",\"verboseReport\":\"x\\r\\n\\ty\"}";
+            "\"startedAt\":\"2026-03-02T09:30:00.000Z\","
+            "\"terseReportSha256\":\"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\","
+            "\"testType\":\"Certification\",\"testedBy\":\"\",\"testerFirmware\":\"\",\"testerSerial\":\"\","
+            "\"verboseReportSha256\":\"c74ab21c13dac3e19c607e8de06dd7dbcd0cc39879991c5fa4e7e9e66fa60697\"}";
         QCOMPARE(canonicalRecord(r), expected);
         // The hash is that of the previous hash in hex, a line feed and these bytes.
         const QByteArray previous = sha256("before");
@@ -349,25 +424,79 @@ private slots:
         QCOMPARE(sealHash(r, QByteArray()), sha256("\n" + canonicalRecord(r)));
     }
 
-    // A long report is escaped as a short one and hashed as the whole form, wherever its escapes fall: in
-    // long plain stretches, next to each other, at its very end, beside bytes above 0x7f.
-    void longReportsEscapeAndHashAsShortOnes()
+    // A long text is escaped as a short one and hashed as the whole form, wherever its escapes fall: in long
+    // plain stretches, next to each other, at its very end, beside bytes above 0x7f. A report that long is
+    // hashed by itself: the form holds its digest.
+    void longTextsEscapeAndHashAsShortOnes()
     {
-        QByteArray report;
-        for (int i = 0; report.size() < 200 * 1024; ++i) {
-            report += QByteArray(i % 37, 'a') + "\r\n" + QByteArray(i % 5, 'b') + "\"\\" + "\xc3\xa9\x7f\x01\t";
+        QByteArray text;
+        for (int i = 0; text.size() < 200 * 1024; ++i) {
+            text += QByteArray(i % 37, 'a') + "\r\n" + QByteArray(i % 5, 'b') + "\"\\" + "\xc3\xa9\x7f\x01\t";
             if (i % 50 == 0)
-                report += QByteArray(9000, 'c');
+                text += QByteArray(9000, 'c');
         }
-        report += "\x1f";
-        QByteArray escaped = report;
+        text += "\x1f";
+        QByteArray escaped = text;
         escaped.replace("\\", "\\\\").replace("\"", "\\\"").replace("\r", "\\r").replace("\n", "\\n");
         escaped.replace("\t", "\\t").replace("\x01", "\\u0001").replace("\x1f", "\\u001f");
         RunRecord r;
-        r.verboseReport = report;
+        r.notes2 = QString::fromUtf8(text);
+        r.verboseReport = text;
         const QByteArray canonical = canonicalRecord(r);
-        QVERIFY(canonical.endsWith("\"verboseReport\":\"" + escaped + "\"}"));
+        QVERIFY(canonical.contains(",\"notes2\":\"" + escaped + "\",\"outcome\":"));
+        QVERIFY(canonical.endsWith("\"verboseReportSha256\":\"" + sha256(text).toHex() + "\"}"));
         QCOMPARE(sealHash(r, QByteArray()), sha256("\n" + canonical));
+    }
+
+    // A report followed while it grew gives the digest of its final text whatever happened to it on the way,
+    // and a record sealed with those digests holds.
+    void followedReportsDigestAsWhole_data()
+    {
+        QTest::addColumn<QByteArrayList>("followed"); // the whole report each time it was followed
+        QTest::addColumn<QByteArray>("report"); // as it ended
+        QByteArray long1;
+        QByteArrayList growing;
+        for (int i = 0; long1.size() < 300 * 1024; ++i) {
+            long1 += "Check " + QByteArray::number(i) + " \xc3\xa9 .......... Pass\r\n";
+            if (i % 97 == 0)
+                growing << long1;
+        }
+        QTest::newRow("line by line") << QByteArrayList{"a\r\n", "a\r\nb\r\n"} << QByteArray("a\r\nb\r\nc\r\n");
+        QTest::newRow("long, in pieces") << growing << long1 + "last\r\n";
+        QTest::newRow("nothing followed") << QByteArrayList{} << QByteArray("abc\r\n");
+        QTest::newRow("followed to its end") << QByteArrayList{"abc\r\n"} << QByteArray("abc\r\n");
+        QTest::newRow("cleared, begun again") << QByteArrayList{"abc\r\n", "x"} << QByteArray("xyz\r\n");
+        QTest::newRow("changed where followed") << QByteArrayList{"abc\r\n"} << QByteArray("abd\r\nmore\r\n");
+        QTest::newRow("last byte changed") << growing << long1.left(long1.size() - 1) + "!";
+        QTest::newRow("ends shorter") << QByteArrayList{"abcdef"} << QByteArray("abc");
+        QTest::newRow("ends empty") << QByteArrayList{"abc"} << QByteArray();
+    }
+
+    void followedReportsDigestAsWhole()
+    {
+        QFETCH(QByteArrayList, followed);
+        QFETCH(QByteArray, report);
+        ReportDigest verbose;
+        ReportDigest terse;
+        for (const QByteArray &text : followed) {
+            verbose.follow(text);
+            terse.follow(text.left(text.size() / 2));
+        }
+        QCOMPARE(verbose.digestOf(report), sha256(report));
+        QCOMPARE(terse.digestOf(report), sha256(report));
+
+        RunRecord record = sampleRecord("LV-followed", Monday);
+        record.verboseReport = report;
+        record.terseReport = report.left(report.size() / 3);
+        record.verboseDigest = verbose.digestOf(record.verboseReport);
+        record.terseDigest = terse.digestOf(record.terseReport);
+        const std::shared_ptr<const BenchKey> key = BenchKey::open(m_keyFolder.path() + QLatin1Char('/')).key;
+        QVERIFY(key);
+        QVERIFY(sealRecord(record, *key, 1, QByteArray()));
+        QCOMPARE(checkSeal(record, key->publicKey()), SealState::Holds);
+        RunRecord changed = record;
+        changed.verboseReport += "x";
+        QCOMPARE(checkSeal(changed, key->publicKey()), SealState::Altered);
     }
 
     void verificationCodeNamesRunAndHash()

@@ -1,0 +1,132 @@
+#include "sqliteapi.h"
+
+#include <QVariant>
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace {
+constexpr int SqliteOk = 0;
+constexpr int SqliteRow = 100;
+constexpr int SqliteDone = 101;
+
+using Prepare = int (*)(void *, const char *, int, void **, const char **);
+using Finalize = int (*)(void *);
+using Step = int (*)(void *);
+using BindText = int (*)(void *, int, const char *, int, void (*)(void *));
+using ColumnText = const unsigned char *(*)(void *, int);
+using ColumnBytes = int (*)(void *, int);
+using ColumnInt64 = long long (*)(void *, int);
+using ColumnType = int (*)(void *, int);
+using ErrorMessage = const char *(*)(void *);
+
+} // namespace
+
+// Looked up once: the driver keeps the library loaded while it has a connection, which every statement needs.
+struct SqliteCalls
+{
+    Prepare prepare = nullptr;
+    Finalize finalize = nullptr;
+    Step step = nullptr;
+    BindText bindText = nullptr;
+    ColumnText columnText = nullptr;
+    ColumnBytes columnBytes = nullptr;
+    ColumnInt64 columnInt64 = nullptr;
+    ColumnType columnType = nullptr;
+    ErrorMessage errorMessage = nullptr;
+
+    bool complete() const
+    {
+        return prepare && finalize && step && bindText && columnText && columnBytes && columnInt64 && columnType &&
+               errorMessage;
+    }
+};
+
+namespace {
+
+template <typename Function>
+void find(void *library, const char *name, Function &function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+}
+
+const SqliteCalls *calls()
+{
+    static const SqliteCalls loaded = [] {
+        SqliteCalls found;
+        void *library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library)
+            return found;
+        find(library, "sqlite3_prepare_v2", found.prepare);
+        find(library, "sqlite3_finalize", found.finalize);
+        find(library, "sqlite3_step", found.step);
+        find(library, "sqlite3_bind_text", found.bindText);
+        find(library, "sqlite3_column_text", found.columnText);
+        find(library, "sqlite3_column_bytes", found.columnBytes);
+        find(library, "sqlite3_column_int64", found.columnInt64);
+        find(library, "sqlite3_column_type", found.columnType);
+        find(library, "sqlite3_errmsg", found.errorMessage);
+        // The driver holds the library; this only drops the count the look-up added.
+        dlclose(library);
+        return found;
+    }();
+    return loaded.complete() ? &loaded : nullptr;
+}
+
+// SQLite's SQLITE_TRANSIENT: the bound text is copied.
+void (*const Transient)(void *) = reinterpret_cast<void (*)(void *)>(-1);
+} // namespace
+
+void *sqliteConnection(const QVariant &handle)
+{
+    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+SqliteStatement::SqliteStatement(void *connection, const char *sql)
+    : m_calls(connection ? calls() : nullptr), m_connection(connection)
+{
+    if (m_calls && m_calls->prepare(connection, sql, -1, &m_statement, nullptr) != SqliteOk)
+        m_statement = nullptr;
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    if (m_statement)
+        m_calls->finalize(m_statement);
+}
+
+bool SqliteStatement::bindText(int index, const QByteArray &utf8)
+{
+    return m_calls->bindText(m_statement, index, utf8.constData(), int(utf8.size()), Transient) == SqliteOk;
+}
+
+SqliteStatement::Step SqliteStatement::step()
+{
+    const int result = m_calls->step(m_statement);
+    return result == SqliteRow ? Step::Row : result == SqliteDone ? Step::Done : Step::Failed;
+}
+
+QByteArrayView SqliteStatement::text(int column) const
+{
+    // The text first, then its length: SQLite's documented order.
+    const auto *data = reinterpret_cast<const char *>(m_calls->columnText(m_statement, column));
+    return data ? QByteArrayView(data, m_calls->columnBytes(m_statement, column)) : QByteArrayView("", 0);
+}
+
+qint64 SqliteStatement::integer(int column) const
+{
+    return m_calls->columnInt64(m_statement, column);
+}
+
+SqliteStatement::Type SqliteStatement::type(int column) const
+{
+    return Type(m_calls->columnType(m_statement, column));
+}
+
+QByteArray SqliteStatement::error() const
+{
+    return m_calls ? QByteArray(m_calls->errorMessage(m_connection)) : QByteArrayLiteral("SQLite's calls are not there");
+}
