@@ -10,7 +10,8 @@
 #include <functional>
 
 namespace {
-std::optional<CheckSet> setOf(const QList<RecordedCheck> &checks, const std::function<bool(const RecordedCheck &)> &counts)
+std::optional<CheckSet> setOf(const QList<RecordedCheck> &checks,
+                              const std::function<bool(const RecordedCheck &)> &counts)
 {
     QMap<int, CheckSetItem> byCommand;
     for (const RecordedCheck &check : checks) {
@@ -59,7 +60,8 @@ bool storeCheckSet(QSqlDatabase &db, const CheckSet &set, QString *error)
         return false;
     };
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO check_sets (set_id, content) VALUES (?, ?) ON CONFLICT (set_id) DO NOTHING"));
+    query.prepare(
+        QStringLiteral("INSERT INTO check_sets (set_id, content) VALUES (?, ?) ON CONFLICT (set_id) DO NOTHING"));
     query.addBindValue(set.id);
     query.addBindValue(set.content);
     if (!query.exec())
