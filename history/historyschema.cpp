@@ -135,16 +135,21 @@ bool fillCheckSets(QSqlDatabase &db, const QString &runId, QString *error)
 }
 
 // The shop's figures read a period's runs and their check sets instead of every verdict of the period: a
-// year of a large shop is millions of verdicts but a hundred thousand runs.
+// year of a large shop is millions of verdicts but a hundred thousand runs. Two indexes hold every column the
+// figures read of a period's runs, so they are read from the indexes alone, not from the rows with their
+// reports.
 bool toVersion5(QSqlDatabase &db, HistoryEngine, QString *error)
 {
     const QStringList statements = {
+        QStringLiteral("CREATE INDEX runs_certifications ON runs (test_type, started_at, outcome, model, serial_key, "
+                       "run_id)"),
         QStringLiteral("CREATE TABLE check_sets (set_id BIGINT PRIMARY KEY, content TEXT NOT NULL)"),
         QStringLiteral("CREATE TABLE check_set_items (set_id BIGINT NOT NULL REFERENCES check_sets (set_id), "
                        "command INTEGER NOT NULL, name TEXT NOT NULL, verdicts INTEGER NOT NULL, "
                        "PRIMARY KEY (set_id, command))"),
         QStringLiteral("ALTER TABLE runs ADD COLUMN first_lap_checks BIGINT"),
         QStringLiteral("ALTER TABLE runs ADD COLUMN failed_checks BIGINT"),
+        QStringLiteral("CREATE INDEX runs_check_sets ON runs (started_at, bench, failed_checks, first_lap_checks)"),
     };
     for (const QString &statement : statements) {
         if (!exec(db, statement, error))

@@ -46,14 +46,13 @@ std::optional<YieldFigures> shopYield(HistoryStore &store, const HistoryFilter &
         withMore(historyConditions(filter, store.connection().engine),
                  QStringLiteral("test_type = ? AND outcome IN (?, ?)"),
                  {testTypeName(true), outcomeName(RunOutcome::Passed), outcomeName(RunOutcome::Failed)});
-    // Each unit's certifications in order, one sort: its first with its last one's outcome and their number,
-    // then per week of the unit's first certification.
+    // Each unit's certifications in order, one window and so one sort: its first with its last one's outcome and
+    // their number, then per week of the unit's first certification.
     const QString statement =
-        QStringLiteral("WITH certifications AS (SELECT started_at, outcome, "
-                       "ROW_NUMBER() OVER (PARTITION BY model, serial_key ORDER BY started_at, run_id) AS from_first, "
-                       "LAST_VALUE(outcome) OVER (PARTITION BY model, serial_key ORDER BY started_at, run_id "
-                       "ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING) AS last_outcome, "
-                       "COUNT(*) OVER (PARTITION BY model, serial_key) AS certifications FROM runs%2) "
+        QStringLiteral("WITH certifications AS (SELECT started_at, outcome, ROW_NUMBER() OVER unit AS from_first, "
+                       "LAST_VALUE(outcome) OVER unit AS last_outcome, COUNT(*) OVER unit AS certifications FROM runs%2 "
+                       "WINDOW unit AS (PARTITION BY model, serial_key ORDER BY started_at, run_id "
+                       "ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) "
                        "SELECT %1 AS week, COUNT(*), SUM(CASE WHEN outcome = ? THEN 1 ELSE 0 END), "
                        "SUM(CASE WHEN last_outcome = ? THEN 1 ELSE 0 END), SUM(certifications) FROM certifications "
                        "WHERE from_first = 1 GROUP BY 1 ORDER BY 1")

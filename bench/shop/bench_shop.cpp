@@ -29,7 +29,7 @@
 
 namespace {
 // Raised whenever the seed's content changes, so a cached history of an older seed is not measured.
-constexpr int SeedVersion = 1;
+constexpr int SeedVersion = 2;
 constexpr int Repeats = 5;
 constexpr int PeerRepeats = 3;
 

@@ -152,7 +152,8 @@ private slots:
             recorded = allFigures(store);
         }
         QVERIFY(recorded.contains("1004"));
-        QVERIFY(executeAll(connection, {"ALTER TABLE runs DROP COLUMN first_lap_checks",
+        QVERIFY(executeAll(connection, {"DROP INDEX runs_certifications", "DROP INDEX runs_check_sets",
+                                        "ALTER TABLE runs DROP COLUMN first_lap_checks",
                                         "ALTER TABLE runs DROP COLUMN failed_checks", "DROP TABLE check_set_items",
                                         "DROP TABLE check_sets", "DELETE FROM history_schema WHERE version = 5"}));
         HistoryStore store(connection);
