@@ -67,11 +67,11 @@ bool CachedPostgres::start()
                                         QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
                                         QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")}))
         return false;
-    // A shop's server has more than the package's 128 MB of shared buffers; the seed's WAL needs no checkpoints
-    // every minute. Statements keep the package's work_mem.
+    // A shop's server has more than the package's 128 MB of shared buffers. Without replication the seed's
+    // verdicts, copied into the table it has just emptied, need no WAL. Statements keep the package's work_mem.
     const QString options =
         QStringLiteral("-p %1 -k %2 -c listen_addresses='' -c fsync=off -c synchronous_commit=off "
-                       "-c shared_buffers=1GB -c max_wal_size=8GB -c checkpoint_timeout=30min "
+                       "-c shared_buffers=1GB -c wal_level=minimal -c max_wal_senders=0 -c max_wal_size=2GB "
                        "-c maintenance_work_mem=512MB")
             .arg(m_port)
             .arg(m_folder);

@@ -100,7 +100,7 @@ bool pgExec(PGconn *connection, const char *statement, ExecStatusType expected, 
 class CopyStream
 {
 public:
-    bool open(const QString &conninfo, const QByteArray &copy, QString *error)
+    bool open(const QString &conninfo, const QByteArray &empty, const QByteArray &copy, QString *error)
     {
         m_db.connection = PQconnectdb(conninfo.toUtf8().constData());
         if (PQstatus(m_db.connection) != CONNECTION_OK) {
@@ -110,6 +110,7 @@ public:
         // Consistent by construction: the server need not look up each verdict's run.
         return pgExec(m_db.connection, "SET session_replication_role = replica", PGRES_COMMAND_OK, error) &&
                pgExec(m_db.connection, "BEGIN", PGRES_COMMAND_OK, error) &&
+               (empty.isEmpty() || pgExec(m_db.connection, empty.constData(), PGRES_COMMAND_OK, error)) &&
                pgExec(m_db.connection, copy.constData(), PGRES_COPY_IN, error);
     }
     QByteArray &buffer() { return m_buffer; }
@@ -159,8 +160,11 @@ void collectSets(const SeedRun &run, QHash<qint64, CheckSet> *sets)
 bool seedPostgres(const QString &conninfo, int runs, QString *error)
 {
     CopyStream runRows, verdictRows;
-    if (!runRows.open(conninfo, QByteArray("COPY runs (") + RunColumns + ") FROM STDIN", error) ||
-        !verdictRows.open(conninfo, "COPY run_checks (run_id, seq, lap, command, name, passed) FROM STDIN", error))
+    // The verdicts' table emptied in the transaction that fills it: a server without replication writes it
+    // without WAL. The runs' table cannot be, as the verdicts refer to it.
+    if (!runRows.open(conninfo, {}, QByteArray("COPY runs (") + RunColumns + ") FROM STDIN", error) ||
+        !verdictRows.open(conninfo, "TRUNCATE run_checks",
+                          "COPY run_checks (run_id, seq, lap, command, name, passed) FROM STDIN", error))
         return false;
     QHash<qint64, CheckSet> sets;
     ShopSeed seed(runs);
