@@ -68,6 +68,7 @@ fuzz: deps
 	@scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 bench: build
+	@scripts/install-deps.sh bench
 	@scripts/run-benchmarks.sh $(BUILD)
 
 clean:

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and `make run` need, only when some are missing.
+# Installs the Debian packages the build, the tests and `make run` need, only when some are missing;
+# `install-deps.sh bench` also those only the benchmarks run (`make bench`).
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config clang libclang-rt-14-dev lld
@@ -11,8 +12,10 @@ packages=(
   srecord lpc21isp binutils-arm-none-eabi
   enscript ghostscript libbenchmark-dev
   python3 openssl libssl-dev libqrencode-dev ccache qt6-httpserver-dev qt6-websockets-dev chromium
-  dpkg-dev desktop-file-utils appstream lintian mandoc x11-utils
+  dpkg-dev desktop-file-utils appstream lintian mandoc x11-utils libpq-dev libsqlite3-dev
 )
+# The load generator the dashboard's benchmark runs.
+[ "${1:-}" = bench ] && packages+=(wrk curl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
