@@ -15,12 +15,13 @@ void DashboardCache::insert(const QString &key, const QByteArray &page)
     if (!m_pages.contains(key) && m_pages.size() >= m_capacity) {
         auto oldest = m_pages.begin();
         for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
-            if (it->age.elapsed() > oldest->age.elapsed())
+            if (it->order < oldest->order)
                 oldest = it;
         }
         m_pages.erase(oldest);
     }
     Entry &entry = m_pages[key];
     entry.age.start();
+    entry.order = ++m_inserted;
     entry.page = page;
 }

@@ -22,9 +22,11 @@ private:
     struct Entry
     {
         QElapsedTimer age;
+        quint64 order = 0; // of insertion; the smallest goes first
         QByteArray page;
     };
     qint64 m_lifetimeMs;
     int m_capacity;
+    quint64 m_inserted = 0;
     QHash<QString, Entry> m_pages;
 };
