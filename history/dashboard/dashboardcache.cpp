@@ -3,14 +3,14 @@
 std::optional<QByteArray> DashboardCache::find(const QString &key) const
 {
     const auto entry = m_pages.constFind(key);
-    if (entry == m_pages.constEnd() || entry->age.hasExpired(m_lifetimeMs))
+    if (entry == m_pages.constEnd() || entry->age.hasExpired(entry->lifetimeMs))
         return std::nullopt;
     return entry->page;
 }
 
-void DashboardCache::insert(const QString &key, const QByteArray &page)
+void DashboardCache::insert(const QString &key, const QByteArray &page, qint64 lifetimeMs)
 {
-    if (m_lifetimeMs <= 0)
+    if (lifetimeMs <= 0)
         return;
     if (!m_pages.contains(key) && m_pages.size() >= m_capacity) {
         auto oldest = m_pages.begin();
@@ -22,6 +22,7 @@ void DashboardCache::insert(const QString &key, const QByteArray &page)
     }
     Entry &entry = m_pages[key];
     entry.age.start();
+    entry.lifetimeMs = lifetimeMs;
     entry.order = ++m_inserted;
     entry.page = page;
 }

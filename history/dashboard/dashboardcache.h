@@ -7,25 +7,25 @@
 
 #include <optional>
 
-// Pages of figures kept for a few seconds: a wall screen or fifty browsers asking for the same page cost the
-// database one computation, and a page is never older than the lifetime. At most `capacity` pages, the oldest
-// going first.
+// Pages of figures kept for a while: a wall screen or fifty browsers asking for the same page cost the database
+// one computation, and a page is never older than its lifetime. At most `capacity` pages, the oldest going first.
 class DashboardCache
 {
 public:
-    DashboardCache(qint64 lifetimeMs, int capacity) : m_lifetimeMs(lifetimeMs), m_capacity(capacity) {}
+    explicit DashboardCache(int capacity) : m_capacity(capacity) {}
 
     std::optional<QByteArray> find(const QString &key) const;
-    void insert(const QString &key, const QByteArray &page);
+    // Not kept with a lifetime of 0 or less.
+    void insert(const QString &key, const QByteArray &page, qint64 lifetimeMs);
 
 private:
     struct Entry
     {
         QElapsedTimer age;
+        qint64 lifetimeMs = 0;
         quint64 order = 0; // of insertion; the smallest goes first
         QByteArray page;
     };
-    qint64 m_lifetimeMs;
     int m_capacity;
     quint64 m_inserted = 0;
     QHash<QString, Entry> m_pages;

@@ -7,6 +7,7 @@
 #include "historystore.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -14,6 +15,8 @@
 #include <QNetworkCookie>
 #include <QSslCertificate>
 #include <QSslKey>
+
+#include <algorithm>
 
 namespace {
 const QByteArray CookieName = "veko5000_token";
@@ -24,8 +27,11 @@ QByteArray digest(const QByteArray &token)
     return QCryptographicHash::hash(token, QCryptographicHash::Sha256);
 }
 
-// How long a page of figures is shown again before it is computed anew, and how many filters' pages are kept.
+// How long a page of figures is shown again before it is computed anew: ten seconds, or ten times what it took
+// to compute, so a page of a long period that takes seconds does not keep the server (one thread) computing it
+// most of the time. At most this many filters' pages are kept.
 constexpr qint64 FigurePageLifetimeMs = 10000;
+constexpr int FigurePageLifetimeFactor = 10;
 constexpr int FigurePagesKept = 64;
 
 QHttpServerResponse html(const QByteArray &page,
@@ -58,7 +64,7 @@ bool tokensEqual(const QByteArray &given, const QByteArray &expected)
 
 DashboardServer::DashboardServer(const HistoryConnection &connection, const QByteArray &token)
     : m_server(std::make_unique<QHttpServer>()), m_store(std::make_unique<HistoryStore>(connection)),
-      m_figurePages(std::make_unique<DashboardCache>(FigurePageLifetimeMs, FigurePagesKept)), m_token(token)
+      m_figurePages(std::make_unique<DashboardCache>(FigurePagesKept)), m_token(token)
 {
     using Request = const QHttpServerRequest &;
     using Status = QHttpServerResponse::StatusCode;
@@ -96,13 +102,16 @@ DashboardServer::DashboardServer(const HistoryConnection &connection, const QByt
             const QString key = dashboardLink(QStringLiteral("/"), items);
             if (const std::optional<QByteArray> kept = m_figurePages->find(key))
                 return html(*kept);
+            QElapsedTimer computing;
+            computing.start();
             const auto yield = shopYield(store, *filter);
             const auto pareto = yield ? failurePareto(store, *filter) : std::nullopt;
             const auto benches = pareto ? benchComparison(store, *filter) : std::nullopt;
             if (!benches)
                 return databaseFailure(store);
             const QByteArray shown = shopPageHtml(*yield, *pareto, *benches, items).toUtf8();
-            m_figurePages->insert(key, shown);
+            m_figurePages->insert(key, shown,
+                                  std::max(FigurePageLifetimeMs, computing.elapsed() * FigurePageLifetimeFactor));
             return html(shown);
         });
     });

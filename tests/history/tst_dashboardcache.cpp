@@ -30,9 +30,9 @@ private slots:
         QFETCH(int, capacity);
         QFETCH(QStringList, inserted);
         QFETCH(QStringList, found);
-        DashboardCache cache(lifetimeMs, capacity);
+        DashboardCache cache(capacity);
         for (const QString &key : inserted)
-            cache.insert(key, key.toUtf8());
+            cache.insert(key, key.toUtf8(), lifetimeMs);
         QStringList kept;
         for (const QString &key : QStringList{"/", "/?bench=A", "/?bench=B"}) {
             const std::optional<QByteArray> page = cache.find(key);
