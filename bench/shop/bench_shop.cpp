@@ -55,7 +55,11 @@ QString cacheFolder()
 
 QString cacheKey(const char *engine, int runs)
 {
-    return QStringLiteral("%1-%2-seed%3-schema%4").arg(QLatin1String(engine)).arg(runs).arg(SeedVersion).arg(HistorySchemaVersion);
+    return QStringLiteral("%1-%2-seed%3-schema%4")
+        .arg(QLatin1String(engine))
+        .arg(runs)
+        .arg(SeedVersion)
+        .arg(HistorySchemaVersion);
 }
 
 // The seconds the seed took, kept beside it; -1 before it is complete.
@@ -83,7 +87,8 @@ std::string engineRows(const char *engine, int runs)
 }
 
 // The three figures for a year, ours against the peer's; false when either fails or they disagree.
-bool measureFigures(const char *engine, const HistoryConnection &connection, int runs, const QDate &from, const QDate &to)
+bool measureFigures(const char *engine, const HistoryConnection &connection, int runs, const QDate &from,
+                    const QDate &to)
 {
     using namespace BenchTable;
     HistoryStore store(connection);
@@ -92,7 +97,7 @@ bool measureFigures(const char *engine, const HistoryConnection &connection, int
         return false;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(connection.engine == HistoryEngine::SQLite ? QStringLiteral("QSQLITE")
-                                                                                          : QStringLiteral("QPSQL"),
+                                                                                           : QStringLiteral("QPSQL"),
                                                 QStringLiteral("peer"));
     db.setDatabaseName(connection.sqliteFile);
     if (connection.engine == HistoryEngine::PostgreSQL)
@@ -175,7 +180,8 @@ bool seeded(const char *engine, const QString &marker, int runs, const std::func
         markSeeded(marker, seconds);
     }
     std::printf("%s: %d runs, %lld verdicts seeded in %.0f s%s\n", engine, runs,
-                qlonglong(runs) * ShopSeed::Checks * ShopSeed::Laps, seconds, fresh ? "" : " (earlier, kept in the cache)");
+                qlonglong(runs) * ShopSeed::Checks * ShopSeed::Laps, seconds,
+                fresh ? "" : " (earlier, kept in the cache)");
     BenchTable::row("shop history seeded" + engineRows(engine, runs), BenchTable::figure(seconds / 60, "min", 1), "-",
                     "-", "-", "under 60 min", seconds < 3600);
     return true;
@@ -211,7 +217,8 @@ bool measureDashboard(const char *engine, const QString &conninfo, int runs, con
     server.start(historyProgram(), {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                     QStringLiteral("--folder"), folder.path()});
     if (!server.waitForReadyRead(30000)) {
-        std::fprintf(stderr, "%s: the dashboard did not start: %s\n", engine, server.readAllStandardError().constData());
+        std::fprintf(stderr, "%s: the dashboard did not start: %s\n", engine,
+                     server.readAllStandardError().constData());
         return false;
     }
     const QString base = QString::fromLatin1(server.readAllStandardOutput()).section(QLatin1Char(' '), 2).trimmed();
@@ -237,22 +244,22 @@ bool measureDashboard(const char *engine, const QString &conninfo, int runs, con
     row("dashboard shop page for the whole history, fresh" + rows, figure(wholeMs, "ms", 0));
 
     QProcess wrk;
-    wrk.start(QStringLiteral("wrk"), {QStringLiteral("-t2"), QStringLiteral("-c50"), QStringLiteral("-d30s"),
-                                      QStringLiteral("--latency"), QStringLiteral("--timeout"), QStringLiteral("10s"),
-                                      yearPage(0)});
+    wrk.start(QStringLiteral("wrk"),
+              {QStringLiteral("-t2"), QStringLiteral("-c50"), QStringLiteral("-d30s"), QStringLiteral("--latency"),
+               QStringLiteral("--timeout"), QStringLiteral("10s"), yearPage(0)});
     if (!wrk.waitForFinished(120000) || wrk.exitCode() != 0) {
         std::fprintf(stderr, "%s: wrk did not run: %s\n", engine, wrk.readAllStandardError().constData());
         return false;
     }
     const QString report = QString::fromLocal8Bit(wrk.readAllStandardOutput());
     std::printf("%s", qPrintable(report));
-    const QRegularExpressionMatch p99 =
-        QRegularExpression(QStringLiteral("99%\\s+([0-9.]+)(us|ms|s)")).match(report);
-    const QRegularExpressionMatch requests =
-        QRegularExpression(QStringLiteral("(\\d+) requests in")).match(report);
+    const QRegularExpressionMatch p99 = QRegularExpression(QStringLiteral("99%\\s+([0-9.]+)(us|ms|s)")).match(report);
+    const QRegularExpressionMatch requests = QRegularExpression(QStringLiteral("(\\d+) requests in")).match(report);
     if (!p99.hasMatch() || !requests.hasMatch())
         return false;
-    const double scale = p99.captured(2) == QLatin1String("us") ? 0.001 : p99.captured(2) == QLatin1String("s") ? 1000 : 1;
+    const double scale = p99.captured(2) == QLatin1String("us")  ? 0.001
+                         : p99.captured(2) == QLatin1String("s") ? 1000
+                                                                 : 1;
     const double p99Ms = p99.captured(1).toDouble() * scale;
     // wrk names socket errors, non-2xx answers and timeouts only when there were some.
     const bool errors = report.contains(QLatin1String("Socket errors")) || report.contains(QLatin1String("Non-2xx"));
@@ -272,7 +279,8 @@ int main(int argc, char *argv[])
     // The filter's days and the weeks are the same calendar in this process, the dashboard and the seed.
     qputenv("TZ", "UTC");
     QCoreApplication app(argc, argv);
-    const int runs = qEnvironmentVariableIsSet("VEKO_SHOP_RUNS") ? qEnvironmentVariableIntValue("VEKO_SHOP_RUNS") : 1000000;
+    const int runs =
+        qEnvironmentVariableIsSet("VEKO_SHOP_RUNS") ? qEnvironmentVariableIntValue("VEKO_SHOP_RUNS") : 1000000;
     const QString engines = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("both");
     const QDate lastDay = ShopSeed(runs).endDay().addDays(-1);
     const QDate yearFrom = lastDay.addYears(-1).addDays(1);

@@ -34,9 +34,9 @@ bool CachedPostgres::run(const QString &binary, const QStringList &arguments)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(m_folder);
     if (geteuid() == 0)
-        process.start(QStringLiteral("runuser"),
-                      QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), Binaries + binary} +
-                          arguments);
+        process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                                             QStringLiteral("--"), Binaries + binary} +
+                                                     arguments);
     else
         process.start(Binaries + binary, arguments);
     if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
@@ -63,9 +63,10 @@ bool CachedPostgres::start()
     }
     const QString data = m_folder + QStringLiteral("/data");
     if (!QFile::exists(data + QStringLiteral("/PG_VERSION")) &&
-        !run(QStringLiteral("initdb"), {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"),
-                                        QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
-                                        QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")}))
+        !run(QStringLiteral("initdb"),
+             {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-A"),
+              QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
+              QStringLiteral("--no-sync")}))
         return false;
     // A shop's server has more than the package's 128 MB of shared buffers. Without replication the seed's
     // verdicts, copied into the table it has just emptied, need no WAL. Statements keep the package's work_mem.
@@ -75,10 +76,10 @@ bool CachedPostgres::start()
                        "-c maintenance_work_mem=512MB")
             .arg(m_port)
             .arg(m_folder);
-    m_running = run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-o"), options,
-                                               QStringLiteral("-l"), m_folder + QStringLiteral("/server.log"),
-                                               QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("300"),
-                                               QStringLiteral("start")});
+    m_running =
+        run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
+                                       m_folder + QStringLiteral("/server.log"), QStringLiteral("-w"),
+                                       QStringLiteral("-t"), QStringLiteral("300"), QStringLiteral("start")});
     return m_running;
 }
 

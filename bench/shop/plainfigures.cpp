@@ -59,9 +59,9 @@ bool plainYield(QSqlDatabase &db, bool postgres, const QDate &from, const QDate 
                      "certifications FROM certifications GROUP BY model, serial_key) SELECT week, COUNT(*), "
                      "SUM(first_passed), SUM(last_passed), SUM(certifications) FROM units GROUP BY week ORDER BY week")
                      .arg(week),
-                 period(from, to)
-                     << testTypeName(true) << outcomeName(RunOutcome::Passed) << outcomeName(RunOutcome::Failed)
-                     << outcomeName(RunOutcome::Passed) << outcomeName(RunOutcome::Passed),
+                 period(from, to) << testTypeName(true) << outcomeName(RunOutcome::Passed)
+                                  << outcomeName(RunOutcome::Failed) << outcomeName(RunOutcome::Passed)
+                                  << outcomeName(RunOutcome::Passed),
                  &rows))
         return false;
     figures->unitsCertified = 0;
@@ -72,19 +72,21 @@ bool plainYield(QSqlDatabase &db, bool postgres, const QDate &from, const QDate 
 
 bool plainPareto(QSqlDatabase &db, const QDate &from, const QDate &to, PlainFigures *figures)
 {
-    return readAll(db,
-                   QStringLiteral("SELECT c.command, COUNT(DISTINCT c.run_id), COUNT(*) FROM run_checks c JOIN runs r "
-                                  "ON r.run_id = c.run_id WHERE r.started_at >= ? AND r.started_at < ? AND c.passed = 0 "
-                                  "GROUP BY c.command ORDER BY 3 DESC, 2 DESC, 1"),
-                   period(from, to), &figures->pareto);
+    return readAll(
+        db,
+        QStringLiteral("SELECT c.command, COUNT(DISTINCT c.run_id), COUNT(*) FROM run_checks c JOIN runs r "
+                       "ON r.run_id = c.run_id WHERE r.started_at >= ? AND r.started_at < ? AND c.passed = 0 "
+                       "GROUP BY c.command ORDER BY 3 DESC, 2 DESC, 1"),
+        period(from, to), &figures->pareto);
 }
 
 bool plainBenches(QSqlDatabase &db, const QDate &from, const QDate &to, PlainFigures *figures)
 {
-    return readAll(db,
-                   QStringLiteral("SELECT r.bench, c.command, SUM(CASE WHEN c.lap = 0 THEN 1 ELSE 0 END), "
-                                  "COUNT(DISTINCT CASE WHEN c.passed = 0 THEN c.run_id END) FROM run_checks c JOIN runs "
-                                  "r ON r.run_id = c.run_id WHERE r.started_at >= ? AND r.started_at < ? "
-                                  "GROUP BY r.bench, c.command ORDER BY 1, 2"),
-                   period(from, to), &figures->benches);
+    return readAll(
+        db,
+        QStringLiteral("SELECT r.bench, c.command, SUM(CASE WHEN c.lap = 0 THEN 1 ELSE 0 END), "
+                       "COUNT(DISTINCT CASE WHEN c.passed = 0 THEN c.run_id END) FROM run_checks c JOIN runs "
+                       "r ON r.run_id = c.run_id WHERE r.started_at >= ? AND r.started_at < ? "
+                       "GROUP BY r.bench, c.command ORDER BY 1, 2"),
+        period(from, to), &figures->benches);
 }

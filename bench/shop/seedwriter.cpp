@@ -11,10 +11,11 @@
 #include <memory>
 
 namespace {
-const char RunColumns[] = "run_id, bench_host, bench_folder, program_version, tester_serial, tester_firmware, started_at, "
-                          "ended_at, model, manufacturer, serial_number, serial_key, agency, location, tested_by, "
-                          "notes1, notes2, test_type, selected_checks, laps, memory_key, failures, outcome, bench, "
-                          "verbose_report, terse_report, first_lap_checks, failed_checks";
+const char RunColumns[] =
+    "run_id, bench_host, bench_folder, program_version, tester_serial, tester_firmware, started_at, "
+    "ended_at, model, manufacturer, serial_number, serial_key, agency, location, tested_by, "
+    "notes1, notes2, test_type, selected_checks, laps, memory_key, failures, outcome, bench, "
+    "verbose_report, terse_report, first_lap_checks, failed_checks";
 const QByteArray SelectedChecks = "1002-1023";
 
 // A run's columns in RunColumns' order; NULL as a null QByteArray.
@@ -61,11 +62,20 @@ void appendCopyField(QByteArray &out, const QByteArray &value)
     }
     for (const char c : value) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -91,7 +101,8 @@ bool pgExec(PGconn *connection, const char *statement, ExecStatusType expected, 
     PGresult *result = PQexec(connection, statement);
     const bool ok = PQresultStatus(result) == expected;
     if (!ok)
-        *error = QString::fromUtf8(PQerrorMessage(connection)) + QStringLiteral(" (") + QLatin1String(statement).left(80) + ')';
+        *error = QString::fromUtf8(PQerrorMessage(connection)) + QStringLiteral(" (") +
+                 QLatin1String(statement).left(80) + ')';
     PQclear(result);
     return ok;
 }
@@ -175,8 +186,8 @@ bool seedPostgres(const QString &conninfo, int runs, QString *error)
         for (int seq = 0; seq < run.checks.size(); ++seq) {
             const RecordedCheck &check = run.checks.at(seq);
             verdicts += run.runId + '\t' + QByteArray::number(seq) + '\t' + QByteArray::number(check.lap) + '\t' +
-                        QByteArray::number(check.command) + '\t' + check.name.toUtf8() + '\t' + (check.passed ? '1' : '0') +
-                        '\n';
+                        QByteArray::number(check.command) + '\t' + check.name.toUtf8() + '\t' +
+                        (check.passed ? '1' : '0') + '\n';
         }
         collectSets(run, &sets);
         if (!runRows.flush(false, error) || !verdictRows.flush(false, error))
@@ -199,9 +210,9 @@ bool seedPostgres(const QString &conninfo, int runs, QString *error)
             const QByteArray name = item.name.toUtf8();
             const QByteArray verdicts = QByteArray::number(item.verdicts);
             const char *itemValues[] = {id.constData(), command.constData(), name.constData(), verdicts.constData()};
-            result = PQexecParams(connection,
-                                  "INSERT INTO check_set_items (set_id, command, name, verdicts) VALUES ($1, $2, $3, $4)",
-                                  4, nullptr, itemValues, nullptr, nullptr, 0);
+            result = PQexecParams(
+                connection, "INSERT INTO check_set_items (set_id, command, name, verdicts) VALUES ($1, $2, $3, $4)", 4,
+                nullptr, itemValues, nullptr, nullptr, 0);
             ok = ok && PQresultStatus(result) == PGRES_COMMAND_OK;
             PQclear(result);
         }
@@ -254,8 +265,9 @@ bool seedSqlite(const QString &file, int runs, QString *error)
     const QByteArray runStatement = QByteArray("INSERT INTO runs (") + RunColumns +
                                     ") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
     if (sqlite3_prepare_v2(db.db, runStatement.constData(), -1, &runInsert.statement, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db.db, "INSERT INTO run_checks (run_id, seq, lap, command, name, passed) VALUES (?,?,?,?,?,?)",
-                           -1, &verdictInsert.statement, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db.db,
+                           "INSERT INTO run_checks (run_id, seq, lap, command, name, passed) VALUES (?,?,?,?,?,?)", -1,
+                           &verdictInsert.statement, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db.db, "INSERT INTO check_sets (set_id, content) VALUES (?,?)", -1, &setInsert.statement,
                            nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db.db, "INSERT INTO check_set_items (set_id, command, name, verdicts) VALUES (?,?,?,?)", -1,

@@ -6,11 +6,11 @@ namespace {
 const char *const Models[] = {"CMU2212-LV", "CMU2212-HV", "CMU2410", "CMU2410-X", "PSM-88", "PSM-96", "RTV-3", "RTV-5"};
 const char *const Makers[] = {"Maker Nord", "Maker Sud", "Maker Ost", "Maker West"};
 const char *const CheckNames[ShopSeed::Checks] = {
-    "Supply current",     "Supply voltage",    "Reference 2.5 V",  "Clock drift",      "Display segments",
-    "Keypad matrix",      "Relay K1",          "Relay K2",         "Pulse output",     "Frequency input",
-    "Memory read-back",   "Memory retention",  "RS-485 loop",      "Optical port",     "Tamper switch",
-    "Battery monitor",    "Temperature probe", "Calibration store", "Watchdog",        "Firmware checksum",
-    "Isolation",          "Seal sensor"};
+    "Supply current",   "Supply voltage",    "Reference 2.5 V",   "Clock drift",  "Display segments",
+    "Keypad matrix",    "Relay K1",          "Relay K2",          "Pulse output", "Frequency input",
+    "Memory read-back", "Memory retention",  "RS-485 loop",       "Optical port", "Tamper switch",
+    "Battery monitor",  "Temperature probe", "Calibration store", "Watchdog",     "Firmware checksum",
+    "Isolation",        "Seal sensor"};
 // How often each check fails in a certification, per thousand; a model and a bench change it.
 const int FailurePerMille[ShopSeed::Checks] = {6, 4, 3, 8, 2, 2, 9, 5, 3, 4, 2, 1, 6, 3, 2, 4, 3, 2, 1, 1, 7, 3};
 const double ModelFactor[] = {1.0, 1.4, 0.7, 0.9, 1.2, 0.8, 1.6, 0.6};
@@ -68,7 +68,8 @@ bool ShopSeed::next(SeedRun *run)
     run->runId = "run-" + QByteArray::number(i).rightJustified(8, '0');
     run->bench = "bench-" + QByteArray::number(bench + 1).rightJustified(2, '0');
     run->testerSerial = "5000-" + QByteArray::number(101 + bench);
-    run->startedAt = firstDay().startOfDay(Qt::UTC).addMSecs(qint64(i) * m_step + qint64(m_random() % (m_step / 2 + 1)));
+    run->startedAt =
+        firstDay().startOfDay(Qt::UTC).addMSecs(qint64(i) * m_step + qint64(m_random() % (m_step / 2 + 1)));
     run->model = Models[unit.model];
     run->manufacturer = Makers[unit.model % std::size(Makers)];
     run->serialNumber = unit.serial;
@@ -124,7 +125,7 @@ void ShopSeed::fillChecks(SeedRun *run, const Unit &unit)
     for (int check = 0; check < Checks; ++check)
         terse += QByteArray::number(1002 + check) + ' ' + CheckNames[check] + " .......... " +
                  (std::any_of(failedLaps[check], failedLaps[check] + run->laps, [](bool f) { return f; }) ? "FAIL"
-                                                                                                           : "Pass") +
+                                                                                                          : "Pass") +
                  "\r\n";
     if (run->outcome == RunOutcome::Passed && run->failures > 0)
         run->outcome = RunOutcome::Failed;

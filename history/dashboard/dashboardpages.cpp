@@ -46,7 +46,8 @@ QString figureTableHtml(const FigureTable &table, const std::function<QString(in
 
 QString paretoRunsLink(int command, const QueryItems &filter)
 {
-    return dashboardLink(QStringLiteral("/failed"), QueryItems{{QStringLiteral("command"), QString::number(command)}} + filter);
+    return dashboardLink(QStringLiteral("/failed"),
+                         QueryItems{{QStringLiteral("command"), QString::number(command)}} + filter);
 }
 
 QString paretoSvg(const QList<ParetoRow> &pareto, const QueryItems &filter)
@@ -108,8 +109,8 @@ QString shopPageHtml(const YieldFigures &yield, const QList<ParetoRow> &pareto, 
     }
     body += QStringLiteral("<h2>Yield</h2>\n<div id=\"yield\">") + figureTableHtml(yieldTable(yield)) +
             QStringLiteral("</div>\n<h2>Failures by check</h2>\n<div id=\"pareto\">") + paretoSvg(pareto, filter);
-    body += figureTableHtml(paretoTable(pareto),
-                            [&](int row) { return paretoRunsLink(pareto.at(row).command, filter); });
+    body +=
+        figureTableHtml(paretoTable(pareto), [&](int row) { return paretoRunsLink(pareto.at(row).command, filter); });
     body += QStringLiteral("</div>\n<h2>Benches</h2>\n<div id=\"benches\">") + figureTableHtml(benchTable(benches)) +
             QStringLiteral("</div>\n");
     return htmlPage(QStringLiteral("Shop"), body);

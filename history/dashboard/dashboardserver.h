@@ -13,9 +13,9 @@ class HistoryStore;
 
 // The dashboard's read-only pages over HTTP(S): "/" the shop, "/unit?model=&serial=" a unit's runs,
 // "/failed?command=" the runs in which a check failed, "/run?id=" a run; "/" and "/failed" under the filter
-// of dashboardfilter.h. A page of figures is kept for ten seconds, or ten times what it took to compute. With a token, every request must
-// carry it: an "Authorization: Bearer" header, a "token" query value (answered with a cookie, so the page's
-// links work) or that cookie.
+// of dashboardfilter.h. A page of figures is kept for ten seconds, or ten times what it took to compute. With a token,
+// every request must carry it: an "Authorization: Bearer" header, a "token" query value (answered with a cookie, so the
+// page's links work) or that cookie.
 class DashboardServer
 {
 public:

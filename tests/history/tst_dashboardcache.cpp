@@ -16,8 +16,8 @@ private slots:
         QTest::addColumn<QStringList>("found");
         QTest::newRow("one page") << qint64(60000) << 4 << QStringList{"/"} << QStringList{"/"};
         QTest::newRow("no lifetime") << qint64(0) << 4 << QStringList{"/", "/?bench=A"} << QStringList();
-        QTest::newRow("full: the oldest goes")
-            << qint64(60000) << 2 << QStringList{"/", "/?bench=A", "/?bench=B"} << QStringList{"/?bench=A", "/?bench=B"};
+        QTest::newRow("full: the oldest goes") << qint64(60000) << 2 << QStringList{"/", "/?bench=A", "/?bench=B"}
+                                               << QStringList{"/?bench=A", "/?bench=B"};
         QTest::newRow("a key again is no new page")
             << qint64(60000) << 2 << QStringList{"/", "/?bench=A", "/"} << QStringList{"/", "/?bench=A"};
         QTest::newRow("a key again is the newest")

@@ -109,17 +109,24 @@ private slots:
     void figuresEqualTheCommandLine_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("query");           // of the page's address
-        QTest::addColumn<QStringList>("options");     // the command line's for the same filter
-        QTest::newRow("yield") << "yield" << "" << QStringList();
-        QTest::newRow("pareto") << "pareto" << "" << QStringList();
-        QTest::newRow("benches") << "benches" << "" << QStringList();
-        QTest::newRow("yield, bench A") << "yield" << "?bench=A" << QStringList{"--bench", "A"};
-        QTest::newRow("pareto, until 03-09") << "pareto" << "?to=2026-03-09" << QStringList{"--to", "2026-03-09"};
+        QTest::addColumn<QString>("query");       // of the page's address
+        QTest::addColumn<QStringList>("options"); // the command line's for the same filter
+        QTest::newRow("yield") << "yield"
+                               << "" << QStringList();
+        QTest::newRow("pareto") << "pareto"
+                                << "" << QStringList();
+        QTest::newRow("benches") << "benches"
+                                 << "" << QStringList();
+        QTest::newRow("yield, bench A") << "yield"
+                                        << "?bench=A" << QStringList{"--bench", "A"};
+        QTest::newRow("pareto, until 03-09") << "pareto"
+                                             << "?to=2026-03-09" << QStringList{"--to", "2026-03-09"};
         QTest::newRow("benches, model M2 from 03-09")
-            << "benches" << "?model=M2&from=2026-03-09" << QStringList{"--model", "M2", "--from", "2026-03-09"};
+            << "benches"
+            << "?model=M2&from=2026-03-09" << QStringList{"--model", "M2", "--from", "2026-03-09"};
         QTest::newRow("yield, an agency and maker without runs")
-            << "yield" << "?agency=Agency&manufacturer=Maker" << QStringList{"--agency", "Agency", "--manufacturer", "Maker"};
+            << "yield"
+            << "?agency=Agency&manufacturer=Maker" << QStringList{"--agency", "Agency", "--manufacturer", "Maker"};
     }
 
     void figuresEqualTheCommandLine()
