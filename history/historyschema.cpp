@@ -1,5 +1,7 @@
 #include "historyschema.h"
 
+#include "checksets.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -102,8 +104,75 @@ bool toVersion4(QSqlDatabase &db, HistoryEngine, QString *error)
     return true;
 }
 
+// A recorded run's check sets, from its verdicts.
+bool fillCheckSets(QSqlDatabase &db, const QString &runId, QString *error)
+{
+    QSqlQuery checks(db);
+    checks.setForwardOnly(true);
+    checks.prepare(QStringLiteral("SELECT lap, command, name, passed FROM run_checks WHERE run_id = ?"));
+    checks.addBindValue(runId);
+    if (!checks.exec()) {
+        *error = checks.lastError().text();
+        return false;
+    }
+    QList<RecordedCheck> verdicts;
+    while (checks.next())
+        verdicts << RecordedCheck{checks.value(0).toInt(), checks.value(1).toInt(), checks.value(2).toString(),
+                                  checks.value(3).toInt() != 0};
+    const std::optional<CheckSet> firstLap = firstLapChecks(verdicts);
+    const std::optional<CheckSet> failed = failedChecks(verdicts);
+    if ((firstLap && !storeCheckSet(db, *firstLap, error)) || (failed && !storeCheckSet(db, *failed, error)))
+        return false;
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("UPDATE runs SET first_lap_checks = ?, failed_checks = ? WHERE run_id = ?"));
+    update.addBindValue(firstLap ? QVariant(firstLap->id) : QVariant(QMetaType(QMetaType::LongLong)));
+    update.addBindValue(failed ? QVariant(failed->id) : QVariant(QMetaType(QMetaType::LongLong)));
+    update.addBindValue(runId);
+    if (update.exec())
+        return true;
+    *error = update.lastError().text();
+    return false;
+}
+
+// The shop's figures read a period's runs and their check sets instead of every verdict of the period: a
+// year of a large shop is millions of verdicts but a hundred thousand runs. Two indexes hold every column the
+// figures read of a period's runs, so they are read from the indexes alone, not from the rows with their
+// reports.
+bool toVersion5(QSqlDatabase &db, HistoryEngine, QString *error)
+{
+    const QStringList statements = {
+        QStringLiteral("CREATE INDEX runs_certifications ON runs (test_type, started_at, outcome, model, serial_key, "
+                       "run_id)"),
+        QStringLiteral("CREATE TABLE check_sets (set_id BIGINT PRIMARY KEY, content TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE check_set_items (set_id BIGINT NOT NULL REFERENCES check_sets (set_id), "
+                       "command INTEGER NOT NULL, name TEXT NOT NULL, verdicts INTEGER NOT NULL, "
+                       "PRIMARY KEY (set_id, command))"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN first_lap_checks BIGINT"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN failed_checks BIGINT"),
+        QStringLiteral("CREATE INDEX runs_check_sets ON runs (started_at, bench, failed_checks, first_lap_checks)"),
+    };
+    for (const QString &statement : statements) {
+        if (!exec(db, statement, error))
+            return false;
+    }
+    QStringList runIds;
+    QSqlQuery runs(db);
+    runs.setForwardOnly(true);
+    if (!runs.exec(QStringLiteral("SELECT run_id FROM runs"))) {
+        *error = runs.lastError().text();
+        return false;
+    }
+    while (runs.next())
+        runIds << runs.value(0).toString();
+    for (const QString &runId : runIds) {
+        if (!fillCheckSets(db, runId, error))
+            return false;
+    }
+    return true;
+}
+
 using Step = bool (*)(QSqlDatabase &, HistoryEngine, QString *);
-const Step Steps[HistorySchemaVersion] = {toVersion1, toVersion2, toVersion3, toVersion4};
+const Step Steps[HistorySchemaVersion] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5};
 
 bool migrateLocked(QSqlDatabase &db, HistoryEngine engine, QString *error, int target)
 {

@@ -1,5 +1,6 @@
 #include "historystore.h"
 
+#include "checksets.h"
 #include "historyconditions.h"
 #include "historyinterrupt.h"
 #include "sqliteapi.h"
@@ -361,8 +362,8 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
         "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, tester_firmware, "
         "started_at, ended_at, model, manufacturer, serial_number, serial_key, agency, location, tested_by, notes1, "
         "notes2, test_type, selected_checks, laps, memory_key, failures, outcome, bench, verbose_report, terse_report, "
-        "seal_bench, seal_position, seal_previous, seal_hash, seal_signature) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,%1,%1,?,?,?,?,?) ON CONFLICT (run_id) DO NOTHING")
+        "seal_bench, seal_position, seal_previous, seal_hash, seal_signature, first_lap_checks, failed_checks) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,%1,%1,?,?,?,?,?,?,?) ON CONFLICT (run_id) DO NOTHING")
                       .arg(reportValue));
     const auto report = [sqlite](const QByteArray &text) {
         return sqlite ? QVariant(text) : QVariant(QString::fromUtf8(text));
@@ -405,6 +406,14 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
     query.addBindValue(sealed ? QVariant(QString::fromLatin1(seal.hash.toHex())) : QVariant(QMetaType(QMetaType::QString)));
     query.addBindValue(sealed ? QVariant(QString::fromLatin1(seal.signature.toBase64()))
                               : QVariant(QMetaType(QMetaType::QString)));
+    // The sets are shared by many runs and written before the run that names them.
+    const std::optional<CheckSet> firstLap = firstLapChecks(r.checks);
+    const std::optional<CheckSet> failedSet = failedChecks(r.checks);
+    QString setError;
+    if ((firstLap && !storeCheckSet(db, *firstLap, &setError)) || (failedSet && !storeCheckSet(db, *failedSet, &setError)))
+        return failed(setError);
+    query.addBindValue(firstLap ? QVariant(firstLap->id) : QVariant(QMetaType(QMetaType::LongLong)));
+    query.addBindValue(failedSet ? QVariant(failedSet->id) : QVariant(QMetaType(QMetaType::LongLong)));
     if (!query.exec())
         return failed(query.lastError().text());
     if (query.numRowsAffected() == 0) {

@@ -46,19 +46,16 @@ std::optional<YieldFigures> shopYield(HistoryStore &store, const HistoryFilter &
         withMore(historyConditions(filter, store.connection().engine),
                  QStringLiteral("test_type = ? AND outcome IN (?, ?)"),
                  {testTypeName(true), outcomeName(RunOutcome::Passed), outcomeName(RunOutcome::Failed)});
-    // Each unit's certifications ranked from its first and from its last, then one row per unit, then per week
-    // of the unit's first certification.
+    // Each unit's certifications in order, one window and so one sort: its first with its last one's outcome and
+    // their number, then per week of the unit's first certification.
     const QString statement =
-        QStringLiteral("WITH certifications AS (SELECT model, serial_key, outcome, %1 AS week, "
-                       "ROW_NUMBER() OVER (PARTITION BY model, serial_key ORDER BY started_at, run_id) AS from_first, "
-                       "ROW_NUMBER() OVER (PARTITION BY model, serial_key ORDER BY started_at DESC, run_id DESC) "
-                       "AS from_last FROM runs%2), "
-                       "units AS (SELECT MAX(CASE WHEN from_first = 1 THEN week END) AS week, "
-                       "MAX(CASE WHEN from_first = 1 AND outcome = ? THEN 1 ELSE 0 END) AS first_passed, "
-                       "MAX(CASE WHEN from_last = 1 AND outcome = ? THEN 1 ELSE 0 END) AS last_passed, "
-                       "COUNT(*) AS certifications FROM certifications GROUP BY model, serial_key) "
-                       "SELECT week, COUNT(*), SUM(first_passed), SUM(last_passed), SUM(certifications) FROM units "
-                       "GROUP BY week ORDER BY week")
+        QStringLiteral("WITH certifications AS (SELECT started_at, outcome, ROW_NUMBER() OVER unit AS from_first, "
+                       "LAST_VALUE(outcome) OVER unit AS last_outcome, COUNT(*) OVER unit AS certifications FROM runs%2 "
+                       "WINDOW unit AS (PARTITION BY model, serial_key ORDER BY started_at, run_id "
+                       "ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) "
+                       "SELECT %1 AS week, COUNT(*), SUM(CASE WHEN outcome = ? THEN 1 ELSE 0 END), "
+                       "SUM(CASE WHEN last_outcome = ? THEN 1 ELSE 0 END), SUM(certifications) FROM certifications "
+                       "WHERE from_first = 1 GROUP BY 1 ORDER BY 1")
             .arg(weekOf(store.connection().engine), where.sql);
     const auto rows = store.rows(statement, QVariantList(where.values)
                                                 << outcomeName(RunOutcome::Passed) << outcomeName(RunOutcome::Passed));
@@ -86,13 +83,13 @@ std::optional<YieldFigures> shopYield(HistoryStore &store, const HistoryFilter &
 
 std::optional<QList<ParetoRow>> failurePareto(HistoryStore &store, const HistoryFilter &filter)
 {
-    const HistoryConditions where = withMore(historyConditions(filter, store.connection().engine, QStringLiteral("r.")),
-                                             QStringLiteral("c.passed = 0"), {});
-    // Per run first, in the order of the failed verdicts' index (check, run), then per check: no DISTINCT.
+    const HistoryConditions where = withMore(historyConditions(filter, store.connection().engine),
+                                             QStringLiteral("failed_checks IS NOT NULL"), {});
+    // The runs grouped by the checks they failed and how often, then each set's checks counted once per group.
     const auto rows = store.rows(
-        QStringLiteral("SELECT command, MIN(name), COUNT(*), SUM(verdicts) FROM (SELECT c.command, c.run_id, "
-                       "MIN(c.name) AS name, COUNT(*) AS verdicts FROM run_checks c JOIN runs r ON r.run_id = c.run_id%1 "
-                       "GROUP BY c.command, c.run_id) AS failed_runs GROUP BY command ORDER BY 4 DESC, 3 DESC, 1")
+        QStringLiteral("SELECT i.command, MIN(i.name), SUM(g.runs), SUM(g.runs * i.verdicts) FROM (SELECT "
+                       "failed_checks, COUNT(*) AS runs FROM runs%1 GROUP BY failed_checks) AS g JOIN check_set_items i "
+                       "ON i.set_id = g.failed_checks GROUP BY i.command ORDER BY 4 DESC, 3 DESC, 1")
             .arg(where.sql),
         where.values);
     if (!rows)
@@ -122,27 +119,25 @@ std::optional<QList<BenchRow>> benchComparison(HistoryStore &store, const Histor
     // The rest of the shop is every other bench under the same filter.
     HistoryFilter shop = filter;
     shop.bench.clear();
-    const HistoryConditions where = historyConditions(shop, store.connection().engine, QStringLiteral("r."));
-    // A run's checks are the same in every lap, and a check that ran at all ran in the first: its first lap's
-    // verdicts count the runs of each check, one row each, without a DISTINCT over every verdict.
-    const HistoryConditions firstLap = withMore(where, QStringLiteral("c.lap = 0"), {});
-    const auto tested = store.rows(
-        QStringLiteral("SELECT r.bench, c.command, MIN(c.name), COUNT(*) FROM run_checks c "
-                       "JOIN runs r ON r.run_id = c.run_id%1 GROUP BY r.bench, c.command ORDER BY 1, 2")
-            .arg(firstLap.sql),
-        firstLap.values);
-    const HistoryConditions failedOnly = withMore(where, QStringLiteral("c.passed = 0"), {});
-    const auto failed = tested ? store.rows(QStringLiteral("SELECT r.bench, c.command, COUNT(DISTINCT c.run_id) FROM "
-                                                           "run_checks c JOIN runs r ON r.run_id = c.run_id%1 "
-                                                           "GROUP BY r.bench, c.command")
-                                                .arg(failedOnly.sql),
-                                            failedOnly.values)
-                               : std::nullopt;
+    const HistoryConditions where = historyConditions(shop, store.connection().engine);
+    // A run's first lap names every check it ran (its checks are the same in every lap): the runs of each
+    // bench grouped by their first lap's set count the runs of each check, and by their failed set the runs in
+    // which it failed.
+    const auto perBench = [&](const char *set, const char *counted) {
+        const HistoryConditions grouped = withMore(where, QStringLiteral("%1 IS NOT NULL").arg(QLatin1String(set)), {});
+        return store.rows(QStringLiteral("SELECT g.bench, i.command, MIN(i.name), SUM(%3) FROM (SELECT bench, %1, "
+                                         "COUNT(*) AS runs FROM runs%2 GROUP BY bench, %1) AS g JOIN check_set_items i "
+                                         "ON i.set_id = g.%1 GROUP BY g.bench, i.command ORDER BY 1, 2")
+                              .arg(QLatin1String(set), grouped.sql, QLatin1String(counted)),
+                          grouped.values);
+    };
+    const auto tested = perBench("first_lap_checks", "g.runs * i.verdicts");
+    const auto failed = tested ? perBench("failed_checks", "g.runs") : std::nullopt;
     if (!failed)
         return std::nullopt;
     QHash<std::pair<QString, int>, int> failedRuns;
     for (const QVariantList &row : *failed)
-        failedRuns.insert({row.at(0).toString(), row.at(1).toInt()}, count(row.at(2)));
+        failedRuns.insert({row.at(0).toString(), row.at(1).toInt()}, count(row.at(3)));
     QList<BenchRow> benches;
     QHash<int, std::pair<int, int>> shopTotals; // command: runs, failed runs
     for (const QVariantList &row : *tested) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and `make run` need, only when some are missing; with the
-# argument "bench", also those only the benchmarks use (their peers and Google Benchmark).
+# argument "bench", also those only the benchmarks use.
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config clang libclang-rt-14-dev lld
@@ -14,7 +14,8 @@ packages=(
   dpkg-dev desktop-file-utils appstream lintian mandoc x11-utils
 )
 if [ "${1:-}" = bench ]; then
-  packages+=(enscript ghostscript libbenchmark-dev)
+  # The peers, Google Benchmark, the headers the shop benchmark seeds through, the dashboard's load generator.
+  packages+=(enscript ghostscript libbenchmark-dev libpq-dev libsqlite3-dev wrk curl)
 fi
 missing=()
 for p in "${packages[@]}"; do

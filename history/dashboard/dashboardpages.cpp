@@ -44,12 +44,13 @@ QString figureTableHtml(const FigureTable &table, const std::function<QString(in
     return html + QStringLiteral("</table>\n");
 }
 
-QString paretoRunsLink(int command)
+QString paretoRunsLink(int command, const QueryItems &filter)
 {
-    return dashboardLink(QStringLiteral("/failed"), {{QStringLiteral("command"), QString::number(command)}});
+    return dashboardLink(QStringLiteral("/failed"),
+                         QueryItems{{QStringLiteral("command"), QString::number(command)}} + filter);
 }
 
-QString paretoSvg(const QList<ParetoRow> &pareto)
+QString paretoSvg(const QList<ParetoRow> &pareto, const QueryItems &filter)
 {
     const int width = ChartLeft + int(pareto.size()) * (BarWidth + BarGap) + BarGap;
     const int bottom = ChartTop + ChartHeight;
@@ -79,7 +80,7 @@ QString paretoSvg(const QList<ParetoRow> &pareto)
         svg += QStringLiteral("<a href=\"%1\"><rect class=\"bar\" data-command=\"%2\" data-verdicts=\"%3\" x=\"%4\" "
                               "y=\"%5\" width=\"%6\" height=\"%7\" fill=\"#c0392b\"><title>%8: %9 failed verdicts, "
                               "%10%</title></rect></a>")
-                   .arg(htmlEscaped(paretoRunsLink(row.command)), QString::number(row.command),
+                   .arg(htmlEscaped(paretoRunsLink(row.command, filter)), QString::number(row.command),
                         QString::number(row.failedVerdicts), QString::number(x), number(bottom - height),
                         QString::number(BarWidth), number(height), htmlEscaped(row.name),
                         QString::number(row.failedVerdicts), number(row.share * 100));
@@ -95,11 +96,21 @@ QString paretoSvg(const QList<ParetoRow> &pareto)
     return svg + QStringLiteral("</svg>\n");
 }
 
-QString shopPageHtml(const YieldFigures &yield, const QList<ParetoRow> &pareto, const QList<BenchRow> &benches)
+QString shopPageHtml(const YieldFigures &yield, const QList<ParetoRow> &pareto, const QList<BenchRow> &benches,
+                     const QueryItems &filter)
 {
-    QString body = QStringLiteral("<h2>Yield</h2>\n<div id=\"yield\">") + figureTableHtml(yieldTable(yield)) +
-                   QStringLiteral("</div>\n<h2>Failures by check</h2>\n<div id=\"pareto\">") + paretoSvg(pareto);
-    body += figureTableHtml(paretoTable(pareto), [&pareto](int row) { return paretoRunsLink(pareto.at(row).command); });
+    QString body;
+    if (!filter.isEmpty()) {
+        QStringList given;
+        for (const auto &[name, value] : filter)
+            given << htmlEscaped(name) + QStringLiteral(" <b>") + htmlEscaped(value) + QStringLiteral("</b>");
+        body += QStringLiteral("<p id=\"filter\">") + given.join(QStringLiteral(", ")) +
+                QStringLiteral(" (<a href=\"/\">all runs</a>)</p>\n");
+    }
+    body += QStringLiteral("<h2>Yield</h2>\n<div id=\"yield\">") + figureTableHtml(yieldTable(yield)) +
+            QStringLiteral("</div>\n<h2>Failures by check</h2>\n<div id=\"pareto\">") + paretoSvg(pareto, filter);
+    body +=
+        figureTableHtml(paretoTable(pareto), [&](int row) { return paretoRunsLink(pareto.at(row).command, filter); });
     body += QStringLiteral("</div>\n<h2>Benches</h2>\n<div id=\"benches\">") + figureTableHtml(benchTable(benches)) +
             QStringLiteral("</div>\n");
     return htmlPage(QStringLiteral("Shop"), body);

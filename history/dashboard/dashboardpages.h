@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboardfilter.h"
 #include "runrecord.h"
 #include "shopfigures.h"
 #include "shopfigurestable.h"
@@ -15,13 +16,16 @@
 QString figureTableHtml(const FigureTable &table, const std::function<QString(int)> &rowLink = {});
 
 // The Pareto as an inline SVG bar chart, one bar per check in falling order with its share of the failed
-// verdicts and a line for the cumulative share; each bar links to the runs in which that check failed.
-QString paretoSvg(const QList<ParetoRow> &pareto);
+// verdicts and a line for the cumulative share; each bar links to the runs in which that check failed under
+// the page's filter.
+QString paretoSvg(const QList<ParetoRow> &pareto, const QueryItems &filter = {});
 
 // Where the runs behind one check's Pareto bar are listed.
-QString paretoRunsLink(int command);
+QString paretoRunsLink(int command, const QueryItems &filter = {});
 
-QString shopPageHtml(const YieldFigures &yield, const QList<ParetoRow> &pareto, const QList<BenchRow> &benches);
+// The figures under a filter, which the page names (dashboardfilter.h).
+QString shopPageHtml(const YieldFigures &yield, const QList<ParetoRow> &pareto, const QList<BenchRow> &benches,
+                     const QueryItems &filter = {});
 // The runs of one unit (or of one failing check, with its title), newest first, each linking to its run page.
 QString runListPageHtml(const QString &title, const QList<RunSummary> &runs);
 // A run's checks by laps as an inline SVG grid: a row per check, a column per lap, green passed, red failed.

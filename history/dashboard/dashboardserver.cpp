@@ -1,10 +1,13 @@
 #include "dashboardserver.h"
 
+#include "dashboardcache.h"
+#include "dashboardfilter.h"
 #include "dashboardhtml.h"
 #include "dashboardpages.h"
 #include "historystore.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -12,6 +15,8 @@
 #include <QNetworkCookie>
 #include <QSslCertificate>
 #include <QSslKey>
+
+#include <algorithm>
 
 namespace {
 const QByteArray CookieName = "veko5000_token";
@@ -22,10 +27,17 @@ QByteArray digest(const QByteArray &token)
     return QCryptographicHash::hash(token, QCryptographicHash::Sha256);
 }
 
-QHttpServerResponse html(const QString &page,
+// How long a page of figures is shown again before it is computed anew: ten seconds, or ten times what it took
+// to compute, so a page of a long period that takes seconds does not keep the server (one thread) computing it
+// most of the time. At most this many filters' pages are kept.
+constexpr qint64 FigurePageLifetimeMs = 10000;
+constexpr int FigurePageLifetimeFactor = 10;
+constexpr int FigurePagesKept = 64;
+
+QHttpServerResponse html(const QByteArray &page,
                          QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok)
 {
-    QHttpServerResponse response(HtmlType, page.toUtf8(), status);
+    QHttpServerResponse response(HtmlType, page, status);
     // Nothing on these pages needs to run a script or load from elsewhere.
     response.setHeader("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'");
     response.setHeader("X-Content-Type-Options", "nosniff");
@@ -34,7 +46,8 @@ QHttpServerResponse html(const QString &page,
 
 QHttpServerResponse failure(const QString &text, QHttpServerResponse::StatusCode status)
 {
-    return html(htmlPage(QStringLiteral("Not shown"), QStringLiteral("<p>%1</p>\n").arg(htmlEscaped(text))), status);
+    return html(htmlPage(QStringLiteral("Not shown"), QStringLiteral("<p>%1</p>\n").arg(htmlEscaped(text))).toUtf8(),
+                status);
 }
 } // namespace
 
@@ -50,7 +63,8 @@ bool tokensEqual(const QByteArray &given, const QByteArray &expected)
 }
 
 DashboardServer::DashboardServer(const HistoryConnection &connection, const QByteArray &token)
-    : m_server(std::make_unique<QHttpServer>()), m_store(std::make_unique<HistoryStore>(connection)), m_token(token)
+    : m_server(std::make_unique<QHttpServer>()), m_store(std::make_unique<HistoryStore>(connection)),
+      m_figurePages(std::make_unique<DashboardCache>(FigurePagesKept)), m_token(token)
 {
     using Request = const QHttpServerRequest &;
     using Status = QHttpServerResponse::StatusCode;
@@ -78,15 +92,27 @@ DashboardServer::DashboardServer(const HistoryConnection &connection, const QByt
                        Status::ServiceUnavailable);
     };
 
-    m_server->route(QStringLiteral("/"), [page, databaseFailure](Request request) {
+    m_server->route(QStringLiteral("/"), [this, page, databaseFailure](Request request) {
         return page(request, [&](HistoryStore &store) {
-            const HistoryFilter all;
-            const auto yield = shopYield(store, all);
-            const auto pareto = yield ? failurePareto(store, all) : std::nullopt;
-            const auto benches = pareto ? benchComparison(store, all) : std::nullopt;
+            QString error;
+            const std::optional<HistoryFilter> filter = dashboardFilter(request.query(), &error);
+            if (!filter)
+                return failure(error, Status::BadRequest);
+            const QueryItems items = dashboardFilterItems(*filter);
+            const QString key = dashboardLink(QStringLiteral("/"), items);
+            if (const std::optional<QByteArray> kept = m_figurePages->find(key))
+                return html(*kept);
+            QElapsedTimer computing;
+            computing.start();
+            const auto yield = shopYield(store, *filter);
+            const auto pareto = yield ? failurePareto(store, *filter) : std::nullopt;
+            const auto benches = pareto ? benchComparison(store, *filter) : std::nullopt;
             if (!benches)
                 return databaseFailure(store);
-            return html(shopPageHtml(*yield, *pareto, *benches));
+            const QByteArray shown = shopPageHtml(*yield, *pareto, *benches, items).toUtf8();
+            m_figurePages->insert(key, shown,
+                                  std::max(FigurePageLifetimeMs, computing.elapsed() * FigurePageLifetimeFactor));
+            return html(shown);
         });
     });
     // Browsers ask for an icon; there is none, and saying so without a 404 keeps their consoles clean.
@@ -105,7 +131,7 @@ DashboardServer::DashboardServer(const HistoryConnection &connection, const QByt
             runs->removeIf([&serial](const RunSummary &run) {
                 return run.serialNumber.compare(serial, Qt::CaseInsensitive) != 0;
             });
-            return html(runListPageHtml(QStringLiteral("Unit %1 %2").arg(filter.model, serial), *runs));
+            return html(runListPageHtml(QStringLiteral("Unit %1 %2").arg(filter.model, serial), *runs).toUtf8());
         });
     });
     m_server->route(QStringLiteral("/failed"), [page, databaseFailure](Request request) {
@@ -114,12 +140,15 @@ DashboardServer::DashboardServer(const HistoryConnection &connection, const QByt
             const int command = request.query().queryItemValue(QStringLiteral("command")).toInt(&ok);
             if (!ok)
                 return failure(QStringLiteral("No check given."), Status::BadRequest);
-            HistoryFilter filter;
-            filter.failedCheck = command;
-            const auto runs = store.search(filter);
+            QString error;
+            std::optional<HistoryFilter> filter = dashboardFilter(request.query(), &error);
+            if (!filter)
+                return failure(error, Status::BadRequest);
+            filter->failedCheck = command;
+            const auto runs = store.search(*filter);
             if (!runs)
                 return databaseFailure(store);
-            return html(runListPageHtml(QStringLiteral("Runs in which check %1 failed").arg(command), *runs));
+            return html(runListPageHtml(QStringLiteral("Runs in which check %1 failed").arg(command), *runs).toUtf8());
         });
     });
     m_server->route(QStringLiteral("/run"), [page, databaseFailure](Request request) {
@@ -131,7 +160,7 @@ DashboardServer::DashboardServer(const HistoryConnection &connection, const QByt
                 return failure(QStringLiteral("No such run."), Status::NotFound);
             if (!record)
                 return databaseFailure(store);
-            return html(runPageHtml(*record));
+            return html(runPageHtml(*record).toUtf8());
         });
     });
 }

@@ -7,13 +7,15 @@
 
 #include <memory>
 
+class DashboardCache;
 class QHttpServer;
 class HistoryStore;
 
 // The dashboard's read-only pages over HTTP(S): "/" the shop, "/unit?model=&serial=" a unit's runs,
-// "/failed?command=" the runs in which a check failed, "/run?id=" a run. With a token, every request must
-// carry it: an "Authorization: Bearer" header, a "token" query value (answered with a cookie, so the page's
-// links work) or that cookie.
+// "/failed?command=" the runs in which a check failed, "/run?id=" a run; "/" and "/failed" under the filter
+// of dashboardfilter.h. A page of figures is kept for ten seconds, or ten times what it took to compute. With a token,
+// every request must carry it: an "Authorization: Bearer" header, a "token" query value (answered with a cookie, so the
+// page's links work) or that cookie.
 class DashboardServer
 {
 public:
@@ -32,6 +34,7 @@ private:
 
     std::unique_ptr<QHttpServer> m_server;
     std::unique_ptr<HistoryStore> m_store;
+    std::unique_ptr<DashboardCache> m_figurePages;
     QByteArray m_token;
 };
 

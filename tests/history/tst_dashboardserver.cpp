@@ -109,21 +109,38 @@ private slots:
     void figuresEqualTheCommandLine_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("yield") << "yield";
-        QTest::newRow("pareto") << "pareto";
-        QTest::newRow("benches") << "benches";
+        QTest::addColumn<QString>("query");       // of the page's address
+        QTest::addColumn<QStringList>("options"); // the command line's for the same filter
+        QTest::newRow("yield") << "yield"
+                               << "" << QStringList();
+        QTest::newRow("pareto") << "pareto"
+                                << "" << QStringList();
+        QTest::newRow("benches") << "benches"
+                                 << "" << QStringList();
+        QTest::newRow("yield, bench A") << "yield"
+                                        << "?bench=A" << QStringList{"--bench", "A"};
+        QTest::newRow("pareto, until 03-09") << "pareto"
+                                             << "?to=2026-03-09" << QStringList{"--to", "2026-03-09"};
+        QTest::newRow("benches, model M2 from 03-09")
+            << "benches"
+            << "?model=M2&from=2026-03-09" << QStringList{"--model", "M2", "--from", "2026-03-09"};
+        QTest::newRow("yield, an agency and maker without runs")
+            << "yield"
+            << "?agency=Agency&manufacturer=Maker" << QStringList{"--agency", "Agency", "--manufacturer", "Maker"};
     }
 
     void figuresEqualTheCommandLine()
     {
         QFETCH(QString, command);
+        QFETCH(QString, query);
+        QFETCH(QStringList, options);
         QProcess cli;
-        cli.start(Bin, {command, "--json", "--folder", m_folder.path()});
+        cli.start(Bin, QStringList{command, "--json", "--folder", m_folder.path()} + options);
         QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(cli.exitCode(), 0);
         const QJsonArray expected = QJsonDocument::fromJson(cli.readAllStandardOutput()).array();
         QVERIFY(!expected.isEmpty());
-        const Fetched page = fetch(m_openUrl.resolved(QUrl("/")));
+        const Fetched page = fetch(m_openUrl.resolved(QUrl("/" + query)));
         QCOMPARE(page.status, 200);
         const QList<QMap<QString, QString>> rows = tableRows(page.body, command);
         QCOMPARE(rows.size(), expected.size());
@@ -140,10 +157,19 @@ private slots:
         }
     }
 
-    // The top Pareto bar's link lists exactly the runs the search finds with that check failed.
+    void paretoBarLeadsToItsRuns_data()
+    {
+        QTest::addColumn<QString>("bench"); // the page's filter
+        QTest::newRow("whole shop") << "";
+        QTest::newRow("bench A") << "A";
+    }
+
+    // The top Pareto bar's link lists exactly the runs the search finds with that check failed, under the
+    // page's filter.
     void paretoBarLeadsToItsRuns()
     {
-        const Fetched shop = fetch(m_openUrl.resolved(QUrl("/")));
+        QFETCH(QString, bench);
+        const Fetched shop = fetch(m_openUrl.resolved(QUrl(bench.isEmpty() ? "/" : "/?bench=" + bench)));
         QXmlStreamReader reader(shop.body);
         QString link;
         while (!reader.atEnd() && link.isEmpty()) {
@@ -160,11 +186,34 @@ private slots:
         HistoryStore store(connection);
         HistoryFilter filter;
         filter.failedCheck = QUrlQuery(QUrl(link)).queryItemValue("command").toInt();
+        filter.bench = bench;
         const auto expected = store.search(filter);
         QVERIFY(expected && !expected->isEmpty());
         QCOMPARE(runs.body.count("href=\"/run?id="), expected->size());
         for (const RunSummary &run : *expected)
             QVERIFY(runs.body.contains("/run?id=" + run.runId.toUtf8()));
+    }
+
+    void filterIsCheckedAndShownAsText_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("not a day") << "?from=2026-02-30" << 400 << QByteArray("2026-02-30");
+        QTest::newRow("a day and more") << "?to=2026-03-09x" << 400 << QByteArray("2026-03-09x");
+        QTest::newRow("hostile model") << "?model=" + QString::fromLatin1(QUrl::toPercentEncoding(Hostile)) << 200
+                                       << QByteArray("&lt;script&gt;alert(1)&lt;/script&gt;");
+    }
+
+    void filterIsCheckedAndShownAsText()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, status);
+        QFETCH(QByteArray, shown);
+        const Fetched page = fetch(m_openUrl.resolved(QUrl("/" + query)));
+        QCOMPARE(page.status, status);
+        QVERIFY2(page.body.contains(shown), page.body.constData());
+        QVERIFY(!page.body.contains(Hostile.toUtf8()));
     }
 
     void hostileSerialStaysText()

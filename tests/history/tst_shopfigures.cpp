@@ -1,5 +1,6 @@
 // The shop's figures over a small seeded history, on SQLite and on a real PostgreSQL server, against figures
 // worked out by hand; Fisher's exact test against known p-values; the command line's output.
+#include "checksets.h"
 #include "fisherexact.h"
 #include "historystore.h"
 #include "historytestsupport.h"
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +27,36 @@ QString yieldText(const YieldRow &row)
         .arg(row.firstPassUnits)
         .arg(row.finalPassUnits)
         .arg(row.certifications);
+}
+
+// Every figure of a history as the command line writes it.
+QByteArray allFigures(HistoryStore &store)
+{
+    const auto yield = shopYield(store, HistoryFilter());
+    const auto pareto = failurePareto(store, HistoryFilter());
+    const auto benches = benchComparison(store, HistoryFilter());
+    if (!yield || !pareto || !benches)
+        return store.lastError().toUtf8();
+    return figureText(yieldTable(*yield)) + figureText(paretoTable(*pareto)) + figureText(benchTable(*benches));
+}
+
+// Statements on a connection of their own, beside the store.
+bool executeAll(const HistoryConnection &connection, const QStringList &statements)
+{
+    bool done = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            connection.engine == HistoryEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+            QStringLiteral("beside"));
+        db.setDatabaseName(connection.sqliteFile);
+        if (connection.engine == HistoryEngine::PostgreSQL)
+            db.setConnectOptions(connection.conninfo);
+        done = db.open();
+        for (const QString &statement : statements)
+            done = done && QSqlQuery(db).exec(statement);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("beside"));
+    return done;
 }
 } // namespace
 
@@ -98,6 +131,51 @@ private slots:
             rows << yieldText(week);
         rows << yieldText(figures->total);
         QCOMPARE(rows, expected);
+    }
+
+    void engines_data()
+    {
+        QTest::addColumn<HistoryEngine>("engine");
+        forEachEngine([](HistoryEngine engine, const char *name) { QTest::addRow("%s", name) << engine; });
+    }
+
+    // A history from before the check sets gets them from its verdicts when a bench opens it, and its
+    // figures are those of the same runs recorded with them.
+    void figuresAfterUpgrade_data() { engines_data(); }
+    void figuresAfterUpgrade()
+    {
+        QFETCH(HistoryEngine, engine);
+        const HistoryConnection connection = seeded(engine, smallShop() + threeBenches());
+        QByteArray recorded;
+        {
+            HistoryStore store(connection);
+            recorded = allFigures(store);
+        }
+        QVERIFY(recorded.contains("1004"));
+        QVERIFY(executeAll(connection, {"DROP INDEX runs_certifications", "DROP INDEX runs_check_sets",
+                                        "ALTER TABLE runs DROP COLUMN first_lap_checks",
+                                        "ALTER TABLE runs DROP COLUMN failed_checks", "DROP TABLE check_set_items",
+                                        "DROP TABLE check_sets", "DELETE FROM history_schema WHERE version = 5"}));
+        HistoryStore store(connection);
+        QVERIFY2(store.open(), qPrintable(store.lastError()));
+        QCOMPARE(allFigures(store), recorded);
+    }
+
+    // Sets are named by a digest of their content; one that meets another set under its name is not taken
+    // for it.
+    void differentSetUnderTheSameId_data() { engines_data(); }
+    void differentSetUnderTheSameId()
+    {
+        QFETCH(HistoryEngine, engine);
+        const QList<RunRecord> runs = threeBenches();
+        const HistoryConnection connection = seeded(engine, {});
+        HistoryStore store(connection);
+        QVERIFY2(store.open(), qPrintable(store.lastError()));
+        const std::optional<CheckSet> firstLap = firstLapChecks(runs.first().checks);
+        QVERIFY(firstLap);
+        QVERIFY(executeAll(connection, {QStringLiteral("INSERT INTO check_sets VALUES (%1, 'other')").arg(firstLap->id)}));
+        QCOMPARE(store.record(runs.first()), HistoryStore::Write::Failed);
+        QVERIFY2(store.lastError().contains(QString::number(firstLap->id)), qPrintable(store.lastError()));
     }
 
     void yieldRatios()
