@@ -9,6 +9,7 @@
 #include "firmwarescreen.h"
 #include "mainmenu.h"
 #include "programfolder.h"
+#include "questionpanel.h"
 #include "reportformatscreen.h"
 #include "reportview.h"
 #include "settingsfile.h"
@@ -185,11 +186,11 @@ void TFormMain::FormResize()
     EditVerboseSavedStatus->move(EditTerseSavedStatus->x() + v + 4, EditVerboseSavedStatus->y());
     EditVerboseSavedStatus->resize(v, EditVerboseSavedStatus->height());
 
-    PanelCMUInfoQuestion->move(half(w - m_cmuInfo->width()) + m_cmuInfo->width() - half(PanelCMUInfoQuestion->width()),
-                               PanelCMUInfoQuestion->y());
-    PanelTestSettingsQuestion->move(half(w - m_testSettings->width()) + m_testSettings->width() -
-                                        half(PanelTestSettingsQuestion->width()),
-                                    PanelTestSettingsQuestion->y());
+    m_cmuInfoQuestion->move(half(w - m_cmuInfo->width()) + m_cmuInfo->width() - half(m_cmuInfoQuestion->width()),
+                            m_cmuInfoQuestion->y());
+    m_testSettingsQuestion->move(half(w - m_testSettings->width()) + m_testSettings->width() -
+                                     half(m_testSettingsQuestion->width()),
+                                 m_testSettingsQuestion->y());
 }
 
 void TFormMain::placeStretchedControls()

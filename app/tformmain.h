@@ -12,8 +12,10 @@
 class AboutScreen;
 class CheckGridView;
 class CmuInfoScreen;
+class CompletionPanel;
 class FirmwareScreen;
 class HistoryRecording;
+class KeyPrompt;
 class MainMenu;
 class QDateTime;
 class QButtonGroup;
@@ -27,6 +29,7 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
+class QuestionPanel;
 class QRadioButton;
 class QSpinBox;
 class QTimer;
@@ -94,26 +97,6 @@ public:
     QLineEdit *EditVerboseSavedStatus = nullptr;
     QLabel *StaticTextTerseFailureStatus = nullptr;
 
-    // Questions and prompts
-    QFrame *PanelCMUInfoQuestion = nullptr;
-    QToolButton *SpeedButtonCMUInfoYes = nullptr;
-    QToolButton *SpeedButtonCMUInfoNo = nullptr;
-    QFrame *PanelTestSettingsQuestion = nullptr;
-    QToolButton *SpeedButtonTestSettingsYes = nullptr;
-    QToolButton *SpeedButtonTestSettingsNo = nullptr;
-    QFrame *PanelAbortTestQuestion = nullptr;
-    QToolButton *SpeedButtonAbortTestYes = nullptr;
-    QToolButton *SpeedButtonAbortTestNo = nullptr;
-    QFrame *PanelSaveReportQuestion = nullptr;
-    QToolButton *SpeedButtonReportSavedYes = nullptr;
-    QToolButton *SpeedButtonReportSavedNo = nullptr;
-    QFrame *PanelTestComplete = nullptr;
-    QLabel *StaticTextPass = nullptr;
-    QLabel *StaticTextFail = nullptr;
-    QToolButton *SpeedButtonTestCompleted = nullptr;
-    QFrame *PanelCabinetMemoryKeyPrompt = nullptr;
-    QToolButton *SpeedButtonCabinetMemoryKeyInserted = nullptr;
-
     // Run overview: checks by laps in the report area
     QToolButton *SpeedButtonOverview = nullptr;
     QFrame *PanelRunOverview = nullptr;
@@ -172,7 +155,6 @@ public:
     void CMUInfoYes_Click();
     void TestSettingsNo_Click();
     void TestSettingsYes_Click();
-    void SpeedButtonCabinetMemoryKeyInsertedClick();
     void AbortTest_Click();
     void AbortTestYesClick();
     void AbortTestNo_Click();
@@ -240,6 +222,12 @@ private:
     AboutScreen *m_about = nullptr;
     SubmitScreen *m_submit = nullptr;
     FirmwareScreen *m_firmware = nullptr;
+    QuestionPanel *m_cmuInfoQuestion = nullptr;
+    QuestionPanel *m_testSettingsQuestion = nullptr;
+    QuestionPanel *m_abortTestQuestion = nullptr;
+    QuestionPanel *m_saveReportQuestion = nullptr;
+    CompletionPanel *m_completion = nullptr;
+    KeyPrompt *m_keyPrompt = nullptr;
     TFormTestComplete *m_formTestComplete = nullptr;
     QWidget *m_footLine = nullptr;
     SideModifierTracker *m_modifiers = nullptr;

@@ -4,6 +4,7 @@
 #include "cmuinfoscreen.h"
 #include "controls.h"
 #include "eventlog.h"
+#include "questionpanel.h"
 #include "reportview.h"
 
 #include <QFrame>
@@ -73,9 +74,9 @@ void TFormMain::CloseReport_Click()
         PanelTop->setEnabled(false);
         RichEditVerboseReport->hide();
         RichEditCondensedReport->hide();
-        PanelSaveReportQuestion->move(width() / 2 - PanelSaveReportQuestion->width() / 2, RichEditVerboseReport->y());
-        showPanel(PanelSaveReportQuestion);
-        PanelSaveReportQuestion->raise();
+        m_saveReportQuestion->move(width() / 2 - m_saveReportQuestion->width() / 2, RichEditVerboseReport->y());
+        showPanel(m_saveReportQuestion);
+        m_saveReportQuestion->raise();
     }
     SpeedButtonMainMenu->setEnabled(true);
 }
@@ -84,7 +85,7 @@ void TFormMain::ReportSavedQuestionYes_Click()
 {
     RichEditVerboseReport->hide();
     RichEditCondensedReport->hide();
-    closePanel(PanelSaveReportQuestion);
+    closePanel(m_saveReportQuestion);
     m_cmuInfo->clearSerialNumber();
     SpeedButtonStartTest->setEnabled(false);
     PanelTop->setEnabled(true);
@@ -98,7 +99,7 @@ void TFormMain::ReportSavedQuestionYes_Click()
 
 void TFormMain::ReportSavedQuestionNo_Click()
 {
-    closePanel(PanelSaveReportQuestion);
+    closePanel(m_saveReportQuestion);
     PanelTop->setEnabled(true);
     namedReportView()->show();
 }
@@ -111,6 +112,6 @@ void TFormMain::connectReportViewing()
     connect(SpeedButtonSaveReport, &QToolButton::clicked, this, &TFormMain::ButtonSaveReportClick);
     connect(SpeedButtonFailures, &QToolButton::clicked, this, &TFormMain::SpeedButtonFailuresClick);
     connect(SpeedButtonCloseReport, &QToolButton::clicked, this, &TFormMain::CloseReport_Click);
-    connect(SpeedButtonReportSavedYes, &QToolButton::clicked, this, &TFormMain::ReportSavedQuestionYes_Click);
-    connect(SpeedButtonReportSavedNo, &QToolButton::clicked, this, &TFormMain::ReportSavedQuestionNo_Click);
+    connect(m_saveReportQuestion, &QuestionPanel::yesClicked, this, &TFormMain::ReportSavedQuestionYes_Click);
+    connect(m_saveReportQuestion, &QuestionPanel::noClicked, this, &TFormMain::ReportSavedQuestionNo_Click);
 }

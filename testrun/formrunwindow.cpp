@@ -2,9 +2,12 @@
 
 #include "aboutscreen.h"
 #include "cmuinfoscreen.h"
+#include "completionpanel.h"
 #include "controls.h"
 #include "dialogs.h"
+#include "keyprompt.h"
 #include "mainmenu.h"
+#include "questionpanel.h"
 #include "reportformatscreen.h"
 #include "reportview.h"
 #include "testsettingsscreen.h"
@@ -142,7 +145,7 @@ void FormRunWindow::showRunScreen()
     f.SpeedButtonStartTest->setEnabled(false);
     f.SpeedButtonCancelTest->setEnabled(true);
     f.SpeedButtonReportView->setEnabled(true);
-    closePanel(f.PanelTestSettingsQuestion);
+    closePanel(f.m_testSettingsQuestion);
     f.closeEveryScreen();
     f.hideServiceCommandRow();
 
@@ -207,22 +210,22 @@ void FormRunWindow::showFailureCount(int count)
 void FormRunWindow::showKeyPrompt()
 {
     TFormMain &f = m_form;
-    setTag(f.SpeedButtonCabinetMemoryKeyInserted, 0);
-    f.PanelAbortTestQuestion->hide();
+    f.m_keyPrompt->arm();
+    f.m_abortTestQuestion->hide();
     f.hideReportViews();
-    placeCentred(f.PanelCabinetMemoryKeyPrompt, f.width(), f.RichEditVerboseReport->y());
+    placeCentred(f.m_keyPrompt, f.width(), f.RichEditVerboseReport->y());
     f.PanelTop->setEnabled(false);
 }
 
 bool FormRunWindow::keyInserted() const
 {
-    return tagOf(m_form.SpeedButtonCabinetMemoryKeyInserted) == 1;
+    return m_form.m_keyPrompt->keyInserted();
 }
 
 void FormRunWindow::hideKeyPrompt()
 {
     m_form.namedReportView()->show();
-    closePanel(m_form.PanelCabinetMemoryKeyPrompt);
+    closePanel(m_form.m_keyPrompt);
     m_form.PanelTop->setEnabled(true);
 }
 
@@ -247,10 +250,9 @@ void FormRunWindow::showCompletion(bool passed)
 {
     TFormMain &f = m_form;
     f.hideReportViews();
-    f.StaticTextPass->setVisible(passed);
-    f.StaticTextFail->setVisible(!passed);
-    f.PanelAbortTestQuestion->hide();
-    placeCentred(f.PanelTestComplete, f.width(), f.RichEditVerboseReport->y());
+    f.m_completion->setPassed(passed);
+    f.m_abortTestQuestion->hide();
+    placeCentred(f.m_completion, f.width(), f.RichEditVerboseReport->y());
     f.PanelTop->setEnabled(false);
     // Calls the operator back to the bench until the panel's OK.
     f.TimerBeeper->start();

@@ -965,7 +965,7 @@ private slots:
         QCOMPARE(verificationCode(*record), printed);
         QVERIFY(verifyHistory(store, VerifyScope{record->runId, QString()}).holds());
         // Saved, so closing asks nothing.
-        f.click(w.SpeedButtonTestCompleted);
+        f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
         f.click(w.SpeedButtonCloseReport);
 
         // While the next run goes, its report has no record to name.
