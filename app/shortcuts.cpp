@@ -20,7 +20,6 @@ void TFormMain::giveShortcuts()
     giveKeys(SpeedButtonCancelTest, {escape});
     giveKeys(SpeedButtonFailures, {QKeySequence(Qt::Key_F3)});
     giveKeys(SpeedButtonOverview, {QKeySequence(Qt::CTRL | Qt::Key_G)});
-    giveKeys(SpeedButtonSavePicture, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
 
     giveKeys(SpeedButtonTestHistoryBack, {escape});
 

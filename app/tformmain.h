@@ -10,7 +10,6 @@
 #include <memory>
 
 class AboutScreen;
-class CheckGridView;
 class CmuInfoScreen;
 class CompletionPanel;
 class FirmwareScreen;
@@ -35,8 +34,11 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class ReportFormatScreen;
-class ReportView;
+class ReportViews;
+class RunOverviewPanel;
+struct RunRecord;
 class SideModifierTracker;
+class StatusStrip;
 class SubmitScreen;
 class TestHistoryScreen;
 class TesterInfoScreen;
@@ -86,23 +88,8 @@ public:
     QToolButton *SpeedButtonTestHistoryBack = nullptr;
     TestHistoryScreen *TestHistory = nullptr;
 
-    // Reports and status strip
-    ReportView *RichEditVerboseReport = nullptr;
-    ReportView *RichEditCondensedReport = nullptr;
-    QFrame *PanelStatus = nullptr;
-    QLabel *StaticTextTestStatus = nullptr;
-    QLabel *StaticTextVerboseFailureStatus = nullptr;
-    QLabel *StaticTextLapStatus = nullptr;
-    QLineEdit *EditTerseSavedStatus = nullptr;
-    QLineEdit *EditVerboseSavedStatus = nullptr;
-    QLabel *StaticTextTerseFailureStatus = nullptr;
-
     // Run overview: checks by laps in the report area
     QToolButton *SpeedButtonOverview = nullptr;
-    QFrame *PanelRunOverview = nullptr;
-    CheckGridView *CheckGridRunOverview = nullptr;
-    QToolButton *SpeedButtonSavePicture = nullptr;
-    QLabel *StaticTextPictureSaved = nullptr;
 
     QTimer *TimerTesting = nullptr;
     QTimer *TimerBeeper = nullptr;
@@ -130,9 +117,12 @@ public:
     // Test history
     void SpeedButtonTestHistoryClick();
     HistoryRecording *historyRecording() const { return m_historyRecording; }
+    // A run of the history in the report views, read-only, with the viewing buttons of a finished run.
+    void showRecord(const RunRecord &record);
 
     // Report viewing and closing
-    ReportView *namedReportView() const;
+    // Whether the report the view toggle names is the terse one.
+    bool namedReportTerse() const;
     void SpeedButtonReportViewClick();
     void SpeedButtonFailuresClick();
     void CloseReport_Click();
@@ -198,8 +188,6 @@ private:
     void buildTopBar();
     void buildMainMenu();
     void buildTestHistory();
-    void buildReportViews();
-    void buildStatusStrip();
     void buildQuestionPanels();
     void connectReportViewing();
     void connectTestRun();
@@ -207,7 +195,7 @@ private:
     void giveShortcuts();
     void placeOverview();
     void endRunOnClose();
-    void hideReportViews();
+    void closeShownReport();
     QFrame *makeScreen(const char *name, int width);
     void closeEveryScreen();
     void hideServiceCommandRow();
@@ -228,6 +216,9 @@ private:
     QuestionPanel *m_saveReportQuestion = nullptr;
     CompletionPanel *m_completion = nullptr;
     KeyPrompt *m_keyPrompt = nullptr;
+    ReportViews *m_reports = nullptr;
+    StatusStrip *m_status = nullptr;
+    RunOverviewPanel *m_overview = nullptr;
     TFormTestComplete *m_formTestComplete = nullptr;
     QWidget *m_footLine = nullptr;
     SideModifierTracker *m_modifiers = nullptr;

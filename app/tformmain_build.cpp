@@ -1,4 +1,4 @@
-// Creation of the window's fixed areas: top bar, logo, report views, status strip.
+// Creation of the window's fixed areas: top bar, logo, report views, question panels.
 #include "tformmain.h"
 
 #include "completionpanel.h"
@@ -6,11 +6,9 @@
 #include "keyprompt.h"
 #include "logo.h"
 #include "questionpanel.h"
-#include "reportview.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QToolButton>
 
 namespace {
@@ -61,48 +59,6 @@ void TFormMain::buildTopBar()
     ImageNILOLogo->resize(201, 73);
     ImageNILOLogo->setPixmap(drawMakerLogo(QSize(201, 73)));
     ImageNILOLogo->setScaledContents(true);
-}
-
-void TFormMain::buildReportViews()
-{
-    RichEditVerboseReport = new ReportView(this);
-    RichEditVerboseReport->setObjectName(QStringLiteral("RichEditVerboseReport"));
-    RichEditCondensedReport = new ReportView(this);
-    RichEditCondensedReport->setObjectName(QStringLiteral("RichEditCondensedReport"));
-    for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport}) {
-        view->setGeometry(0, 40, 670, 540);
-        view->hide();
-        setTag(view, 0);
-    }
-}
-
-void TFormMain::buildStatusStrip()
-{
-    PanelStatus = new QFrame(this);
-    PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
-    PanelStatus->setFrameShape(QFrame::StyledPanel);
-    PanelStatus->setGeometry(0, 580, 670, 32);
-    setTextColour(PanelStatus, Qt::black);
-    QFont font;
-    font.setFamilies(tahomaFamilies());
-    font.setPixelSize(13);
-    PanelStatus->setFont(font);
-
-    StaticTextTestStatus = makeLabel(PanelStatus, "StaticTextTestStatus", QString(), 4, 7, 74, 18);
-    StaticTextTestStatus->setAutoFillBackground(true);
-    StaticTextVerboseFailureStatus =
-        makeLabel(PanelStatus, "StaticTextVerboseFailureStatus", QString(), 82, 7, 118, 18);
-    StaticTextLapStatus = makeLabel(PanelStatus, "StaticTextLapStatus", QString(), 205, 7, 97, 18);
-    EditTerseSavedStatus = makeEdit(PanelStatus, "EditTerseSavedStatus", 306, 4, 170);
-    EditTerseSavedStatus->setReadOnly(true);
-    EditVerboseSavedStatus = makeEdit(PanelStatus, "EditVerboseSavedStatus", 480, 4, 170);
-    EditVerboseSavedStatus->setReadOnly(true);
-    // Status fields only show; taking the focus when the views hide would show their text selected.
-    EditTerseSavedStatus->setFocusPolicy(Qt::NoFocus);
-    EditVerboseSavedStatus->setFocusPolicy(Qt::NoFocus);
-    StaticTextTerseFailureStatus = makeLabel(PanelStatus, "StaticTextTerseFailureStatus", QString(), 82, 7, 118, 18);
-    StaticTextTerseFailureStatus->hide();
-    PanelStatus->hide();
 }
 
 void TFormMain::buildQuestionPanels()

@@ -1,6 +1,5 @@
 #include "testhistoryscreen.h"
 
-#include "checkgridview.h"
 #include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
@@ -8,13 +7,9 @@
 #include "historyconnection.h"
 #include "historyexport.h"
 #include "historyquestion.h"
-#include "historyoverview.h"
 #include "historyverify.h"
 #include "historystore.h"
-#include "mainmenu.h"
 #include "programfolder.h"
-#include "recordseal.h"
-#include "reportview.h"
 #include "shopview.h"
 #include "tformmain.h"
 #include "unitchart.h"
@@ -47,7 +42,6 @@ struct Listing
     QList<RunSummary> runs;
     QHash<QString, SealState> seals;
 };
-const QString FailureMarker = QStringLiteral("Fail**");
 
 QTableWidgetItem *cell(const QString &text)
 {
@@ -56,19 +50,6 @@ QTableWidgetItem *cell(const QString &text)
     return item;
 }
 
-void fillView(ReportView *view, const QString &text)
-{
-    view->clearLines();
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    // The stored text has no colours; a failed check's line is shown red as the run showed it.
-    for (const QString &line : lines) {
-        view->setWritingColour(line.contains(FailureMarker) ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        view->addLine(line);
-    }
-    view->setWritingColour(QColor(0, 0, 0));
-}
 } // namespace
 
 TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&form), m_form(form), m_panel(panel)
@@ -337,43 +318,7 @@ void TestHistoryScreen::SpeedButtonHistoryOpenClick()
 
 void TestHistoryScreen::showRecord(const RunRecord &record)
 {
-    TFormMain &f = m_form;
-    fillView(f.RichEditVerboseReport, QString::fromUtf8(record.verboseReport));
-    fillView(f.RichEditCondensedReport, QString::fromUtf8(record.terseReport));
-    f.CheckGridRunOverview->setGrid(CheckGrid::fromResults(recordedResults(record), record.laps));
-    f.StaticTextPictureSaved->clear();
-    f.ReportVerificationCode = verificationCode(record);
-    // Already kept in the history, so closing it loses nothing and asks nothing; a saved PDF is named after its unit.
-    setTag(f.RichEditVerboseReport, 1);
-    setTag(f.RichEditCondensedReport, 1);
-    f.cmuInfo().setSerialNumberQuietly(record.serialNumber);
-    closePanel(m_panel);
-    closePanel(&f.mainMenu());
-    f.ImageNILOLogo->hide();
-    f.PanelTop->setEnabled(true);
-    f.SpeedButtonMainMenu->setEnabled(true);
-    f.SpeedButtonStartTest->setEnabled(false);
-    f.SpeedButtonCancelTest->setEnabled(false);
-    for (QToolButton *button : {f.SpeedButtonReportView, f.SpeedButtonCloseReport, f.SpeedButtonSaveReport})
-        button->setEnabled(true);
-    f.SpeedButtonFailures->setEnabled(record.failures != 0);
-    for (ReportView *view : {f.RichEditVerboseReport, f.RichEditCondensedReport}) {
-        view->setGeometry(0, 40, f.width(), f.PanelStatus->y() - 40);
-        view->setEnabled(true);
-        view->hide();
-    }
-    f.PanelStatus->show();
-    f.StaticTextTestStatus->setText(QStringLiteral("History"));
-    f.StaticTextLapStatus->setText(QString(6, QLatin1Char(' ')));
-    const QString failures = record.failures == 0 ? QStringLiteral("No failures")
-                                                  : QStringLiteral("Failure count = %1").arg(record.failures);
-    f.StaticTextVerboseFailureStatus->setText(failures);
-    f.StaticTextTerseFailureStatus->setText(record.failures == 0 ? QStringLiteral("No failures")
-                                                                 : QStringLiteral("Failures found"));
-    for (QLabel *status : {f.StaticTextVerboseFailureStatus, f.StaticTextTerseFailureStatus})
-        setTextColour(status, record.failures == 0 ? Qt::black : Qt::red);
-    f.namedReportView()->show();
-    f.namedReportView()->setFocus();
+    m_form.showRecord(record);
 }
 
 void TestHistoryScreen::SpeedButtonHistoryExportClick()

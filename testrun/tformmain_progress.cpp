@@ -6,7 +6,8 @@
 #include "mainmenu.h"
 #include "questionpanel.h"
 #include "completionpanel.h"
-#include "reportview.h"
+#include "reportviews.h"
+#include "statusstrip.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -16,33 +17,14 @@
 
 void TFormMain::TimerTestingTimer()
 {
-    setTextColour(StaticTextTestStatus, Qt::white);
-    if (StaticTextTestStatus->text() == QLatin1String("Testing")) {
-        setBackgroundColour(StaticTextTestStatus, palette().color(QPalette::Button));
-        StaticTextTestStatus->setText(QStringLiteral(" "));
-        TimerTesting->setInterval(250);
-        return;
-    }
-    setBackgroundColour(StaticTextTestStatus, QColor(0, 128, 0));
-    StaticTextTestStatus->setText(QStringLiteral("Testing"));
-    TimerTesting->setInterval(750);
-}
-
-void TFormMain::hideReportViews()
-{
-    // A view that holds its repaints while lines arrive leaves its area unpainted when hidden; the window
-    // repaints that area now, so no stale report stays under the panel or dialog that comes next.
-    const QRect area = RichEditVerboseReport->geometry().united(RichEditCondensedReport->geometry());
-    RichEditVerboseReport->hide();
-    RichEditCondensedReport->hide();
-    repaint(area);
+    TimerTesting->setInterval(m_status->blinkTesting());
 }
 
 void TFormMain::AbortTest_Click()
 {
     PanelTop->setEnabled(false);
-    hideReportViews();
-    m_abortTestQuestion->move(width() / 2 - m_abortTestQuestion->width() / 2, RichEditVerboseReport->y() + 10);
+    m_reports->hideAndRepaint();
+    m_abortTestQuestion->move(width() / 2 - m_abortTestQuestion->width() / 2, m_reports->top() + 10);
     showPanel(m_abortTestQuestion);
     m_abortTestQuestion->raise();
 }
@@ -50,7 +32,7 @@ void TFormMain::AbortTest_Click()
 void TFormMain::AbortTestNo_Click()
 {
     closePanel(m_abortTestQuestion);
-    namedReportView()->show();
+    m_reports->show(namedReportTerse());
     PanelTop->setEnabled(true);
 }
 
@@ -63,7 +45,7 @@ void TFormMain::AbortTestYesClick()
     SpeedButtonCloseReport->setEnabled(true);
     PanelTop->setEnabled(true);
     EventLog(LogFileName).append("Test Canceled\r\n", {});
-    namedReportView()->show();
+    m_reports->show(namedReportTerse());
     setTag(SpeedButtonCancelTest, 1);
 }
 
@@ -71,7 +53,7 @@ void TFormMain::SpeedButtonTestCompletedClick()
 {
     m_runEnding = false;
     closePanel(m_completion);
-    namedReportView()->show();
+    m_reports->show(namedReportTerse());
     PanelTop->setEnabled(true);
     m_mainMenu->setEnabled(true);
     SpeedButtonReportView->setEnabled(true);

@@ -837,7 +837,8 @@ private slots:
         control<ReportView>(&w, "RichEditVerboseReport")->clearLines();
         f.click(s.SpeedButtonHistoryOpen);
         QVERIFY(!control<QFrame>(&w, "PanelTestHistory")->isVisible());
-        QVERIFY(w.namedReportView()->isVisible());
+        const bool terse = control<QToolButton>(&w, "SpeedButtonReportView")->text() == QLatin1String("Terse");
+        QVERIFY(control<ReportView>(&w, terse ? "RichEditCondensedReport" : "RichEditVerboseReport")->isVisible());
         const QStringList opened = control<ReportView>(&w, "RichEditVerboseReport")->lines();
         QTest::keyClicks(control<ReportView>(&w, "RichEditVerboseReport"), "typed");
         QTest::keyClick(control<ReportView>(&w, "RichEditVerboseReport"), Qt::Key_Delete);
