@@ -21,6 +21,4 @@ void TFormMain::giveShortcuts()
     giveKeys(SpeedButtonFailures, {QKeySequence(Qt::Key_F3)});
     giveKeys(SpeedButtonOverview, {QKeySequence(Qt::CTRL | Qt::Key_G)});
 
-    giveKeys(SpeedButtonTestHistoryBack, {escape});
-
 }

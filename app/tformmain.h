@@ -83,11 +83,6 @@ public:
     QToolButton *SpeedButtonFailures = nullptr;
     QLabel *ImageNILOLogo = nullptr;
 
-    // Test history
-    QFrame *PanelTestHistory = nullptr;
-    QToolButton *SpeedButtonTestHistoryBack = nullptr;
-    TestHistoryScreen *TestHistory = nullptr;
-
     // Run overview: checks by laps in the report area
     QToolButton *SpeedButtonOverview = nullptr;
 
@@ -196,7 +191,6 @@ private:
     void placeOverview();
     void endRunOnClose();
     void closeShownReport();
-    QFrame *makeScreen(const char *name, int width);
     void closeEveryScreen();
     void hideServiceCommandRow();
     void placeLogo();
@@ -216,6 +210,7 @@ private:
     QuestionPanel *m_saveReportQuestion = nullptr;
     CompletionPanel *m_completion = nullptr;
     KeyPrompt *m_keyPrompt = nullptr;
+    TestHistoryScreen *m_history = nullptr;
     ReportViews *m_reports = nullptr;
     StatusStrip *m_status = nullptr;
     RunOverviewPanel *m_overview = nullptr;

@@ -18,13 +18,6 @@ const QColor Red(255, 0, 0);
 
 } // namespace
 
-QFrame *TFormMain::makeScreen(const char *name, int width)
-{
-    auto *panel = new QFrame(this);
-    makeScreenFrame(panel, name, width);
-    return panel;
-}
-
 void TFormMain::buildTopBar()
 {
     PanelTop = new QFrame(this);

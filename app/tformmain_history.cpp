@@ -1,19 +1,35 @@
-// A run of the test history shown again in the report views and the overview.
+// The window's side of the test history: its screen from the menu, a recorded run shown again in the report
+// views and the overview, and the recording of every run.
 #include "tformmain.h"
 
 #include "cmuinfoscreen.h"
 #include "controls.h"
 #include "historyoverview.h"
+#include "historyrecording.h"
 #include "mainmenu.h"
 #include "recordseal.h"
 #include "reportviews.h"
 #include "runoverviewpanel.h"
 #include "runrecord.h"
 #include "statusstrip.h"
+#include "testhistoryscreen.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
+
+void TFormMain::buildTestHistory()
+{
+    m_history = new TestHistoryScreen(this, [this] { return contentHeight(); });
+    m_historyRecording = new HistoryRecording(*this);
+    connect(m_history, &TestHistoryScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
+    connect(m_history, &TestHistoryScreen::recordOpened, this, &TFormMain::showRecord);
+}
+
+void TFormMain::SpeedButtonTestHistoryClick()
+{
+    closePanel(m_mainMenu);
+    m_history->open(m_cmuInfo->modelEntries(), m_cmuInfo->historyEntries(HistoryBox::Agency));
+}
 
 void TFormMain::showRecord(const RunRecord &record)
 {
@@ -26,7 +42,6 @@ void TFormMain::showRecord(const RunRecord &record)
     m_reports->setSaved(false, true);
     m_reports->setSaved(true, true);
     m_cmuInfo->setSerialNumberQuietly(record.serialNumber);
-    closePanel(PanelTestHistory);
     closePanel(m_mainMenu);
     ImageNILOLogo->hide();
     PanelTop->setEnabled(true);

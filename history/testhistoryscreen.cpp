@@ -1,6 +1,5 @@
 #include "testhistoryscreen.h"
 
-#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "eventpump.h"
@@ -11,7 +10,6 @@
 #include "historystore.h"
 #include "programfolder.h"
 #include "shopview.h"
-#include "tformmain.h"
 #include "unitchart.h"
 
 #include <QChartView>
@@ -52,8 +50,16 @@ QTableWidgetItem *cell(const QString &text)
 
 } // namespace
 
-TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&form), m_form(form), m_panel(panel)
+TestHistoryScreen::TestHistoryScreen(QWidget *window, std::function<int()> contentHeight)
+    : QObject(window), m_window(window), m_contentHeight(std::move(contentHeight))
 {
+    setObjectName(QStringLiteral("TestHistory"));
+    PanelTestHistory = new QFrame(window);
+    // The window's designed width; from there the screen follows the window's size.
+    makeScreenFrame(PanelTestHistory, "PanelTestHistory", 670);
+    QFrame *panel = PanelTestHistory;
+    SpeedButtonTestHistoryBack = makeScreenTitle(panel, "SpeedButtonTestHistoryBack", "StaticTextTestHistory",
+                                                 QStringLiteral("Test History"));
     makeLabel(panel, "StaticTextHistorySerial", QStringLiteral("Serial Number"), 10, 50, 100, 20);
     EditHistorySerial = makeEdit(panel, "EditHistorySerial", 110, 48, 130, 32);
     makeLabel(panel, "StaticTextHistoryModel", QStringLiteral("Model"), 254, 50, 50, 20);
@@ -129,18 +135,21 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
     connect(SpeedButtonHistoryCancel, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryCancelClick);
     connect(SpeedButtonHistoryShop, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryShopClick);
     connect(ShopViewHistory, &ShopView::runsWanted, this, &TestHistoryScreen::listRuns);
-    form.installEventFilter(this);
+    giveKeys(SpeedButtonTestHistoryBack, {QKeySequence(Qt::Key_Escape)});
+    connect(SpeedButtonTestHistoryBack, &QToolButton::clicked, this, &TestHistoryScreen::backClicked);
+    window->installEventFilter(this);
     // A new status text asks its panel for a new layout: the rows it needs are made room for then.
     panel->installEventFilter(this);
     placeControls();
+    closePanel(panel);
 }
 
 TestHistoryScreen::~TestHistoryScreen() = default;
 
 bool TestHistoryScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == &m_form && event->type() == QEvent::Resize) ||
-        (watched == m_panel && event->type() == QEvent::LayoutRequest))
+    if ((watched == m_window && event->type() == QEvent::Resize) ||
+        (watched == PanelTestHistory && event->type() == QEvent::LayoutRequest))
         placeControls();
     return QObject::eventFilter(watched, event);
 }
@@ -179,14 +188,14 @@ void TestHistoryScreen::unavailable(const QString &error, const QString &descrip
 
 void TestHistoryScreen::placeControls()
 {
-    m_panel->setGeometry(0, 40, m_form.width(), m_form.contentHeight() - 40);
-    const int statusWidth = m_panel->width() - 514;
+    PanelTestHistory->setGeometry(0, 40, m_window->width(), m_contentHeight() - 40);
+    const int statusWidth = PanelTestHistory->width() - 514;
     const int statusHeight = StaticTextHistoryStatus->text().isEmpty()
                                  ? 20
                                  : std::max(StaticTextHistoryStatus->heightForWidth(statusWidth), 20);
     // The buttons' row keeps its place at the foot until the status needs more than its one line.
-    const int bottom = m_panel->height() - std::max(40, statusHeight + 12);
-    TableWidgetHistory->setGeometry(10, 114, m_panel->width() - 20, bottom - 114 - 8);
+    const int bottom = PanelTestHistory->height() - std::max(40, statusHeight + 12);
+    TableWidgetHistory->setGeometry(10, 114, PanelTestHistory->width() - 20, bottom - 114 - 8);
     ChartViewHistory->setGeometry(TableWidgetHistory->geometry());
     ShopViewHistory->setGeometry(TableWidgetHistory->geometry());
     for (QWidget *control :
@@ -196,8 +205,11 @@ void TestHistoryScreen::placeControls()
     StaticTextHistoryStatus->setGeometry(504, bottom + 4, statusWidth, statusHeight);
 }
 
-void TestHistoryScreen::opened()
+void TestHistoryScreen::open(const QStringList &models, const QStringList &agencies)
 {
+    showPanel(PanelTestHistory);
+    // Opened over a finished run, the screen must lie above the run's status strip, which reaches the bottom.
+    PanelTestHistory->raise();
     const auto offer = [](QComboBox *box, const QStringList &items) {
         const QString current = box->currentText();
         box->clear();
@@ -205,8 +217,8 @@ void TestHistoryScreen::opened()
         box->addItems(items);
         box->setCurrentText(current);
     };
-    offer(ComboBoxHistoryModel, m_form.cmuInfo().modelEntries());
-    offer(ComboBoxHistoryAgency, m_form.cmuInfo().historyEntries(HistoryBox::Agency));
+    offer(ComboBoxHistoryModel, models);
+    offer(ComboBoxHistoryAgency, agencies);
     placeControls();
     SpeedButtonHistorySearchClick();
 }
@@ -313,24 +325,25 @@ void TestHistoryScreen::SpeedButtonHistoryOpenClick()
         unavailable(answer.error, answer.description);
         return;
     }
-    showRecord(*answer.result);
+    closePanel(PanelTestHistory);
+    emit recordOpened(*answer.result);
 }
 
-void TestHistoryScreen::showRecord(const RunRecord &record)
+void TestHistoryScreen::close()
 {
-    m_form.showRecord(record);
+    closePanel(PanelTestHistory);
 }
 
 void TestHistoryScreen::SpeedButtonHistoryExportClick()
 {
-    const QString path = dialogs().saveFileName(&m_form, QStringLiteral("Export Test History"),
+    const QString path = dialogs().saveFileName(m_window, QStringLiteral("Export Test History"),
                                                 programFolder() + QStringLiteral("test_history.csv"),
                                                 QStringLiteral("CSV File (*.csv)"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(runsToCsv(m_runs)) < 0 || !file.commit()) {
-        dialogs().message(&m_form, QStringLiteral("Can't write ") + path);
+        dialogs().message(m_window, QStringLiteral("Can't write ") + path);
         return;
     }
     StaticTextHistoryStatus->setText(QStringLiteral("%1 run(s) exported").arg(m_runs.size()));
