@@ -14,6 +14,7 @@
 #include "sidemodifiertracker.h"
 #include "submitscreen.h"
 #include "testerinfoscreen.h"
+#include "testhistoryscreen.h"
 #include "testsettingsscreen.h"
 
 #include <QDir>
@@ -47,8 +48,9 @@ void TFormMain::closeEveryScreen()
     for (QWidget *panel : {static_cast<QWidget *>(m_cmuInfo), static_cast<QWidget *>(m_testSettings),
                            static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(m_testerInfo),
                            static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_submit),
-                           static_cast<QWidget *>(m_firmware), static_cast<QWidget *>(PanelTestHistory)})
+                           static_cast<QWidget *>(m_firmware)})
         closePanel(panel);
+    m_history->close();
 }
 
 void TFormMain::hideServiceCommandRow()

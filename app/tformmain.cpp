@@ -9,10 +9,12 @@
 #include "firmwarescreen.h"
 #include "mainmenu.h"
 #include "programfolder.h"
+#include "questionpanel.h"
 #include "reportformatscreen.h"
-#include "reportview.h"
+#include "reportviews.h"
 #include "settingsfile.h"
 #include "sidemodifiertracker.h"
+#include "statusstrip.h"
 #include "submitscreen.h"
 #include "testerinfoscreen.h"
 #include "testsettingsscreen.h"
@@ -75,9 +77,9 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     connect(m_submit, &SubmitScreen::backClicked, this, &TFormMain::SpeedButtonTestSettingsBackClick);
     m_firmware = new FirmwareScreen(this);
     connect(m_firmware, &FirmwareScreen::backClicked, this, &TFormMain::SpeedButtonFirmwarePanelBackClick);
-    buildReportViews();
+    m_reports = new ReportViews(this);
     buildTestHistory();
-    buildStatusStrip();
+    m_status = new StatusStrip(this);
     buildQuestionPanels();
     connectReportViewing();
 
@@ -113,7 +115,7 @@ void TFormMain::FormCreate()
     resize(DesignedWidth, DesignedHeight);
 
     // The status strip ends at the window's bottom edge.
-    PanelStatus->setGeometry(0, height() - StatusStripHeight, width(), StatusStripHeight);
+    m_status->setGeometry(0, height() - StatusStripHeight, width(), StatusStripHeight);
 
     m_mainMenu->resize(177, m_mainMenu->height());
     m_about->resize(243, m_about->height());
@@ -176,20 +178,16 @@ void TFormMain::FormResize()
     if (m_footLine)
         m_footLine->setGeometry(6, h + 2, w - 12, FootLineHeight - 4);
     PanelTop->resize(w, PanelTop->height());
-    PanelStatus->setGeometry(0, h - StatusStripHeight, w, StatusStripHeight);
+    m_status->setGeometry(0, h - StatusStripHeight, w, StatusStripHeight);
     placeStretchedControls();
     placeLogo();
+    m_status->layOut();
 
-    const int v = half(w - EditTerseSavedStatus->x() - 20) - 2;
-    EditTerseSavedStatus->resize(v, EditTerseSavedStatus->height());
-    EditVerboseSavedStatus->move(EditTerseSavedStatus->x() + v + 4, EditVerboseSavedStatus->y());
-    EditVerboseSavedStatus->resize(v, EditVerboseSavedStatus->height());
-
-    PanelCMUInfoQuestion->move(half(w - m_cmuInfo->width()) + m_cmuInfo->width() - half(PanelCMUInfoQuestion->width()),
-                               PanelCMUInfoQuestion->y());
-    PanelTestSettingsQuestion->move(half(w - m_testSettings->width()) + m_testSettings->width() -
-                                        half(PanelTestSettingsQuestion->width()),
-                                    PanelTestSettingsQuestion->y());
+    m_cmuInfoQuestion->move(half(w - m_cmuInfo->width()) + m_cmuInfo->width() - half(m_cmuInfoQuestion->width()),
+                            m_cmuInfoQuestion->y());
+    m_testSettingsQuestion->move(half(w - m_testSettings->width()) + m_testSettings->width() -
+                                     half(m_testSettingsQuestion->width()),
+                                 m_testSettingsQuestion->y());
 }
 
 void TFormMain::placeStretchedControls()
@@ -201,8 +199,7 @@ void TFormMain::placeStretchedControls()
           static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(m_testerInfo), static_cast<QWidget *>(m_about),
           static_cast<QWidget *>(m_submit), static_cast<QWidget *>(m_firmware)})
         panel->resize(panel->width(), panelHeight);
-    for (ReportView *view : {RichEditVerboseReport, RichEditCondensedReport})
-        view->setGeometry(view->x(), view->y(), width(), PanelStatus->y() - view->y());
+    m_reports->stretch(width(), m_status->y());
 }
 
 void TFormMain::placeLogo()

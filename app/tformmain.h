@@ -10,10 +10,11 @@
 #include <memory>
 
 class AboutScreen;
-class CheckGridView;
 class CmuInfoScreen;
+class CompletionPanel;
 class FirmwareScreen;
 class HistoryRecording;
+class KeyPrompt;
 class MainMenu;
 class QDateTime;
 class QButtonGroup;
@@ -27,13 +28,17 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
+class QuestionPanel;
 class QRadioButton;
 class QSpinBox;
 class QTimer;
 class QToolButton;
 class ReportFormatScreen;
-class ReportView;
+class ReportViews;
+class RunOverviewPanel;
+struct RunRecord;
 class SideModifierTracker;
+class StatusStrip;
 class SubmitScreen;
 class TestHistoryScreen;
 class TesterInfoScreen;
@@ -78,48 +83,8 @@ public:
     QToolButton *SpeedButtonFailures = nullptr;
     QLabel *ImageNILOLogo = nullptr;
 
-    // Test history
-    QFrame *PanelTestHistory = nullptr;
-    QToolButton *SpeedButtonTestHistoryBack = nullptr;
-    TestHistoryScreen *TestHistory = nullptr;
-
-    // Reports and status strip
-    ReportView *RichEditVerboseReport = nullptr;
-    ReportView *RichEditCondensedReport = nullptr;
-    QFrame *PanelStatus = nullptr;
-    QLabel *StaticTextTestStatus = nullptr;
-    QLabel *StaticTextVerboseFailureStatus = nullptr;
-    QLabel *StaticTextLapStatus = nullptr;
-    QLineEdit *EditTerseSavedStatus = nullptr;
-    QLineEdit *EditVerboseSavedStatus = nullptr;
-    QLabel *StaticTextTerseFailureStatus = nullptr;
-
-    // Questions and prompts
-    QFrame *PanelCMUInfoQuestion = nullptr;
-    QToolButton *SpeedButtonCMUInfoYes = nullptr;
-    QToolButton *SpeedButtonCMUInfoNo = nullptr;
-    QFrame *PanelTestSettingsQuestion = nullptr;
-    QToolButton *SpeedButtonTestSettingsYes = nullptr;
-    QToolButton *SpeedButtonTestSettingsNo = nullptr;
-    QFrame *PanelAbortTestQuestion = nullptr;
-    QToolButton *SpeedButtonAbortTestYes = nullptr;
-    QToolButton *SpeedButtonAbortTestNo = nullptr;
-    QFrame *PanelSaveReportQuestion = nullptr;
-    QToolButton *SpeedButtonReportSavedYes = nullptr;
-    QToolButton *SpeedButtonReportSavedNo = nullptr;
-    QFrame *PanelTestComplete = nullptr;
-    QLabel *StaticTextPass = nullptr;
-    QLabel *StaticTextFail = nullptr;
-    QToolButton *SpeedButtonTestCompleted = nullptr;
-    QFrame *PanelCabinetMemoryKeyPrompt = nullptr;
-    QToolButton *SpeedButtonCabinetMemoryKeyInserted = nullptr;
-
     // Run overview: checks by laps in the report area
     QToolButton *SpeedButtonOverview = nullptr;
-    QFrame *PanelRunOverview = nullptr;
-    CheckGridView *CheckGridRunOverview = nullptr;
-    QToolButton *SpeedButtonSavePicture = nullptr;
-    QLabel *StaticTextPictureSaved = nullptr;
 
     QTimer *TimerTesting = nullptr;
     QTimer *TimerBeeper = nullptr;
@@ -147,9 +112,12 @@ public:
     // Test history
     void SpeedButtonTestHistoryClick();
     HistoryRecording *historyRecording() const { return m_historyRecording; }
+    // A run of the history in the report views, read-only, with the viewing buttons of a finished run.
+    void showRecord(const RunRecord &record);
 
     // Report viewing and closing
-    ReportView *namedReportView() const;
+    // Whether the report the view toggle names is the terse one.
+    bool namedReportTerse() const;
     void SpeedButtonReportViewClick();
     void SpeedButtonFailuresClick();
     void CloseReport_Click();
@@ -172,7 +140,6 @@ public:
     void CMUInfoYes_Click();
     void TestSettingsNo_Click();
     void TestSettingsYes_Click();
-    void SpeedButtonCabinetMemoryKeyInsertedClick();
     void AbortTest_Click();
     void AbortTestYesClick();
     void AbortTestNo_Click();
@@ -216,8 +183,6 @@ private:
     void buildTopBar();
     void buildMainMenu();
     void buildTestHistory();
-    void buildReportViews();
-    void buildStatusStrip();
     void buildQuestionPanels();
     void connectReportViewing();
     void connectTestRun();
@@ -225,8 +190,7 @@ private:
     void giveShortcuts();
     void placeOverview();
     void endRunOnClose();
-    void hideReportViews();
-    QFrame *makeScreen(const char *name, int width);
+    void closeShownReport();
     void closeEveryScreen();
     void hideServiceCommandRow();
     void placeLogo();
@@ -240,6 +204,16 @@ private:
     AboutScreen *m_about = nullptr;
     SubmitScreen *m_submit = nullptr;
     FirmwareScreen *m_firmware = nullptr;
+    QuestionPanel *m_cmuInfoQuestion = nullptr;
+    QuestionPanel *m_testSettingsQuestion = nullptr;
+    QuestionPanel *m_abortTestQuestion = nullptr;
+    QuestionPanel *m_saveReportQuestion = nullptr;
+    CompletionPanel *m_completion = nullptr;
+    KeyPrompt *m_keyPrompt = nullptr;
+    TestHistoryScreen *m_history = nullptr;
+    ReportViews *m_reports = nullptr;
+    StatusStrip *m_status = nullptr;
+    RunOverviewPanel *m_overview = nullptr;
     TFormTestComplete *m_formTestComplete = nullptr;
     QWidget *m_footLine = nullptr;
     SideModifierTracker *m_modifiers = nullptr;

@@ -2,37 +2,27 @@
 // from a cell to the check's lines, and saving it as a picture.
 #include "tformmain.h"
 
-#include "checkgridview.h"
 #include "checkselection.h"
 #include "cmuinfoscreen.h"
 #include "controls.h"
 #include "datetimepicture.h"
 #include "diagnosticchecks.h"
 #include "dialogs.h"
-#include "gridpainter.h"
 #include "gridpicture.h"
 #include "reportformatscreen.h"
-#include "reportview.h"
+#include "reportviews.h"
+#include "runoverviewpanel.h"
+#include "statusstrip.h"
 
-#include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QFrame>
-#include <QIcon>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolButton>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
-constexpr int PanelHeaderHeight = 36;
-
-// The overview lies over the report views: it follows their place and whether one of them is shown, and the
-// report button's enabled state.
+// The overview follows the report button's enabled state and the top bar's width.
 class OverviewFollower : public QObject
 {
 public:
@@ -58,33 +48,6 @@ protected:
 private:
     std::function<void()> m_follow;
 };
-
-// A small grid of passed cells with one failed, as the toggle's face.
-QIcon overviewGlyph()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const bool failed = row == 1 && column == 2;
-            painter.fillRect(1 + column * 5, 1 + row * 5, 4, 4,
-                             cellColour(failed ? CellState::Failed : CellState::Passed));
-        }
-    }
-    return QIcon(pixmap);
-}
-
-// "■ Pass  ■ Fail  ■ Not run", each square in its cells' colour.
-QString legendText()
-{
-    const auto entry = [](CellState state, const char *text) {
-        return QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
-            .arg(cellColour(state).name(), QString::fromLatin1(text));
-    };
-    return entry(CellState::Passed, "Pass") + QStringLiteral("&nbsp;&nbsp;&nbsp;") + entry(CellState::Failed, "Fail") +
-           QStringLiteral("&nbsp;&nbsp;&nbsp;") + entry(CellState::NotRun, "Not run");
-}
 } // namespace
 
 void TFormMain::buildOverview()
@@ -97,25 +60,13 @@ void TFormMain::buildOverview()
     SpeedButtonOverview->setCheckable(true);
     SpeedButtonOverview->setEnabled(false);
 
-    PanelRunOverview = new QFrame(this);
-    PanelRunOverview->setObjectName(QStringLiteral("PanelRunOverview"));
-    PanelRunOverview->setFrameShape(QFrame::NoFrame);
-    setBackgroundColour(PanelRunOverview, Qt::white);
-    setTextColour(PanelRunOverview, Qt::black);
-    SpeedButtonSavePicture = makeSpeedButton(PanelRunOverview, "SpeedButtonSavePicture", QStringLiteral("Save Picture"),
-                                             4, 4, 120, 27, QColor(0, 128, 0), QStyle::SP_DialogSaveButton);
-    auto *legend = makeLabel(PanelRunOverview, "StaticTextOverviewLegend", legendText(), 132, 9, 190, 18);
-    legend->setTextFormat(Qt::RichText);
-    StaticTextPictureSaved = makeLabel(PanelRunOverview, "StaticTextPictureSaved", QString(), 330, 9, 500, 18);
-    CheckGridRunOverview = new CheckGridView(PanelRunOverview);
-    CheckGridRunOverview->setObjectName(QStringLiteral("CheckGridRunOverview"));
-    PanelRunOverview->hide();
+    m_overview = new RunOverviewPanel(this);
     // Above the report views it stands for, below the status strip and every question panel.
-    PanelRunOverview->stackUnder(PanelStatus);
+    m_overview->stackUnder(m_status);
 
     connect(SpeedButtonOverview, &QToolButton::clicked, this, &TFormMain::SpeedButtonOverviewClick);
-    connect(SpeedButtonSavePicture, &QToolButton::clicked, this, &TFormMain::SpeedButtonSavePictureClick);
-    connect(CheckGridRunOverview, &CheckGridView::cellClicked, this, &TFormMain::CheckGridRunOverviewCellClick);
+    connect(m_overview, &RunOverviewPanel::savePictureClicked, this, &TFormMain::SpeedButtonSavePictureClick);
+    connect(m_overview, &RunOverviewPanel::cellClicked, this, &TFormMain::CheckGridRunOverviewCellClick);
     // Asking for a report or its failures leaves the overview.
     for (QToolButton *button : {SpeedButtonReportView, SpeedButtonFailures}) {
         connect(button, &QToolButton::clicked, this, [this] {
@@ -130,15 +81,14 @@ void TFormMain::buildOverview()
             if (check.name.isEmpty())
                 check.name = diagnosticCheckNames().value(check.checkIndex - FirstCheck);
         }
-        CheckGridRunOverview->reset(plan.laps, checks);
-        StaticTextPictureSaved->clear();
+        m_overview->reset(plan.laps, checks);
+        m_overview->clearPictureSaved();
     });
-    connect(this, &TFormMain::checkFinished, CheckGridRunOverview, &CheckGridView::record);
+    connect(this, &TFormMain::checkFinished, m_overview, &RunOverviewPanel::record);
 
+    connect(m_reports, &ReportViews::areaChanged, this, &TFormMain::placeOverview);
     auto *follower = new OverviewFollower(this, [this] { placeOverview(); });
-    for (QWidget *watched :
-         {static_cast<QWidget *>(RichEditVerboseReport), static_cast<QWidget *>(RichEditCondensedReport),
-          static_cast<QWidget *>(SpeedButtonReportView), static_cast<QWidget *>(PanelTop)})
+    for (QWidget *watched : {static_cast<QWidget *>(SpeedButtonReportView), static_cast<QWidget *>(PanelTop)})
         watched->installEventFilter(follower);
     placeOverview();
 }
@@ -147,11 +97,8 @@ void TFormMain::placeOverview()
 {
     SpeedButtonOverview->move(PanelTop->width() - SpeedButtonOverview->width() - 3, SpeedButtonOverview->y());
     SpeedButtonOverview->setEnabled(SpeedButtonReportView->isEnabledTo(PanelTop));
-    PanelRunOverview->setGeometry(RichEditVerboseReport->geometry());
-    CheckGridRunOverview->setGeometry(0, PanelHeaderHeight, PanelRunOverview->width(),
-                                      std::max(PanelRunOverview->height() - PanelHeaderHeight, 0));
-    const bool reportShown = !RichEditVerboseReport->isHidden() || !RichEditCondensedReport->isHidden();
-    PanelRunOverview->setVisible(SpeedButtonOverview->isChecked() && reportShown);
+    m_overview->place(m_reports->area());
+    m_overview->setVisible(SpeedButtonOverview->isChecked() && m_reports->anyShown());
 }
 
 void TFormMain::SpeedButtonOverviewClick()
@@ -161,21 +108,12 @@ void TFormMain::SpeedButtonOverviewClick()
 
 void TFormMain::CheckGridRunOverviewCellClick(int row, int lap)
 {
-    const LineSpan span = CheckGridRunOverview->grid().lines(row, lap);
+    const LineSpan span = m_overview->grid().lines(row, lap);
     SpeedButtonOverview->setChecked(false);
     SpeedButtonReportView->setChecked(false);
     SpeedButtonReportViewClick();
     placeOverview();
-
-    ReportView *view = RichEditVerboseReport;
-    if (span.first < 0 || span.first >= view->lineCount())
-        return;
-    const int last = std::min(span.first + std::max(span.count, 1), view->lineCount()) - 1;
-    const int lastEnd = view->lineStart(last) + int(view->lineText(last).size());
-    // The last line is brought into view first, then the first, so a check that fits is shown whole.
-    view->setCursorPosition(lastEnd);
-    view->setSelection(lastEnd, view->lineStart(span.first));
-    RichEditVerboseReport->setFocus();
+    m_reports->selectVerboseLines(span.first, span.count);
 }
 
 QString TFormMain::proposedPictureFileName(const QDateTime &now) const
@@ -199,9 +137,9 @@ void TFormMain::SpeedButtonSavePictureClick()
     if (path.isEmpty())
         return;
     QString error;
-    if (!saveGridPicture(CheckGridRunOverview->grid(), path, &error)) {
+    if (!saveGridPicture(m_overview->grid(), path, &error)) {
         dialogs().message(this, QStringLiteral("Can't save picture: ") + error);
         return;
     }
-    StaticTextPictureSaved->setText(QStringLiteral("Picture saved: ") + path);
+    m_overview->showPictureSaved(path);
 }

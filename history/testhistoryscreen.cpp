@@ -1,22 +1,15 @@
 #include "testhistoryscreen.h"
 
-#include "checkgridview.h"
-#include "cmuinfoscreen.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "eventpump.h"
 #include "historyconnection.h"
 #include "historyexport.h"
 #include "historyquestion.h"
-#include "historyoverview.h"
 #include "historyverify.h"
 #include "historystore.h"
-#include "mainmenu.h"
 #include "programfolder.h"
-#include "recordseal.h"
-#include "reportview.h"
 #include "shopview.h"
-#include "tformmain.h"
 #include "unitchart.h"
 
 #include <QChartView>
@@ -47,7 +40,6 @@ struct Listing
     QList<RunSummary> runs;
     QHash<QString, SealState> seals;
 };
-const QString FailureMarker = QStringLiteral("Fail**");
 
 QTableWidgetItem *cell(const QString &text)
 {
@@ -56,23 +48,18 @@ QTableWidgetItem *cell(const QString &text)
     return item;
 }
 
-void fillView(ReportView *view, const QString &text)
-{
-    view->clearLines();
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    // The stored text has no colours; a failed check's line is shown red as the run showed it.
-    for (const QString &line : lines) {
-        view->setWritingColour(line.contains(FailureMarker) ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        view->addLine(line);
-    }
-    view->setWritingColour(QColor(0, 0, 0));
-}
 } // namespace
 
-TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&form), m_form(form), m_panel(panel)
+TestHistoryScreen::TestHistoryScreen(QWidget *window, std::function<int()> contentHeight)
+    : QObject(window), m_window(window), m_contentHeight(std::move(contentHeight))
 {
+    setObjectName(QStringLiteral("TestHistory"));
+    PanelTestHistory = new QFrame(window);
+    // The window's designed width; from there the screen follows the window's size.
+    makeScreenFrame(PanelTestHistory, "PanelTestHistory", 670);
+    QFrame *panel = PanelTestHistory;
+    SpeedButtonTestHistoryBack = makeScreenTitle(panel, "SpeedButtonTestHistoryBack", "StaticTextTestHistory",
+                                                 QStringLiteral("Test History"));
     makeLabel(panel, "StaticTextHistorySerial", QStringLiteral("Serial Number"), 10, 50, 100, 20);
     EditHistorySerial = makeEdit(panel, "EditHistorySerial", 110, 48, 130, 32);
     makeLabel(panel, "StaticTextHistoryModel", QStringLiteral("Model"), 254, 50, 50, 20);
@@ -148,18 +135,21 @@ TestHistoryScreen::TestHistoryScreen(TFormMain &form, QFrame *panel) : QObject(&
     connect(SpeedButtonHistoryCancel, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryCancelClick);
     connect(SpeedButtonHistoryShop, &QToolButton::clicked, this, &TestHistoryScreen::SpeedButtonHistoryShopClick);
     connect(ShopViewHistory, &ShopView::runsWanted, this, &TestHistoryScreen::listRuns);
-    form.installEventFilter(this);
+    giveKeys(SpeedButtonTestHistoryBack, {QKeySequence(Qt::Key_Escape)});
+    connect(SpeedButtonTestHistoryBack, &QToolButton::clicked, this, &TestHistoryScreen::backClicked);
+    window->installEventFilter(this);
     // A new status text asks its panel for a new layout: the rows it needs are made room for then.
     panel->installEventFilter(this);
     placeControls();
+    closePanel(panel);
 }
 
 TestHistoryScreen::~TestHistoryScreen() = default;
 
 bool TestHistoryScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == &m_form && event->type() == QEvent::Resize) ||
-        (watched == m_panel && event->type() == QEvent::LayoutRequest))
+    if ((watched == m_window && event->type() == QEvent::Resize) ||
+        (watched == PanelTestHistory && event->type() == QEvent::LayoutRequest))
         placeControls();
     return QObject::eventFilter(watched, event);
 }
@@ -198,14 +188,14 @@ void TestHistoryScreen::unavailable(const QString &error, const QString &descrip
 
 void TestHistoryScreen::placeControls()
 {
-    m_panel->setGeometry(0, 40, m_form.width(), m_form.contentHeight() - 40);
-    const int statusWidth = m_panel->width() - 514;
+    PanelTestHistory->setGeometry(0, 40, m_window->width(), m_contentHeight() - 40);
+    const int statusWidth = PanelTestHistory->width() - 514;
     const int statusHeight = StaticTextHistoryStatus->text().isEmpty()
                                  ? 20
                                  : std::max(StaticTextHistoryStatus->heightForWidth(statusWidth), 20);
     // The buttons' row keeps its place at the foot until the status needs more than its one line.
-    const int bottom = m_panel->height() - std::max(40, statusHeight + 12);
-    TableWidgetHistory->setGeometry(10, 114, m_panel->width() - 20, bottom - 114 - 8);
+    const int bottom = PanelTestHistory->height() - std::max(40, statusHeight + 12);
+    TableWidgetHistory->setGeometry(10, 114, PanelTestHistory->width() - 20, bottom - 114 - 8);
     ChartViewHistory->setGeometry(TableWidgetHistory->geometry());
     ShopViewHistory->setGeometry(TableWidgetHistory->geometry());
     for (QWidget *control :
@@ -215,8 +205,11 @@ void TestHistoryScreen::placeControls()
     StaticTextHistoryStatus->setGeometry(504, bottom + 4, statusWidth, statusHeight);
 }
 
-void TestHistoryScreen::opened()
+void TestHistoryScreen::open(const QStringList &models, const QStringList &agencies)
 {
+    showPanel(PanelTestHistory);
+    // Opened over a finished run, the screen must lie above the run's status strip, which reaches the bottom.
+    PanelTestHistory->raise();
     const auto offer = [](QComboBox *box, const QStringList &items) {
         const QString current = box->currentText();
         box->clear();
@@ -224,8 +217,8 @@ void TestHistoryScreen::opened()
         box->addItems(items);
         box->setCurrentText(current);
     };
-    offer(ComboBoxHistoryModel, m_form.cmuInfo().modelEntries());
-    offer(ComboBoxHistoryAgency, m_form.cmuInfo().historyEntries(HistoryBox::Agency));
+    offer(ComboBoxHistoryModel, models);
+    offer(ComboBoxHistoryAgency, agencies);
     placeControls();
     SpeedButtonHistorySearchClick();
 }
@@ -332,60 +325,25 @@ void TestHistoryScreen::SpeedButtonHistoryOpenClick()
         unavailable(answer.error, answer.description);
         return;
     }
-    showRecord(*answer.result);
+    closePanel(PanelTestHistory);
+    emit recordOpened(*answer.result);
 }
 
-void TestHistoryScreen::showRecord(const RunRecord &record)
+void TestHistoryScreen::close()
 {
-    TFormMain &f = m_form;
-    fillView(f.RichEditVerboseReport, QString::fromUtf8(record.verboseReport));
-    fillView(f.RichEditCondensedReport, QString::fromUtf8(record.terseReport));
-    f.CheckGridRunOverview->setGrid(CheckGrid::fromResults(recordedResults(record), record.laps));
-    f.StaticTextPictureSaved->clear();
-    f.ReportVerificationCode = verificationCode(record);
-    // Already kept in the history, so closing it loses nothing and asks nothing; a saved PDF is named after its unit.
-    setTag(f.RichEditVerboseReport, 1);
-    setTag(f.RichEditCondensedReport, 1);
-    f.cmuInfo().setSerialNumberQuietly(record.serialNumber);
-    closePanel(m_panel);
-    closePanel(&f.mainMenu());
-    f.ImageNILOLogo->hide();
-    f.PanelTop->setEnabled(true);
-    f.SpeedButtonMainMenu->setEnabled(true);
-    f.SpeedButtonStartTest->setEnabled(false);
-    f.SpeedButtonCancelTest->setEnabled(false);
-    for (QToolButton *button : {f.SpeedButtonReportView, f.SpeedButtonCloseReport, f.SpeedButtonSaveReport})
-        button->setEnabled(true);
-    f.SpeedButtonFailures->setEnabled(record.failures != 0);
-    for (ReportView *view : {f.RichEditVerboseReport, f.RichEditCondensedReport}) {
-        view->setGeometry(0, 40, f.width(), f.PanelStatus->y() - 40);
-        view->setEnabled(true);
-        view->hide();
-    }
-    f.PanelStatus->show();
-    f.StaticTextTestStatus->setText(QStringLiteral("History"));
-    f.StaticTextLapStatus->setText(QString(6, QLatin1Char(' ')));
-    const QString failures = record.failures == 0 ? QStringLiteral("No failures")
-                                                  : QStringLiteral("Failure count = %1").arg(record.failures);
-    f.StaticTextVerboseFailureStatus->setText(failures);
-    f.StaticTextTerseFailureStatus->setText(record.failures == 0 ? QStringLiteral("No failures")
-                                                                 : QStringLiteral("Failures found"));
-    for (QLabel *status : {f.StaticTextVerboseFailureStatus, f.StaticTextTerseFailureStatus})
-        setTextColour(status, record.failures == 0 ? Qt::black : Qt::red);
-    f.namedReportView()->show();
-    f.namedReportView()->setFocus();
+    closePanel(PanelTestHistory);
 }
 
 void TestHistoryScreen::SpeedButtonHistoryExportClick()
 {
-    const QString path = dialogs().saveFileName(&m_form, QStringLiteral("Export Test History"),
+    const QString path = dialogs().saveFileName(m_window, QStringLiteral("Export Test History"),
                                                 programFolder() + QStringLiteral("test_history.csv"),
                                                 QStringLiteral("CSV File (*.csv)"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(runsToCsv(m_runs)) < 0 || !file.commit()) {
-        dialogs().message(&m_form, QStringLiteral("Can't write ") + path);
+        dialogs().message(m_window, QStringLiteral("Can't write ") + path);
         return;
     }
     StaticTextHistoryStatus->setText(QStringLiteral("%1 run(s) exported").arg(m_runs.size()));

@@ -2,11 +2,15 @@
 
 #include "aboutscreen.h"
 #include "cmuinfoscreen.h"
+#include "completionpanel.h"
 #include "controls.h"
 #include "dialogs.h"
+#include "keyprompt.h"
 #include "mainmenu.h"
+#include "questionpanel.h"
 #include "reportformatscreen.h"
-#include "reportview.h"
+#include "reportviews.h"
+#include "statusstrip.h"
 #include "testsettingsscreen.h"
 #include "tformmain.h"
 #include "tformtestcomplete.h"
@@ -21,8 +25,6 @@
 #include <QToolButton>
 
 namespace {
-const QString NoFailures = QStringLiteral("No failures");
-
 // Placed centred across the window, its top at `top`; shown above the views it stands for.
 void placeCentred(QWidget *panel, int windowWidth, int top)
 {
@@ -89,34 +91,29 @@ QString FormRunWindow::logFileName() const
     return m_form.LogFileName;
 }
 
-ReportView *FormRunWindow::view(Report report) const
-{
-    return report == Report::Verbose ? m_form.RichEditVerboseReport : m_form.RichEditCondensedReport;
-}
-
 void FormRunWindow::clearReport(Report report)
 {
-    view(report)->clearLines();
+    m_form.m_reports->clear(report == Report::Terse);
 }
 
 void FormRunWindow::addReportLine(Report report, const QString &text)
 {
-    view(report)->addLine(text);
+    m_form.m_reports->addLine(report == Report::Terse, text);
 }
 
 void FormRunWindow::setWritingColour(Report report, Ink ink)
 {
-    view(report)->setWritingColour(ink == Ink::Red ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    m_form.m_reports->setWritingColour(report == Report::Terse, ink == Ink::Red ? QColor(255, 0, 0) : QColor(0, 0, 0));
 }
 
 void FormRunWindow::clearSavedFlag(Report report)
 {
-    setTag(view(report), 0);
+    m_form.m_reports->setSaved(report == Report::Terse, false);
 }
 
 QByteArray FormRunWindow::reportText(Report report) const
 {
-    return view(report)->utf8Text();
+    return m_form.m_reports->utf8Text(report == Report::Terse);
 }
 
 int FormRunWindow::cancelFlag() const
@@ -142,30 +139,16 @@ void FormRunWindow::showRunScreen()
     f.SpeedButtonStartTest->setEnabled(false);
     f.SpeedButtonCancelTest->setEnabled(true);
     f.SpeedButtonReportView->setEnabled(true);
-    closePanel(f.PanelTestSettingsQuestion);
+    closePanel(f.m_testSettingsQuestion);
     f.closeEveryScreen();
     f.hideServiceCommandRow();
 
-    for (ReportView *report : {f.RichEditVerboseReport, f.RichEditCondensedReport}) {
-        report->setGeometry(0, 40, f.width(), f.PanelStatus->y() - 40);
-        report->setEnabled(true);
-    }
-    const bool verbose = f.SpeedButtonReportView->text() == QLatin1String("Verbose");
-    ReportView *shown = verbose ? f.RichEditVerboseReport : f.RichEditCondensedReport;
-    ReportView *hidden = verbose ? f.RichEditCondensedReport : f.RichEditVerboseReport;
-    shown->show();
-    shown->setFocus();
-    hidden->hide();
+    f.m_reports->place(f.width(), f.m_status->y());
+    f.m_reports->setEnabled(true);
+    f.m_reports->showOnly(f.SpeedButtonReportView->text() != QLatin1String("Verbose"));
 
-    f.PanelStatus->show();
-    f.StaticTextTestStatus->setText(QString(5, QLatin1Char(' ')));
-    f.StaticTextLapStatus->setText(QString(6, QLatin1Char(' ')));
-    for (QLabel *status : {f.StaticTextVerboseFailureStatus, f.StaticTextTerseFailureStatus}) {
-        setTextColour(status, Qt::black);
-        status->setText(QString(7, QLatin1Char(' ')));
-    }
-    for (QLineEdit *saved : {f.EditTerseSavedStatus, f.EditVerboseSavedStatus})
-        saved->setText(QString(14, QLatin1Char(' ')));
+    f.m_status->show();
+    f.m_status->clearForRun();
 }
 
 void FormRunWindow::showConnectionFailure()
@@ -182,47 +165,39 @@ void FormRunWindow::startProgress()
 {
     TFormMain &f = m_form;
     f.TimerTesting->start();
-    f.PanelStatus->show();
-    for (QLabel *status : {f.StaticTextVerboseFailureStatus, f.StaticTextTerseFailureStatus}) {
-        setTextColour(status, Qt::black);
-        status->setText(NoFailures);
-    }
-    for (QLineEdit *saved : {f.EditTerseSavedStatus, f.EditVerboseSavedStatus})
-        saved->setText(QString(14, QLatin1Char(' ')));
+    f.m_status->show();
+    f.m_status->startProgress();
 }
 
 void FormRunWindow::setLapStatus(const QString &text)
 {
-    m_form.StaticTextLapStatus->setText(text);
+    m_form.m_status->setLapStatus(text);
 }
 
 void FormRunWindow::showFailureCount(int count)
 {
-    setTextColour(m_form.StaticTextVerboseFailureStatus, Qt::red);
-    m_form.StaticTextVerboseFailureStatus->setText(QStringLiteral("Failure count = %1").arg(count));
-    setTextColour(m_form.StaticTextTerseFailureStatus, Qt::red);
-    m_form.StaticTextTerseFailureStatus->setText(QStringLiteral("Failures found"));
+    m_form.m_status->showFailureCount(count);
 }
 
 void FormRunWindow::showKeyPrompt()
 {
     TFormMain &f = m_form;
-    setTag(f.SpeedButtonCabinetMemoryKeyInserted, 0);
-    f.PanelAbortTestQuestion->hide();
-    f.hideReportViews();
-    placeCentred(f.PanelCabinetMemoryKeyPrompt, f.width(), f.RichEditVerboseReport->y());
+    f.m_keyPrompt->arm();
+    f.m_abortTestQuestion->hide();
+    f.m_reports->hideAndRepaint();
+    placeCentred(f.m_keyPrompt, f.width(), f.m_reports->top());
     f.PanelTop->setEnabled(false);
 }
 
 bool FormRunWindow::keyInserted() const
 {
-    return tagOf(m_form.SpeedButtonCabinetMemoryKeyInserted) == 1;
+    return m_form.m_keyPrompt->keyInserted();
 }
 
 void FormRunWindow::hideKeyPrompt()
 {
-    m_form.namedReportView()->show();
-    closePanel(m_form.PanelCabinetMemoryKeyPrompt);
+    m_form.m_reports->show(m_form.namedReportTerse());
+    closePanel(m_form.m_keyPrompt);
     m_form.PanelTop->setEnabled(true);
 }
 
@@ -231,11 +206,7 @@ void FormRunWindow::stopProgress(const QString &stateText)
     TFormMain &f = m_form;
     f.m_runEnding = true;
     f.TimerTesting->stop();
-    f.EditTerseSavedStatus->setText(QStringLiteral("Terse report not saved"));
-    f.EditVerboseSavedStatus->setText(QStringLiteral("Verbose report not saved"));
-    setTextColour(f.StaticTextTestStatus, Qt::black);
-    setBackgroundColour(f.StaticTextTestStatus, f.palette().color(QPalette::Button));
-    f.StaticTextTestStatus->setText(stateText);
+    f.m_status->showStopped(stateText);
 }
 
 void FormRunWindow::setFailuresAvailable(bool available)
@@ -246,11 +217,10 @@ void FormRunWindow::setFailuresAvailable(bool available)
 void FormRunWindow::showCompletion(bool passed)
 {
     TFormMain &f = m_form;
-    f.hideReportViews();
-    f.StaticTextPass->setVisible(passed);
-    f.StaticTextFail->setVisible(!passed);
-    f.PanelAbortTestQuestion->hide();
-    placeCentred(f.PanelTestComplete, f.width(), f.RichEditVerboseReport->y());
+    f.m_reports->hideAndRepaint();
+    f.m_completion->setPassed(passed);
+    f.m_abortTestQuestion->hide();
+    placeCentred(f.m_completion, f.width(), f.m_reports->top());
     f.PanelTop->setEnabled(false);
     // Calls the operator back to the bench until the panel's OK.
     f.TimerBeeper->start();
@@ -277,10 +247,7 @@ void FormRunWindow::askPowerDown()
 
 void FormRunWindow::focusReport()
 {
-    if (m_form.RichEditVerboseReport->isVisible())
-        m_form.RichEditVerboseReport->setFocus();
-    if (m_form.RichEditCondensedReport->isVisible())
-        m_form.RichEditCondensedReport->setFocus();
+    m_form.m_reports->focusShown();
 }
 
 void FormRunWindow::showMessage(const QString &text)

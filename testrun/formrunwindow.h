@@ -2,7 +2,6 @@
 
 #include "runwindow.h"
 
-class ReportView;
 class TFormMain;
 
 // The main window as a run sees it: controls read and set exactly as each step of a run asks.
@@ -53,7 +52,5 @@ public:
     void runEnded(const RunEnd &end) override;
 
 private:
-    ReportView *view(Report report) const;
-
     TFormMain &m_form;
 };

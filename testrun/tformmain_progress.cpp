@@ -4,7 +4,10 @@
 #include "controls.h"
 #include "eventlog.h"
 #include "mainmenu.h"
-#include "reportview.h"
+#include "questionpanel.h"
+#include "completionpanel.h"
+#include "reportviews.h"
+#include "statusstrip.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -14,67 +17,43 @@
 
 void TFormMain::TimerTestingTimer()
 {
-    setTextColour(StaticTextTestStatus, Qt::white);
-    if (StaticTextTestStatus->text() == QLatin1String("Testing")) {
-        setBackgroundColour(StaticTextTestStatus, palette().color(QPalette::Button));
-        StaticTextTestStatus->setText(QStringLiteral(" "));
-        TimerTesting->setInterval(250);
-        return;
-    }
-    setBackgroundColour(StaticTextTestStatus, QColor(0, 128, 0));
-    StaticTextTestStatus->setText(QStringLiteral("Testing"));
-    TimerTesting->setInterval(750);
-}
-
-void TFormMain::SpeedButtonCabinetMemoryKeyInsertedClick()
-{
-    setTag(SpeedButtonCabinetMemoryKeyInserted, 1);
-}
-
-void TFormMain::hideReportViews()
-{
-    // A view that holds its repaints while lines arrive leaves its area unpainted when hidden; the window
-    // repaints that area now, so no stale report stays under the panel or dialog that comes next.
-    const QRect area = RichEditVerboseReport->geometry().united(RichEditCondensedReport->geometry());
-    RichEditVerboseReport->hide();
-    RichEditCondensedReport->hide();
-    repaint(area);
+    TimerTesting->setInterval(m_status->blinkTesting());
 }
 
 void TFormMain::AbortTest_Click()
 {
     PanelTop->setEnabled(false);
-    hideReportViews();
-    PanelAbortTestQuestion->move(width() / 2 - PanelAbortTestQuestion->width() / 2, RichEditVerboseReport->y() + 10);
-    showPanel(PanelAbortTestQuestion);
-    PanelAbortTestQuestion->raise();
+    m_reports->hideAndRepaint();
+    m_abortTestQuestion->move(width() / 2 - m_abortTestQuestion->width() / 2, m_reports->top() + 10);
+    showPanel(m_abortTestQuestion);
+    m_abortTestQuestion->raise();
 }
 
 void TFormMain::AbortTestNo_Click()
 {
-    closePanel(PanelAbortTestQuestion);
-    namedReportView()->show();
+    closePanel(m_abortTestQuestion);
+    m_reports->show(namedReportTerse());
     PanelTop->setEnabled(true);
 }
 
 void TFormMain::AbortTestYesClick()
 {
-    closePanel(PanelAbortTestQuestion);
+    closePanel(m_abortTestQuestion);
     SpeedButtonCancelTest->setEnabled(false);
     SpeedButtonStartTest->setEnabled(false);
     SpeedButtonSaveReport->setEnabled(true);
     SpeedButtonCloseReport->setEnabled(true);
     PanelTop->setEnabled(true);
     EventLog(LogFileName).append("Test Canceled\r\n", {});
-    namedReportView()->show();
+    m_reports->show(namedReportTerse());
     setTag(SpeedButtonCancelTest, 1);
 }
 
 void TFormMain::SpeedButtonTestCompletedClick()
 {
     m_runEnding = false;
-    closePanel(PanelTestComplete);
-    namedReportView()->show();
+    closePanel(m_completion);
+    m_reports->show(namedReportTerse());
     PanelTop->setEnabled(true);
     m_mainMenu->setEnabled(true);
     SpeedButtonReportView->setEnabled(true);
@@ -99,16 +78,14 @@ void TFormMain::endRunOnClose()
 void TFormMain::connectTestRun()
 {
     connect(SpeedButtonStartTest, &QToolButton::clicked, this, &TFormMain::StartTest_Click);
-    connect(SpeedButtonCMUInfoNo, &QToolButton::clicked, this, &TFormMain::CMUInfoNo_Click);
-    connect(SpeedButtonCMUInfoYes, &QToolButton::clicked, this, &TFormMain::CMUInfoYes_Click);
-    connect(SpeedButtonTestSettingsNo, &QToolButton::clicked, this, &TFormMain::TestSettingsNo_Click);
-    connect(SpeedButtonTestSettingsYes, &QToolButton::clicked, this, &TFormMain::TestSettingsYes_Click);
-    connect(SpeedButtonCabinetMemoryKeyInserted, &QToolButton::clicked, this,
-            &TFormMain::SpeedButtonCabinetMemoryKeyInsertedClick);
+    connect(m_cmuInfoQuestion, &QuestionPanel::noClicked, this, &TFormMain::CMUInfoNo_Click);
+    connect(m_cmuInfoQuestion, &QuestionPanel::yesClicked, this, &TFormMain::CMUInfoYes_Click);
+    connect(m_testSettingsQuestion, &QuestionPanel::noClicked, this, &TFormMain::TestSettingsNo_Click);
+    connect(m_testSettingsQuestion, &QuestionPanel::yesClicked, this, &TFormMain::TestSettingsYes_Click);
     connect(SpeedButtonCancelTest, &QToolButton::clicked, this, &TFormMain::AbortTest_Click);
-    connect(SpeedButtonAbortTestYes, &QToolButton::clicked, this, &TFormMain::AbortTestYesClick);
-    connect(SpeedButtonAbortTestNo, &QToolButton::clicked, this, &TFormMain::AbortTestNo_Click);
-    connect(SpeedButtonTestCompleted, &QToolButton::clicked, this, &TFormMain::SpeedButtonTestCompletedClick);
+    connect(m_abortTestQuestion, &QuestionPanel::yesClicked, this, &TFormMain::AbortTestYesClick);
+    connect(m_abortTestQuestion, &QuestionPanel::noClicked, this, &TFormMain::AbortTestNo_Click);
+    connect(m_completion, &CompletionPanel::okClicked, this, &TFormMain::SpeedButtonTestCompletedClick);
     connect(TimerTesting, &QTimer::timeout, this, &TFormMain::TimerTestingTimer);
     connect(TimerBeeper, &QTimer::timeout, this, &TFormMain::TimerBeeperTimer);
 }

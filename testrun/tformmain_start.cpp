@@ -5,6 +5,8 @@
 #include "controls.h"
 #include "formrunwindow.h"
 #include "mainmenu.h"
+#include "questionpanel.h"
+#include "completionpanel.h"
 #include "testrun.h"
 #include "testsettingsscreen.h"
 
@@ -49,13 +51,13 @@ void TFormMain::StartTest_Click()
     hideServiceCommandRow();
     closePanel(m_mainMenu);
     m_cmuInfo->show();
-    placeQuestion(PanelCMUInfoQuestion, width(), m_cmuInfo->width(), PanelTop->height() + 10);
+    placeQuestion(m_cmuInfoQuestion, width(), m_cmuInfo->width(), PanelTop->height() + 10);
     m_cmuInfo->prepareForConfirmation();
 }
 
 void TFormMain::CMUInfoNo_Click()
 {
-    closePanel(PanelCMUInfoQuestion);
+    closePanel(m_cmuInfoQuestion);
     m_cmuInfo->hideModelWarning();
     m_cmuInfo->setEnabled(true);
     PanelTop->setEnabled(true);
@@ -63,16 +65,16 @@ void TFormMain::CMUInfoNo_Click()
 
 void TFormMain::CMUInfoYes_Click()
 {
-    closePanel(PanelCMUInfoQuestion);
+    closePanel(m_cmuInfoQuestion);
     m_cmuInfo->hideModelWarning();
     closePanel(m_cmuInfo);
     m_testSettings->show();
-    placeQuestion(PanelTestSettingsQuestion, width(), m_testSettings->width(), PanelTop->height() + 15);
+    placeQuestion(m_testSettingsQuestion, width(), m_testSettings->width(), PanelTop->height() + 15);
 }
 
 void TFormMain::TestSettingsNo_Click()
 {
-    closePanel(PanelTestSettingsQuestion);
+    closePanel(m_testSettingsQuestion);
     m_testSettings->setEnabled(true);
     PanelTop->setEnabled(true);
 }
@@ -85,6 +87,6 @@ void TFormMain::TestSettingsYes_Click()
         TestRun(window).run();
     }
     // A completed run goes on until the operator acknowledges its completion panel.
-    if (PanelTestComplete->isHidden())
+    if (m_completion->isHidden())
         m_runEnding = false;
 }

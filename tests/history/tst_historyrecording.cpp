@@ -375,7 +375,7 @@ private slots:
         closeFinishedRun(f);
         f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
-        QCOMPARE(control<TestHistoryScreen>(&w, "TestHistory")->StaticTextHistoryStatus->text(),
+        QCOMPARE(control<QLabel>(&w, "StaticTextHistoryStatus")->text(),
                  QStringLiteral("2 run(s)"));
         QCOMPARE(f.mistakes.join(", "), QString());
     }
@@ -463,15 +463,13 @@ private slots:
         QCOMPARE(w.findChild<QLabel *>("StaticTextHistorySpool")->text(),
                  QStringLiteral("1 run record waits to be sent to the test history"));
         closeFinishedRun(f);
-
-        TestHistoryScreen &s = *control<TestHistoryScreen>(&w, "TestHistory");
         // While the screen waits for its answer, which is while it offers Cancel.
         PumpGaps searching;
         bool cancelSeen = false;
         f.operatorAction = [&] {
-            if (!cancelSeen && s.SpeedButtonHistoryCancel->isVisible())
+            if (!cancelSeen && control<QToolButton>(&w, "SpeedButtonHistoryCancel")->isVisible())
                 searching.start();
-            cancelSeen = cancelSeen || s.SpeedButtonHistoryCancel->isVisible();
+            cancelSeen = cancelSeen || control<QToolButton>(&w, "SpeedButtonHistoryCancel")->isVisible();
             searching.pumped();
         };
         f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
@@ -481,19 +479,19 @@ private slots:
         QVERIFY2(searching.longest() < 100,
                  qPrintable(QStringLiteral("%1 ms without a pump").arg(searching.longest())));
         QVERIFY(cancelSeen);
-        QVERIFY(!s.SpeedButtonHistoryCancel->isVisible());
-        QVERIFY2(s.StaticTextHistoryStatus->text().startsWith("Test history unavailable: "),
-                 qPrintable(s.StaticTextHistoryStatus->text()));
-        QCOMPARE(s.TableWidgetHistory->rowCount(), 0);
+        QVERIFY(!control<QToolButton>(&w, "SpeedButtonHistoryCancel")->isVisible());
+        QVERIFY2(control<QLabel>(&w, "StaticTextHistoryStatus")->text().startsWith("Test history unavailable: "),
+                 qPrintable(control<QLabel>(&w, "StaticTextHistoryStatus")->text()));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->rowCount(), 0);
 
         // Cancel ends the waiting; the list stays as it was.
         f.operatorAction = [&] {
-            if (s.SpeedButtonHistoryCancel->isVisible())
-                f.click(s.SpeedButtonHistoryCancel);
+            if (control<QToolButton>(&w, "SpeedButtonHistoryCancel")->isVisible())
+                f.click(control<QToolButton>(&w, "SpeedButtonHistoryCancel"));
         };
-        f.click(s.SpeedButtonHistorySearch);
-        QCOMPARE(s.StaticTextHistoryStatus->text(), QStringLiteral("Search cancelled"));
-        QVERIFY(s.SpeedButtonHistorySearch->isEnabled());
+        f.click(control<QToolButton>(&w, "SpeedButtonHistorySearch"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextHistoryStatus")->text(), QStringLiteral("Search cancelled"));
+        QVERIFY(control<QToolButton>(&w, "SpeedButtonHistorySearch")->isEnabled());
         f.operatorAction = nullptr;
 
         // The server answers again (history.conf edited back, the lock let go).
@@ -501,11 +499,11 @@ private slots:
         w.historyRecording()->flushSpool();
         QCOMPARE(HistorySpool(f.folder() + "history_spool.sqlite").count(), 0);
         QVERIFY(f.runLog().contains("Test history: spooled run of SN SN-HELD started "));
-        f.click(s.SpeedButtonHistorySearch);
-        QCOMPARE(s.StaticTextHistoryStatus->text(), QStringLiteral("2 run(s)"));
+        f.click(control<QToolButton>(&w, "SpeedButtonHistorySearch"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextHistoryStatus")->text(), QStringLiteral("2 run(s)"));
         QStringList serials;
-        for (int row = 0; row < s.TableWidgetHistory->rowCount(); ++row)
-            serials << s.TableWidgetHistory->item(row, 1)->text();
+        for (int row = 0; row < control<QTableWidget>(&w, "TableWidgetHistory")->rowCount(); ++row)
+            serials << control<QTableWidget>(&w, "TableWidgetHistory")->item(row, 1)->text();
         QCOMPARE(serials, QStringList({"SN-HELD", "SN-FIRST"}));
         QCOMPARE(everyRun(connection).size(), 2);
         QCOMPARE(f.mistakes.join(", "), QString());
@@ -537,19 +535,18 @@ private slots:
             query.addBindValue(waitingFor);
             return query.exec() && query.next() ? query.value(0).toInt() : -1;
         };
-        TestHistoryScreen &s = *w.TestHistory;
         QElapsedTimer sinceCancel;
         f.operatorAction = [&] {
-            if (!sinceCancel.isValid() && s.SpeedButtonHistoryCancel->isVisible() && benchBackends("Lock") == 1) {
+            if (!sinceCancel.isValid() && control<QToolButton>(&w, "SpeedButtonHistoryCancel")->isVisible() && benchBackends("Lock") == 1) {
                 sinceCancel.start();
-                f.click(s.SpeedButtonHistoryCancel);
+                f.click(control<QToolButton>(&w, "SpeedButtonHistoryCancel"));
             }
         };
         f.click(w.SpeedButtonMainMenu);
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         f.operatorAction = nullptr;
         QVERIFY(sinceCancel.isValid());
-        QCOMPARE(s.StaticTextHistoryStatus->text(), QStringLiteral("Search cancelled"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextHistoryStatus")->text(), QStringLiteral("Search cancelled"));
         // The lock is still held: only the cancel ends the statement before the lock time-out (3 s).
         while (benchBackends("%") != 0 && sinceCancel.elapsed() < 5000)
             QThread::msleep(20);
@@ -558,7 +555,7 @@ private slots:
         QCOMPARE(benchBackends("%"), 0);
 
         // The shop's figures likewise: a moving bar while they are computed, and Cancel stops them on the server.
-        ShopView &shop = *s.ShopViewHistory;
+        ShopView &shop = *control<ShopView>(&w, "ShopViewHistory");
         QElapsedTimer sinceFiguresCancel;
         bool busyShown = false;
         f.operatorAction = [&] {
@@ -568,7 +565,7 @@ private slots:
                 f.click(shop.SpeedButtonShopCancel);
             }
         };
-        f.click(s.SpeedButtonHistoryShop);
+        f.click(control<QToolButton>(&w, "SpeedButtonHistoryShop"));
         f.operatorAction = nullptr;
         QVERIFY(busyShown);
         QVERIFY(sinceFiguresCancel.isValid());
@@ -802,42 +799,42 @@ private slots:
         QVERIFY(control<QToolButton>(&w, "SpeedButtonTestHistory")->y() >
                 control<QToolButton>(&w, "SpeedButtonAbout")->y());
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
-        TestHistoryScreen &s = *control<TestHistoryScreen>(&w, "TestHistory");
         QVERIFY(control<QFrame>(&w, "PanelTestHistory")->isVisible());
-        QCOMPARE(s.TableWidgetHistory->rowCount(), 2);
-        QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("LV-70, \"east\""));
-        QCOMPARE(s.TableWidgetHistory->item(0, 7)->text(), QStringLiteral("failed"));
-        QCOMPARE(s.TableWidgetHistory->item(0, 8)->text(), QStringLiteral("West wall #2"));
-        QCOMPARE(s.TableWidgetHistory->item(1, 8)->text(), defaultBenchName(QSysInfo::machineHostName(), f.folder()));
-        QCOMPARE(s.TableWidgetHistory->item(0, 9)->text(), QStringLiteral("held"));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->rowCount(), 2);
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 1)->text(), QStringLiteral("LV-70, \"east\""));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 7)->text(), QStringLiteral("failed"));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 8)->text(), QStringLiteral("West wall #2"));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(1, 8)->text(), defaultBenchName(QSysInfo::machineHostName(), f.folder()));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 9)->text(), QStringLiteral("held"));
 
-        s.EditHistorySerial->setText("lv-70,");
-        f.click(s.SpeedButtonHistorySearch);
-        QCOMPARE(s.TableWidgetHistory->rowCount(), 1);
+        control<QLineEdit>(&w, "EditHistorySerial")->setText("lv-70,");
+        f.click(control<QToolButton>(&w, "SpeedButtonHistorySearch"));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->rowCount(), 1);
 
         // The listed run exported, quoted where it must be.
         f.dialogs().saveAnswer = f.folder() + "export.csv";
-        f.click(s.SpeedButtonHistoryExport);
+        f.click(control<QToolButton>(&w, "SpeedButtonHistoryExport"));
         const QList<QByteArray> csv = f.fileBytes("export.csv").split('\n');
         QCOMPARE(csv.size(), 3);
         QVERIFY2(csv.at(1).contains(",\"LV-70, \"\"east\"\"\",CMU2212-LV,"), csv.at(1).constData());
 
-        s.EditHistorySerial->clear();
-        f.click(s.SpeedButtonHistorySearch);
-        s.TableWidgetHistory->selectRow(1);
-        f.click(s.SpeedButtonHistoryChart);
-        QVERIFY(s.ChartViewHistory->isVisible());
-        QVERIFY(!s.TableWidgetHistory->isVisible());
-        QCOMPARE(s.ChartViewHistory->chart()->title(), QStringLiteral("Failures per run of LV-7"));
-        f.click(s.SpeedButtonHistoryChart);
-        QVERIFY(s.TableWidgetHistory->isVisible());
+        control<QLineEdit>(&w, "EditHistorySerial")->clear();
+        f.click(control<QToolButton>(&w, "SpeedButtonHistorySearch"));
+        control<QTableWidget>(&w, "TableWidgetHistory")->selectRow(1);
+        f.click(control<QToolButton>(&w, "SpeedButtonHistoryChart"));
+        QVERIFY(control<QChartView>(&w, "ChartViewHistory")->isVisible());
+        QVERIFY(!control<QTableWidget>(&w, "TableWidgetHistory")->isVisible());
+        QCOMPARE(control<QChartView>(&w, "ChartViewHistory")->chart()->title(), QStringLiteral("Failures per run of LV-7"));
+        f.click(control<QToolButton>(&w, "SpeedButtonHistoryChart"));
+        QVERIFY(control<QTableWidget>(&w, "TableWidgetHistory")->isVisible());
 
         // Opened read-only into the report views, with the viewing buttons of a finished run.
-        s.TableWidgetHistory->selectRow(0);
+        control<QTableWidget>(&w, "TableWidgetHistory")->selectRow(0);
         control<ReportView>(&w, "RichEditVerboseReport")->clearLines();
-        f.click(s.SpeedButtonHistoryOpen);
+        f.click(control<QToolButton>(&w, "SpeedButtonHistoryOpen"));
         QVERIFY(!control<QFrame>(&w, "PanelTestHistory")->isVisible());
-        QVERIFY(w.namedReportView()->isVisible());
+        const bool terse = control<QToolButton>(&w, "SpeedButtonReportView")->text() == QLatin1String("Terse");
+        QVERIFY(control<ReportView>(&w, terse ? "RichEditCondensedReport" : "RichEditVerboseReport")->isVisible());
         const QStringList opened = control<ReportView>(&w, "RichEditVerboseReport")->lines();
         QTest::keyClicks(control<ReportView>(&w, "RichEditVerboseReport"), "typed");
         QTest::keyClick(control<ReportView>(&w, "RichEditVerboseReport"), Qt::Key_Delete);
@@ -874,11 +871,10 @@ private slots:
         }
         f.click(w.SpeedButtonMainMenu);
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
-        TestHistoryScreen &s = *w.TestHistory;
-        ShopView &shop = *s.ShopViewHistory;
-        f.click(s.SpeedButtonHistoryShop);
+        ShopView &shop = *control<ShopView>(&w, "ShopViewHistory");
+        f.click(control<QToolButton>(&w, "SpeedButtonHistoryShop"));
         QVERIFY(shop.isVisible());
-        QVERIFY(!s.TableWidgetHistory->isVisible());
+        QVERIFY(!control<QTableWidget>(&w, "TableWidgetHistory")->isVisible());
         QCOMPARE(shop.StaticTextShopStatus->text(), QStringLiteral("5 unit(s) certified"));
 
         // Four weeks and the whole period.
@@ -920,18 +916,18 @@ private slots:
         // A bar: the runs in which its check failed, newest first.
         emit verdicts->clicked(1);
         QVERIFY(!shop.isVisible());
-        QVERIFY(s.TableWidgetHistory->isVisible());
+        QVERIFY(control<QTableWidget>(&w, "TableWidgetHistory")->isVisible());
         QStringList serials;
-        for (int row = 0; row < s.TableWidgetHistory->rowCount(); ++row)
-            serials << s.TableWidgetHistory->item(row, 1)->text();
+        for (int row = 0; row < control<QTableWidget>(&w, "TableWidgetHistory")->rowCount(); ++row)
+            serials << control<QTableWidget>(&w, "TableWidgetHistory")->item(row, 1)->text();
         QCOMPARE(serials, QStringList({"u-5", "u-3", "u-3", "u-1"}));
 
         // The flagged row: that bench's runs in which the check failed.
-        f.click(s.SpeedButtonHistoryShop);
+        f.click(control<QToolButton>(&w, "SpeedButtonHistoryShop"));
         emit shop.TableWidgetShopBenches->cellDoubleClicked(westRow, 0);
-        QCOMPARE(s.TableWidgetHistory->rowCount(), 1);
-        QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("West-0"));
-        QCOMPARE(s.TableWidgetHistory->item(0, 8)->text(), QStringLiteral("West"));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->rowCount(), 1);
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 1)->text(), QStringLiteral("West-0"));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 8)->text(), QStringLiteral("West"));
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 
@@ -965,7 +961,7 @@ private slots:
         QCOMPARE(verificationCode(*record), printed);
         QVERIFY(verifyHistory(store, VerifyScope{record->runId, QString()}).holds());
         // Saved, so closing asks nothing.
-        f.click(w.SpeedButtonTestCompleted);
+        f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
         f.click(w.SpeedButtonCloseReport);
 
         // While the next run goes, its report has no record to name.
@@ -990,14 +986,13 @@ private slots:
         QSqlDatabase::removeDatabase("change");
         f.click(w.SpeedButtonMainMenu);
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
-        TestHistoryScreen &s = *w.TestHistory;
-        QCOMPARE(s.TableWidgetHistory->rowCount(), 2);
-        QCOMPARE(s.TableWidgetHistory->item(0, 1)->text(), QStringLiteral("LV-NEXT"));
-        QCOMPARE(s.TableWidgetHistory->item(0, 9)->text(), QStringLiteral("held"));
-        QCOMPARE(s.TableWidgetHistory->item(1, 9)->text(), QStringLiteral("altered"));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->rowCount(), 2);
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 1)->text(), QStringLiteral("LV-NEXT"));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 9)->text(), QStringLiteral("held"));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(1, 9)->text(), QStringLiteral("altered"));
         // Opened from the history, its report names it again.
-        s.TableWidgetHistory->selectRow(1);
-        f.click(s.SpeedButtonHistoryOpen);
+        control<QTableWidget>(&w, "TableWidgetHistory")->selectRow(1);
+        f.click(control<QToolButton>(&w, "SpeedButtonHistoryOpen"));
         QCOMPARE(w.ReportVerificationCode, code);
         QCOMPARE(f.mistakes.join(", "), QString());
     }
@@ -1036,18 +1031,20 @@ private slots:
         closeFinishedRun(f);
         f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
-        f.click(control<TestHistoryScreen>(&w, "TestHistory")->SpeedButtonHistoryOpen);
+        f.click(control<QToolButton>(&w, "SpeedButtonHistoryOpen"));
         QVERIFY(control<QFrame>(&w, "PanelStatus")->isVisible());
         f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         QCOMPARE(f.mistakes.join(", "), QString());
-        const TestHistoryScreen &screen = *control<TestHistoryScreen>(&w, "TestHistory");
-        for (QWidget *control : std::initializer_list<QWidget *>{
-                 screen.SpeedButtonHistoryOpen, screen.SpeedButtonHistoryExport, screen.SpeedButtonHistoryChart,
-                 screen.StaticTextHistoryStatus, screen.TableWidgetHistory}) {
-            const QWidget *top = w.childAt(control->mapTo(&w, control->rect().center()));
-            QVERIFY2(top == control || control->isAncestorOf(top),
-                     qPrintable(control->objectName() + " lies under " + (top ? top->objectName() : "nothing")));
+        const QList<QWidget *> shown = {control<QToolButton>(&w, "SpeedButtonHistoryOpen"),
+                                        control<QToolButton>(&w, "SpeedButtonHistoryExport"),
+                                        control<QToolButton>(&w, "SpeedButtonHistoryChart"),
+                                        control<QLabel>(&w, "StaticTextHistoryStatus"),
+                                        control<QTableWidget>(&w, "TableWidgetHistory")};
+        for (QWidget *widget : shown) {
+            const QWidget *top = w.childAt(widget->mapTo(&w, widget->rect().center()));
+            QVERIFY2(top == widget || widget->isAncestorOf(top),
+                     qPrintable(widget->objectName() + " lies under " + (top ? top->objectName() : "nothing")));
         }
     }
 
@@ -1070,7 +1067,7 @@ private slots:
 
         f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
-        f.click(control<TestHistoryScreen>(&w, "TestHistory")->SpeedButtonHistoryOpen);
+        f.click(control<QToolButton>(&w, "SpeedButtonHistoryOpen"));
         const CheckGrid &grid = control<CheckGridView>(&w, "CheckGridRunOverview")->grid();
         QCOMPARE(grid.lapCount(), 3);
         QStringList cells;

@@ -2,22 +2,19 @@
 #include "tformmain.h"
 
 #include "cmuinfoscreen.h"
-#include "controls.h"
 #include "datetimepicture.h"
 #include "dialogs.h"
 #include "eventpump.h"
 #include "programfolder.h"
 #include "reportformatscreen.h"
 #include "reportrenderer.h"
-#include "reportview.h"
+#include "reportviews.h"
+#include "statusstrip.h"
 #include "templatereader.h"
 
-#include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QProgressDialog>
-#include <QToolButton>
 
 namespace {
 struct SavedReportKind
@@ -32,7 +29,7 @@ const SavedReportKind Verbose{"verbose_report_template.fr3", "_verbose.pdf", "Ve
 
 QString TFormMain::proposedReportFileName(const QDateTime &now) const
 {
-    const bool terse = RichEditCondensedReport->isVisible();
+    const bool terse = m_reports->terseVisible();
     const auto picture = pickDateTimePicture(m_reportFormat->dateFormatIndex(), m_reportFormat->timeFormatIndex(),
                                              PictureForm::FileName);
     const QString dateTime = picture ? formatDateTime(*picture, now) : QString();
@@ -42,12 +39,10 @@ QString TFormMain::proposedReportFileName(const QDateTime &now) const
 
 void TFormMain::ButtonSaveReportClick()
 {
-    const bool terse = RichEditCondensedReport->isVisible();
+    const bool terse = m_reports->terseVisible();
     const SavedReportKind &kind = terse ? Terse : Verbose;
-    ReportView *view = terse ? RichEditCondensedReport : RichEditVerboseReport;
-    QLineEdit *status = terse ? EditTerseSavedStatus : EditVerboseSavedStatus;
 
-    PrintLines = view->lines();
+    PrintLines = m_reports->lines(terse);
     const TemplateReadResult layout =
         TemplateReader::readFile(programFolder() + QString::fromLatin1(kind.templateName));
     const QString proposed = proposedReportFileName(QDateTime::currentDateTime());
@@ -56,12 +51,12 @@ void TFormMain::ButtonSaveReportClick()
         dialogs().saveFileName(this, QStringLiteral("Save Test Report"), m_reportFormat->reportFolder() + proposed,
                                QStringLiteral("PDF File (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) {
-        setTag(view, 0);
+        m_reports->setSaved(terse, false);
         return;
     }
     if (!layout.ok() && !layout.canFallBack()) {
         // A template that is there but malformed is the operator's to mend; guessing a layout would hide it.
-        setTag(view, 0);
+        m_reports->setSaved(terse, false);
         dialogs().message(this, layout.error);
         return;
     }
@@ -84,13 +79,13 @@ void TFormMain::ButtonSaveReportClick()
         renderReport(layout.ok() ? layout.layout : ReportLayout::reference(), PrintLines, path, options);
     progress.reset();
     if (!result.ok) {
-        setTag(view, 0);
+        m_reports->setSaved(terse, false);
         dialogs().message(this, result.error);
         return;
     }
-    setTag(view, 1);
+    m_reports->setSaved(terse, true);
     QString text = QString::fromLatin1(kind.statusText) + path;
     if (!layout.ok())
         text += QStringLiteral(" (template missing: built-in layout used)");
-    status->setText(text);
+    m_status->showSaved(terse, text);
 }

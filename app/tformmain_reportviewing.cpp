@@ -1,0 +1,82 @@
+// Viewing the two reports: the view toggle, stepping through failures, closing a report.
+#include "tformmain.h"
+
+#include "cmuinfoscreen.h"
+#include "controls.h"
+#include "eventlog.h"
+#include "questionpanel.h"
+#include "reportviews.h"
+#include "statusstrip.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+bool TFormMain::namedReportTerse() const
+{
+    return SpeedButtonReportView->text() == QLatin1String("Terse");
+}
+
+void TFormMain::SpeedButtonReportViewClick()
+{
+    m_reports->hide();
+    const bool terse = SpeedButtonReportView->isChecked();
+    SpeedButtonReportView->setText(terse ? QStringLiteral("Terse") : QStringLiteral("Verbose"));
+    m_status->showTerseFailures(terse);
+    m_reports->showOnly(terse);
+}
+
+void TFormMain::SpeedButtonFailuresClick()
+{
+    m_reports->findNextFailure();
+}
+
+void TFormMain::closeShownReport()
+{
+    m_reports->hide();
+    m_cmuInfo->clearSerialNumber();
+    PanelTop->setEnabled(true);
+    ImageNILOLogo->show();
+    m_status->hide();
+    for (QToolButton *button :
+         {SpeedButtonCloseReport, SpeedButtonSaveReport, SpeedButtonReportView, SpeedButtonFailures})
+        button->setEnabled(false);
+}
+
+void TFormMain::CloseReport_Click()
+{
+    if (m_reports->anySaved()) {
+        closeShownReport();
+    } else {
+        PanelTop->setEnabled(false);
+        m_reports->hide();
+        m_saveReportQuestion->move(width() / 2 - m_saveReportQuestion->width() / 2, m_reports->top());
+        showPanel(m_saveReportQuestion);
+        m_saveReportQuestion->raise();
+    }
+    SpeedButtonMainMenu->setEnabled(true);
+}
+
+void TFormMain::ReportSavedQuestionYes_Click()
+{
+    closePanel(m_saveReportQuestion);
+    closeShownReport();
+    SpeedButtonStartTest->setEnabled(false);
+    EventLog(LogFileName).append("Report closed without saving\r\n", {});
+}
+
+void TFormMain::ReportSavedQuestionNo_Click()
+{
+    closePanel(m_saveReportQuestion);
+    PanelTop->setEnabled(true);
+    m_reports->show(namedReportTerse());
+}
+
+void TFormMain::connectReportViewing()
+{
+    connect(SpeedButtonReportView, &QToolButton::clicked, this, &TFormMain::SpeedButtonReportViewClick);
+    connect(SpeedButtonSaveReport, &QToolButton::clicked, this, &TFormMain::ButtonSaveReportClick);
+    connect(SpeedButtonFailures, &QToolButton::clicked, this, &TFormMain::SpeedButtonFailuresClick);
+    connect(SpeedButtonCloseReport, &QToolButton::clicked, this, &TFormMain::CloseReport_Click);
+    connect(m_saveReportQuestion, &QuestionPanel::yesClicked, this, &TFormMain::ReportSavedQuestionYes_Click);
+    connect(m_saveReportQuestion, &QuestionPanel::noClicked, this, &TFormMain::ReportSavedQuestionNo_Click);
+}
