@@ -261,7 +261,7 @@ void TestHttpUploader::silentServerTimesOut() {
 
 // An attachment that cannot be read is left out as a missing one would be: the others still go.
 void TestHttpUploader::unreadableFileIsLeftOutAndLogged() {
-    for (const QString &file : {"log.txt", "log_old.txt", "settings.txt"})
+    for (const QString file : {"log.txt", "log_old.txt", "settings.txt"})
         QVERIFY(writeFile(m_folder->filePath(file), contentFor(file)));
     const UploadRequest request = requestFor("message");
     QCOMPARE(request.attachments.size(), 3);
@@ -300,12 +300,12 @@ void TestHttpUploader::unreadableFileIsLeftOutAndLogged() {
 // The bench's private key and the history's files sit in the same program folder; Submit sends the five
 // program files and nothing of them.
 void TestHttpUploader::benchKeyAndHistoryStayHome() {
-    for (const QString &file : {"log.txt", "log_old.txt", "settings.txt", "lastreport_terse.txt",
+    for (const QString file : {"log.txt", "log_old.txt", "settings.txt", "lastreport_terse.txt",
                                 "lastreport_verbose.txt"})
         QVERIFY(writeFile(m_folder->filePath(file), contentFor(file)));
     const QByteArray key = "-----BEGIN PRIVATE KEY-----\r\nMC4CAQAwBQYDK2VwBCIEIGdRm3nNlE4Jh1c8p0p3i3a0ZyvFv2yKk2bC0Rz6r9nJ\r\n"
                            "-----END PRIVATE KEY-----\r\n";
-    for (const QString &file : {"bench_key.pem", "bench_key.pem.damaged", "history.sqlite", "history_spool.sqlite"})
+    for (const QString file : {"bench_key.pem", "bench_key.pem.damaged", "history.sqlite", "history_spool.sqlite"})
         QVERIFY(writeFile(m_folder->filePath(file), key));
     const UploadRequest request = requestFor("message");
     QCOMPARE(request.attachments.size(), 5);
