@@ -311,6 +311,9 @@ void HistoryRecording::finished(const RunEnd &end)
     record.bench = m_run->bench;
     record.verboseDigest = m_verboseDigest.digestOf(record.verboseReport);
     record.terseDigest = m_terseDigest.digestOf(record.terseReport);
+    // Their copies of the reports are not needed past the run.
+    m_verboseDigest = ReportDigest();
+    m_terseDigest = ReportDigest();
     m_lastFinished = record.runId;
     m_runLock.reset();
     m_spool.reset();
