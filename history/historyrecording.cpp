@@ -251,6 +251,7 @@ void HistoryRecording::opened(const RunEnd &start)
     m_terseWritten = 0;
     m_verboseDigest = ReportDigest();
     m_terseDigest = ReportDigest();
+    m_checksDigest = ChecksDigest();
     m_spool = std::make_unique<HistorySpool>(historySpoolFile(programFolder()));
     // Held while the run is open, so that a second copy of the program started on this folder leaves it open.
     m_runLock = std::make_unique<QLockFile>(historySpoolFile(programFolder()) + QStringLiteral(".lock"));
@@ -263,6 +264,7 @@ void HistoryRecording::verdict(const CheckResult &result)
     if (!m_run)
         return;
     m_run->checks << RecordedCheck{result.lap, result.command, result.name, result.passed};
+    m_checksDigest.follow(m_run->checks.last());
     if (eventPump().elapsedMs() - m_lastBatchMs >= BatchIntervalMs)
         writeBatch();
 }
@@ -311,6 +313,11 @@ void HistoryRecording::finished(const RunEnd &end)
     record.bench = m_run->bench;
     record.verboseDigest = m_verboseDigest.digestOf(record.verboseReport);
     record.terseDigest = m_terseDigest.digestOf(record.terseReport);
+    record.checksDigest = m_checksDigest.digestOf(record.checks);
+    // Their copies of the reports and verdicts are not needed past the run.
+    m_verboseDigest = ReportDigest();
+    m_terseDigest = ReportDigest();
+    m_checksDigest = ChecksDigest();
     m_lastFinished = record.runId;
     m_runLock.reset();
     m_spool.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checksdigest.h"
 #include "historyrecorder.h"
 #include "reportdigest.h"
 #include "runrecord.h"
@@ -82,9 +83,11 @@ private:
     int m_checksWritten = 0;
     qsizetype m_verboseWritten = 0;
     qsizetype m_terseWritten = 0;
-    // The reports hashed as they grow, so that the seal at the run's end hashes only their last lines.
+    // The reports and the verdicts hashed as they grow, so that the seal at the run's end hashes only their
+    // last lines.
     ReportDigest m_verboseDigest;
     ReportDigest m_terseDigest;
+    ChecksDigest m_checksDigest;
     qint64 m_lastBatchMs = 0;
     // A finished record neither the spool nor the database took (a full disk): kept here and offered again.
     std::optional<RunRecord> m_unkept;

@@ -312,6 +312,9 @@ bool HistoryStore::open()
             // within the bound; the record waits in the spool meanwhile.
             QSqlQuery(db).exec(QStringLiteral("SET statement_timeout = %1").arg(HistoryTimeouts::statementMs));
             QSqlQuery(db).exec(QStringLiteral("SET lock_timeout = %1").arg(HistoryTimeouts::lockMs));
+            // The shop's figures sort a year's certifications, a few megabytes at a large shop: in memory rather
+            // than on the server's disk, which the server's default of 4 MB would make it do.
+            QSqlQuery(db).exec(QStringLiteral("SET work_mem = '32MB'"));
         }
         QString error;
         if (!migrateHistory(db, m_connection.engine, &error)) {

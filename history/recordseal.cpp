@@ -104,7 +104,6 @@ public:
         put('"');
     }
     void raw(const char *text) { put(text); }
-    void rendered(const QByteArray &written) { append(written.constData(), written.size()); }
     QByteArray bytes()
     {
         m_out.truncate(m_size);
@@ -112,6 +111,8 @@ public:
     }
     void open() { put('{'); m_first = true; }
     void close() { put('}'); m_first = false; spill(); }
+    // Hands what is written to the hash.
+    void flush() { spill(); }
     void spillIfFull()
     {
         if (m_hash && m_size >= Spill)
@@ -209,10 +210,16 @@ void writeCheck(CanonicalWriter &w, bool first, int lap, int command, const Name
     w.raw("]");
 }
 
-// The reports' digests are given: the seal takes those followed during the run, a check works them out. The
-// verdicts are the record's own unless `renderedChecks` gives them already written.
-void writeCanonical(const RunRecord &r, CanonicalWriter &w, const QByteArray &verboseDigest,
-                    const QByteArray &terseDigest, const QByteArray *renderedChecks = nullptr)
+// The SHA-256 of the verdicts, of the reports: given, since the seal takes those followed during the run and a
+// check works them out.
+struct Digests
+{
+    QByteArray checks;
+    QByteArray verbose;
+    QByteArray terse;
+};
+
+void writeCanonical(const RunRecord &r, CanonicalWriter &w, const Digests &digests)
 {
     w.open();
     w.key("agency");
@@ -223,18 +230,8 @@ void writeCanonical(const RunRecord &r, CanonicalWriter &w, const QByteArray &ve
     w.text(r.benchFolder);
     w.key("benchHost");
     w.text(r.benchHost);
-    w.key("checks");
-    w.raw("[");
-    if (renderedChecks) {
-        w.rendered(*renderedChecks);
-    } else {
-        for (qsizetype i = 0; i < r.checks.size(); ++i) {
-            const RecordedCheck &c = r.checks.at(i);
-            writeCheck(w, i == 0, c.lap, c.command, c.name, c.passed);
-            w.spillIfFull();
-        }
-    }
-    w.raw("]");
+    w.key("checksSha256");
+    w.hex(digests.checks);
     w.key("endedAt");
     w.text(timeText(r.endedAt));
     w.key("failures");
@@ -271,7 +268,7 @@ void writeCanonical(const RunRecord &r, CanonicalWriter &w, const QByteArray &ve
     w.key("startedAt");
     w.text(timeText(r.startedAt));
     w.key("terseReportSha256");
-    w.hex(terseDigest);
+    w.hex(digests.terse);
     w.key("testType");
     w.text(testTypeName(r.certification));
     w.key("testedBy");
@@ -281,47 +278,89 @@ void writeCanonical(const RunRecord &r, CanonicalWriter &w, const QByteArray &ve
     w.key("testerSerial");
     w.text(r.testerSerial);
     w.key("verboseReportSha256");
-    w.hex(verboseDigest);
+    w.hex(digests.verbose);
     w.close();
 }
 
-QByteArray hashWith(const RunRecord &record, const QByteArray &previous, const QByteArray &verboseDigest,
-                    const QByteArray &terseDigest, const QByteArray *renderedChecks = nullptr)
+QByteArray hashWith(const RunRecord &record, const QByteArray &previous, const Digests &digests)
 {
     Sha256 hash;
     hash.add(previous.toHex() + '\n');
     CanonicalWriter w(hash);
-    writeCanonical(record, w, verboseDigest, terseDigest, renderedChecks);
+    writeCanonical(record, w, digests);
     return hash.digest();
+}
+
+// The record's digests worked out from the record; its verdicts from `renderedChecks` when given.
+Digests digestsOf(const RunRecord &record, const QByteArray *renderedChecks = nullptr)
+{
+    QByteArray checks;
+    if (renderedChecks) {
+        Sha256 hash;
+        hash.add("[", 1);
+        hash.add(*renderedChecks);
+        hash.add("]", 1);
+        checks = hash.digest();
+    } else {
+        checks = checksDigest(record.checks);
+    }
+    return Digests{checks, sha256(record.verboseReport), sha256(record.terseReport)};
 }
 
 SealState check(const RunRecord &record, const PublicKey &publicKey, const QByteArray *renderedChecks)
 {
     if (!record.seal.isSealed())
         return SealState::Unsealed;
-    if (hashWith(record, record.seal.previous, sha256(record.verboseReport), sha256(record.terseReport),
-                 renderedChecks) != record.seal.hash)
+    if (hashWith(record, record.seal.previous, digestsOf(record, renderedChecks)) != record.seal.hash)
         return SealState::Altered;
     return publicKey.verify(record.seal.hash, record.seal.signature) ? SealState::Holds : SealState::BadSignature;
 }
 
-// A digest the record carries when it is one, else the report's own.
-QByteArray digestOf(const QByteArray &carried, const QByteArray &report)
+// A digest the record carries when it is one, else `worked` out.
+template <typename Work>
+QByteArray carriedOr(const QByteArray &carried, Work worked)
 {
-    return carried.size() == 32 ? carried : sha256(report);
+    return carried.size() == 32 ? carried : worked();
 }
 } // namespace
 
+QByteArray canonicalChecks(const QList<RecordedCheck> &checks)
+{
+    CanonicalWriter w(checks.size() * 24 + 2);
+    w.raw("[");
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        const RecordedCheck &c = checks.at(i);
+        writeCheck(w, i == 0, c.lap, c.command, c.name, c.passed);
+    }
+    w.raw("]");
+    return w.bytes();
+}
+
+QByteArray checksDigest(const QList<RecordedCheck> &checks)
+{
+    Sha256 hash;
+    CanonicalWriter w(hash);
+    w.raw("[");
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        const RecordedCheck &c = checks.at(i);
+        writeCheck(w, i == 0, c.lap, c.command, c.name, c.passed);
+        w.spillIfFull();
+    }
+    w.raw("]");
+    w.flush();
+    return hash.digest();
+}
+
 QByteArray canonicalRecord(const RunRecord &record)
 {
-    CanonicalWriter w(record.checks.size() * 40 + 1024);
-    writeCanonical(record, w, sha256(record.verboseReport), sha256(record.terseReport));
+    CanonicalWriter w(2048);
+    writeCanonical(record, w, digestsOf(record));
     return w.bytes();
 }
 
 QByteArray sealHash(const RunRecord &record, const QByteArray &previous)
 {
-    return hashWith(record, previous, sha256(record.verboseReport), sha256(record.terseReport));
+    return hashWith(record, previous, digestsOf(record));
 }
 
 bool sealRecord(RunRecord &record, const BenchKey &key, qint64 position, const QByteArray &previous)
@@ -331,8 +370,10 @@ bool sealRecord(RunRecord &record, const BenchKey &key, qint64 position, const Q
     seal.publicKey = key.publicKey();
     seal.position = position;
     seal.previous = previous;
-    seal.hash = hashWith(record, previous, digestOf(record.verboseDigest, record.verboseReport),
-                         digestOf(record.terseDigest, record.terseReport));
+    const Digests digests{carriedOr(record.checksDigest, [&] { return checksDigest(record.checks); }),
+                          carriedOr(record.verboseDigest, [&] { return sha256(record.verboseReport); }),
+                          carriedOr(record.terseDigest, [&] { return sha256(record.terseReport); })};
+    seal.hash = hashWith(record, previous, digests);
     seal.signature = key.sign(seal.hash);
     if (seal.hash.size() != 32 || seal.signature.size() != 64)
         return false;
@@ -363,6 +404,13 @@ void CanonicalChecks::add(int lap, int command, QByteArrayView utf8Name, bool pa
 {
     writeCheck(*m_writer, m_empty, lap, command, utf8Name, passed);
     m_empty = false;
+}
+
+QByteArray CanonicalChecks::drain()
+{
+    QByteArray written = m_writer->bytes();
+    m_writer = std::make_unique<CanonicalWriter>(qsizetype(Reserve));
+    return written;
 }
 
 QByteArray CanonicalChecks::take()

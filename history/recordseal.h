@@ -12,18 +12,23 @@ class BenchKey;
 class CanonicalWriter;
 class PublicKey;
 
-// What a seal covers: the record as JSON, UTF-8, no spaces, its keys in code point order, its verdicts as
-// [lap, command, name, passed] arrays, times as UTC ISO 8601 with milliseconds, each report as the SHA-256 of
-// its text (64 lowercase hex digits), worked out here from the text. Strings escape only the quote, the
-// backslash and the control characters. The seal itself is not part of it.
+// What a seal covers: the record as JSON, UTF-8, no spaces, its keys in code point order, times as UTC ISO
+// 8601 with milliseconds, the verdicts and each report as SHA-256 digests (64 lowercase hex digits), worked
+// out here from the record. Strings escape only the quote, the backslash and the control characters. The seal
+// itself is not part of it.
 QByteArray canonicalRecord(const RunRecord &record);
+
+// The verdicts as the form's digest covers them, one JSON array of [lap, command, name, passed] arrays written
+// as the form writes strings, and that digest.
+QByteArray canonicalChecks(const QList<RecordedCheck> &checks);
+QByteArray checksDigest(const QList<RecordedCheck> &checks);
 
 // The SHA-256 of the previous record's hash (64 lowercase hex digits, none for a chain's first), a line feed,
 // and the record's canonical form, its reports hashed from their text.
 QByteArray sealHash(const RunRecord &record, const QByteArray &previous);
 
 // Seals the record as the `position`th of its bench's chain, after the record whose hash is `previous`. The
-// reports' digests the record carries are taken as they are (see RunRecord::verboseDigest).
+// digests the record carries are taken as they are (see RunRecord::verboseDigest).
 bool sealRecord(RunRecord &record, const BenchKey &key, qint64 position, const QByteArray &previous);
 
 enum class SealState {
@@ -38,8 +43,8 @@ SealState checkSeal(const RunRecord &record, const QByteArray &publicKey);
 SealState checkSeal(const RunRecord &record, const PublicKey &publicKey);
 
 // A sealed record as verify reads it. Read straight from SQLite, its verdicts come already written as the
-// canonical form writes them (`checks`, see CanonicalChecks) and record.checks is empty; otherwise
-// `checks` is empty and record.checks holds them.
+// form's digest covers them, without the array's brackets (`checks`, see CanonicalChecks) and record.checks is
+// empty; otherwise `checks` is empty and record.checks holds them.
 struct SealedRecord
 {
     RunRecord record;
@@ -57,7 +62,9 @@ public:
     CanonicalChecks &operator=(const CanonicalChecks &) = delete;
 
     void add(int lap, int command, QByteArrayView utf8Name, bool passed);
-    // What was written since the last call; the next verdict starts anew.
+    // What was written since the last call, the list going on.
+    QByteArray drain();
+    // What was written since the last call; the next verdict starts a list anew.
     QByteArray take();
 
 private:

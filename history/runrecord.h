@@ -93,11 +93,12 @@ struct RunRecord
     QByteArray verboseReport;
     QByteArray terseReport;
     QList<RecordedCheck> checks;
-    // The SHA-256 of each report as a ReportDigest followed it during the run: the seal takes them instead of
-    // hashing megabytes at the run's end. Empty when not known; never stored nor trusted by a check, which
-    // works them out from the reports.
+    // The SHA-256 of each report and of the verdicts as a ReportDigest and a ChecksDigest followed them during
+    // the run: the seal takes them instead of hashing megabytes at the run's end. Empty when not known; never
+    // stored nor trusted by a check, which works them out from the record.
     QByteArray verboseDigest;
     QByteArray terseDigest;
+    QByteArray checksDigest;
 
     RecordSeal seal;
 };

@@ -17,13 +17,12 @@ HistoryConditions withMore(HistoryConditions where, const QString &more, const Q
     return where;
 }
 
-// The Monday of a run's week (UTC) as yyyy-MM-dd, in each engine's terms.
+// The Monday of the week of a day written yyyy-MM-dd, the same way, in each engine's terms.
 QString weekOf(HistoryEngine engine)
 {
     if (engine == HistoryEngine::SQLite)
-        return QStringLiteral("date(started_at, 'weekday 0', '-6 days')");
-    return QStringLiteral("to_char(date_trunc('week', CAST(started_at AS timestamptz) AT TIME ZONE 'UTC'), "
-                          "'YYYY-MM-DD')");
+        return QStringLiteral("date(day, 'weekday 0', '-6 days')");
+    return QStringLiteral("to_char(date_trunc('week', CAST(day AS timestamp)), 'YYYY-MM-DD')");
 }
 
 int count(const QVariant &value)
@@ -47,15 +46,19 @@ std::optional<YieldFigures> shopYield(HistoryStore &store, const HistoryFilter &
                  QStringLiteral("test_type = ? AND outcome IN (?, ?)"),
                  {testTypeName(true), outcomeName(RunOutcome::Passed), outcomeName(RunOutcome::Failed)});
     // Each unit's certifications in order, one window and so one sort: its first with its last one's outcome and
-    // their number, then per week of the unit's first certification.
+    // their number; then per UTC day of the unit's first certification (the day is the start of the stored time,
+    // cheaper than reading the time), then per week of those few hundred days.
     const QString statement =
         QStringLiteral("WITH certifications AS (SELECT started_at, outcome, ROW_NUMBER() OVER unit AS from_first, "
                        "LAST_VALUE(outcome) OVER unit AS last_outcome, COUNT(*) OVER unit AS certifications FROM runs%2 "
                        "WINDOW unit AS (PARTITION BY model, serial_key ORDER BY started_at, run_id "
-                       "ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) "
-                       "SELECT %1 AS week, COUNT(*), SUM(CASE WHEN outcome = ? THEN 1 ELSE 0 END), "
-                       "SUM(CASE WHEN last_outcome = ? THEN 1 ELSE 0 END), SUM(certifications) FROM certifications "
-                       "WHERE from_first = 1 GROUP BY 1 ORDER BY 1")
+                       "ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)), "
+                       "days AS (SELECT substr(started_at, 1, 10) AS day, COUNT(*) AS units, "
+                       "SUM(CASE WHEN outcome = ? THEN 1 ELSE 0 END) AS first_passed, "
+                       "SUM(CASE WHEN last_outcome = ? THEN 1 ELSE 0 END) AS last_passed, "
+                       "SUM(certifications) AS certifications FROM certifications WHERE from_first = 1 GROUP BY 1) "
+                       "SELECT %1 AS week, SUM(units), SUM(first_passed), SUM(last_passed), SUM(certifications) "
+                       "FROM days GROUP BY 1 ORDER BY 1")
             .arg(weekOf(store.connection().engine), where.sql);
     const auto rows = store.rows(statement, QVariantList(where.values)
                                                 << outcomeName(RunOutcome::Passed) << outcomeName(RunOutcome::Passed));

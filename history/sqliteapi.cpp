@@ -128,5 +128,6 @@ SqliteStatement::Type SqliteStatement::type(int column) const
 
 QByteArray SqliteStatement::error() const
 {
-    return m_calls ? QByteArray(m_calls->errorMessage(m_connection)) : QByteArrayLiteral("SQLite's calls are not there");
+    return m_calls ? QByteArray(m_calls->errorMessage(m_connection))
+                   : QByteArrayLiteral("SQLite's calls are not there");
 }

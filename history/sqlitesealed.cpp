@@ -130,7 +130,8 @@ bool readSealedSqlite(void *connection, const std::function<bool(SealedRecord &&
         if (!statement->isValid())
             return failed(*statement);
     }
-    if (!bind(scope, runId, bench) || !bind(runs, runId, bench) || (!runId.isEmpty() && !checks.bindText(1, runId.toUtf8())))
+    if (!bind(scope, runId, bench) || !bind(runs, runId, bench) ||
+        (!runId.isEmpty() && !checks.bindText(1, runId.toUtf8())))
         return failed(runs);
 
     // Verdicts of runs out of scope (unsealed, another bench's) are passed over; those of a run in scope stop

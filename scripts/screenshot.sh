@@ -7,6 +7,6 @@ cmake --build "$build" --target veko5000-screens
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 QT_QPA_PLATFORM=offscreen "$build/tools/veko5000-screens" resources/scenarios "$folder"
-for name in main-window verbose-report; do
+for name in main-window verbose-report shop-view; do
     cp "$folder/$name.png" docs/images/
 done

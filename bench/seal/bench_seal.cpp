@@ -3,6 +3,7 @@
 // the same run: the SHA-256 of the same bytes and the Ed25519 checks of the same signatures by libcrypto alone,
 // nothing read or built.
 #include "benchkey.h"
+#include "checksdigest.h"
 #include "historyspool.h"
 #include "historystore.h"
 #include "historyverify.h"
@@ -53,8 +54,8 @@ double cpuSeconds()
 }
 
 // The reports are followed as the window follows them while the run goes: here at each lap's start, so that
-// the last lap's lines are left for the run's end.
-RunRecord longRun(ReportDigest &verbose, ReportDigest &terse)
+// the last lap's lines are left for the run's end; each verdict as it comes.
+RunRecord longRun(ReportDigest &verbose, ReportDigest &terse, ChecksDigest &checks)
 {
     RunRecord r;
     r.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -71,6 +72,7 @@ RunRecord longRun(ReportDigest &verbose, ReportDigest &terse)
         terse.follow(r.terseReport);
         for (int check = 0; check < 22; ++check) {
             r.checks << RecordedCheck{lap, 1002 + check, QStringLiteral("Check %1").arg(check), true};
+            checks.follow(r.checks.last());
             for (int line = 0; line < 3; ++line)
                 r.verboseReport +=
                     QStringLiteral("  Check %1 reply line %2 .......... Pass\r\n").arg(check).arg(line).toUtf8();
@@ -187,17 +189,19 @@ Floor floor(HistoryStore &store, const QByteArray &publicKey)
     store.forEachSealed([&](const RunRecord &record) {
         const QByteArray prefix = record.seal.previous.toHex() + '\n';
         const QByteArray canonical = canonicalRecord(record);
-        floor.bytes += record.verboseReport.size() + record.terseReport.size() + prefix.size() + canonical.size();
+        const QByteArray checks = canonicalChecks(record.checks);
+        floor.bytes += checks.size() + record.verboseReport.size() + record.terseReport.size() + prefix.size() +
+                       canonical.size();
         QElapsedTimer timer;
         const double cpu = cpuSeconds();
         timer.start();
         unsigned char digest[32];
         unsigned int size = 0;
         EVP_MD_CTX *hash = EVP_MD_CTX_new();
-        // Each report's digest, then the form that holds them.
-        for (const QByteArray *report : {&record.verboseReport, &record.terseReport}) {
+        // The digests of the verdicts and of each report, then the form that holds them.
+        for (const QByteArray *part : {&checks, &record.verboseReport, &record.terseReport}) {
             EVP_DigestInit_ex(hash, EVP_sha256(), nullptr);
-            EVP_DigestUpdate(hash, report->constData(), size_t(report->size()));
+            EVP_DigestUpdate(hash, part->constData(), size_t(part->size()));
             EVP_DigestFinal_ex(hash, digest, &size);
         }
         EVP_DigestInit_ex(hash, EVP_sha256(), nullptr);
@@ -236,12 +240,14 @@ int main(int argc, char *argv[])
     // The end of a 999-lap run: the record finished in the spool, without and with its seal.
     ReportDigest verboseDigest;
     ReportDigest terseDigest;
-    const RunRecord run = longRun(verboseDigest, terseDigest);
-    // What the window does at the run's end: the digests of the reports as they ended.
+    ChecksDigest checksDigest;
+    const RunRecord run = longRun(verboseDigest, terseDigest, checksDigest);
+    // What the window does at the run's end: the digests of the reports and verdicts as they ended.
     const auto ended = [&] {
         RunRecord record = run;
         record.verboseDigest = verboseDigest.digestOf(record.verboseReport);
         record.terseDigest = terseDigest.digestOf(record.terseReport);
+        record.checksDigest = checksDigest.digestOf(record.checks);
         return record;
     };
     HistorySpool plain(folder + QStringLiteral("plain_spool.sqlite"));
@@ -263,18 +269,18 @@ int main(int argc, char *argv[])
     });
     // The machine is shared: the CPU time tells the seal's own cost apart from waiting for a core.
     const double sealCpuMs = (cpuSeconds() - sealCpu) * 1000 / Repeats;
-    // The same seal with the reports hashed whole at the end, as when nothing followed them.
+    // The same seal with the reports and verdicts hashed whole at the end, as when nothing followed them.
     const double wholeCpu = cpuSeconds();
     const double wholeMs = medianMs([&](int i) {
         RunRecord record = run;
         sealRecord(record, *key, i + 1, QByteArray());
     });
     const double wholeCpuMs = (cpuSeconds() - wholeCpu) * 1000 / Repeats;
-    std::printf("999-lap run (%lld bytes of reports, %lld of canonical form): seal %.2f ms (%.2f ms CPU on "
-                "average), %.2f ms (%.2f ms CPU) with the reports hashed at the end; end of run %.2f ms without, "
-                "%.2f ms with the seal\n",
+    std::printf("999-lap run (%lld bytes of reports, %lld of verdicts): seal %.2f ms (%.2f ms CPU on "
+                "average), %.2f ms (%.2f ms CPU) with the reports and verdicts hashed at the end; end of run %.2f ms "
+                "without, %.2f ms with the seal\n",
                 static_cast<long long>(run.verboseReport.size() + run.terseReport.size()),
-                static_cast<long long>(canonicalRecord(run).size()), sealMs, sealCpuMs, wholeMs, wholeCpuMs,
+                static_cast<long long>(canonicalChecks(run.checks).size()), sealMs, sealCpuMs, wholeMs, wholeCpuMs,
                 withoutMs, withMs);
     row("seal of a 999-lap run's record (median)", figure(sealMs, "ms"),
         "the run's end in the spool without a seal", figure(withoutMs, "ms"), ratio(sealMs, withoutMs), "under 5 ms",

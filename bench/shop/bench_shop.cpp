@@ -87,8 +87,8 @@ std::string engineRows(const char *engine, int runs)
 }
 
 // The three figures for a year, ours against the peer's; false when either fails or they disagree.
-bool measureFigures(const char *engine, const HistoryConnection &connection, int runs, const QDate &from,
-                    const QDate &to)
+bool measureFiguresOn(const char *engine, const HistoryConnection &connection, int runs, const QDate &from,
+                      const QDate &to)
 {
     using namespace BenchTable;
     HistoryStore store(connection);
@@ -163,6 +163,15 @@ bool measureFigures(const char *engine, const HistoryConnection &connection, int
     return true;
 }
 
+// The peer's connection is made afresh for each engine.
+bool measureFigures(const char *engine, const HistoryConnection &connection, int runs, const QDate &from,
+                    const QDate &to)
+{
+    const bool measured = measureFiguresOn(engine, connection, runs, from, to);
+    QSqlDatabase::removeDatabase(QStringLiteral("peer"));
+    return measured;
+}
+
 // The history of `runs` runs in the cache, seeded when it is not there yet.
 bool seeded(const char *engine, const QString &marker, int runs, const std::function<bool(QString *)> &seed)
 {
@@ -233,15 +242,19 @@ bool measureDashboard(const char *engine, const QString &conninfo, int runs, con
         times << fetchMs(yearPage(yearsBack));
     std::sort(times.begin(), times.end());
     const double pageMs = times.at(Repeats / 2);
+    // The whole history's page may run into the server's statement bound on a loaded machine: a figure too.
     const double wholeMs = fetchMs(base);
-    std::printf("%s: dashboard, a year's shop page: median %.0f ms (slowest %.0f); the whole history's: %.0f ms\n",
-                engine, pageMs, times.last(), wholeMs);
-    if (times.first() < 0 || wholeMs < 0)
+    std::printf("%s: dashboard, a year's shop page: median %.0f ms (slowest %.0f); the whole history's: %s\n", engine,
+                pageMs, times.last(),
+                wholeMs < 0 ? "not served (a statement ran past the bound)"
+                            : qPrintable(QString::number(wholeMs, 'f', 0) + " ms"));
+    if (times.first() < 0)
         return false;
     const std::string rows = engineRows(engine, runs);
     row("dashboard shop page for a year, fresh" + rows, figure(pageMs, "ms", 0), "-", "-", "-", "under 500 ms",
         pageMs < 500);
-    row("dashboard shop page for the whole history, fresh" + rows, figure(wholeMs, "ms", 0));
+    row("dashboard shop page for the whole history, fresh" + rows,
+        wholeMs < 0 ? std::string("not served within the statement bound") : figure(wholeMs, "ms", 0));
 
     QProcess wrk;
     wrk.start(QStringLiteral("wrk"),

@@ -8,6 +8,14 @@ std::optional<QByteArray> DashboardCache::find(const QString &key) const
     return entry->page;
 }
 
+std::optional<QByteArray> DashboardCache::findAny(const QString &key) const
+{
+    const auto entry = m_pages.constFind(key);
+    if (entry == m_pages.constEnd())
+        return std::nullopt;
+    return entry->page;
+}
+
 void DashboardCache::insert(const QString &key, const QByteArray &page, qint64 lifetimeMs)
 {
     if (lifetimeMs <= 0)

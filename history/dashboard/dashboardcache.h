@@ -14,7 +14,10 @@ class DashboardCache
 public:
     explicit DashboardCache(int capacity) : m_capacity(capacity) {}
 
+    // A page still within its lifetime.
     std::optional<QByteArray> find(const QString &key) const;
+    // The page kept under the key, also one past its lifetime.
+    std::optional<QByteArray> findAny(const QString &key) const;
     // Not kept with a lifetime of 0 or less.
     void insert(const QString &key, const QByteArray &page, qint64 lifetimeMs);
 

@@ -27,10 +27,8 @@ QByteArray digest(const QByteArray &token)
     return QCryptographicHash::hash(token, QCryptographicHash::Sha256);
 }
 
-// How long a page of figures is shown again before it is computed anew: ten seconds, or ten times what it took
-// to compute, so a page of a long period that takes seconds does not keep the server (one thread) computing it
-// most of the time. At most this many filters' pages are kept.
-constexpr qint64 FigurePageLifetimeMs = 10000;
+// A page of a long period that takes seconds to compute is kept ten times as long, so the database is not kept
+// computing it most of the time. At most this many filters' pages are kept.
 constexpr int FigurePageLifetimeFactor = 10;
 constexpr int FigurePagesKept = 64;
 
@@ -49,6 +47,16 @@ QHttpServerResponse failure(const QString &text, QHttpServerResponse::StatusCode
     return html(htmlPage(QStringLiteral("Not shown"), QStringLiteral("<p>%1</p>\n").arg(htmlEscaped(text))).toUtf8(),
                 status);
 }
+// The shop page under a filter; nullopt when the database cannot answer (store.lastError() says why).
+std::optional<QByteArray> shopPage(HistoryStore &store, const HistoryFilter &filter)
+{
+    const auto yield = shopYield(store, filter);
+    const auto pareto = yield ? failurePareto(store, filter) : std::nullopt;
+    const auto benches = pareto ? benchComparison(store, filter) : std::nullopt;
+    if (!benches)
+        return std::nullopt;
+    return shopPageHtml(*yield, *pareto, *benches, dashboardFilterItems(filter)).toUtf8();
+}
 } // namespace
 
 bool tokensEqual(const QByteArray &given, const QByteArray &expected)
@@ -62,10 +70,13 @@ bool tokensEqual(const QByteArray &given, const QByteArray &expected)
     return difference == 0;
 }
 
-DashboardServer::DashboardServer(const HistoryConnection &connection, const QByteArray &token)
-    : m_server(std::make_unique<QHttpServer>()), m_store(std::make_unique<HistoryStore>(connection)),
+DashboardServer::DashboardServer(const HistoryConnection &connection, const QByteArray &token, qint64 figureLifetimeMs)
+    : m_connection(connection), m_figureLifetimeMs(figureLifetimeMs), m_server(std::make_unique<QHttpServer>()),
+      m_store(std::make_unique<HistoryStore>(connection)),
       m_figurePages(std::make_unique<DashboardCache>(FigurePagesKept)), m_token(token)
 {
+    // One page computed at a time beside the server: the database is shared with the benches.
+    m_refresher.setMaxThreadCount(1);
     using Request = const QHttpServerRequest &;
     using Status = QHttpServerResponse::StatusCode;
     // Every page passes here: the token first, then the database.
@@ -98,21 +109,20 @@ DashboardServer::DashboardServer(const HistoryConnection &connection, const QByt
             const std::optional<HistoryFilter> filter = dashboardFilter(request.query(), &error);
             if (!filter)
                 return failure(error, Status::BadRequest);
-            const QueryItems items = dashboardFilterItems(*filter);
-            const QString key = dashboardLink(QStringLiteral("/"), items);
+            const QString key = dashboardLink(QStringLiteral("/"), dashboardFilterItems(*filter));
             if (const std::optional<QByteArray> kept = m_figurePages->find(key))
                 return html(*kept);
+            if (const std::optional<QByteArray> older = m_figurePages->findAny(key)) {
+                refreshBeside(key, *filter);
+                return html(*older);
+            }
             QElapsedTimer computing;
             computing.start();
-            const auto yield = shopYield(store, *filter);
-            const auto pareto = yield ? failurePareto(store, *filter) : std::nullopt;
-            const auto benches = pareto ? benchComparison(store, *filter) : std::nullopt;
-            if (!benches)
+            const std::optional<QByteArray> shown = shopPage(store, *filter);
+            if (!shown)
                 return databaseFailure(store);
-            const QByteArray shown = shopPageHtml(*yield, *pareto, *benches, items).toUtf8();
-            m_figurePages->insert(key, shown,
-                                  std::max(FigurePageLifetimeMs, computing.elapsed() * FigurePageLifetimeFactor));
-            return html(shown);
+            keep(key, *shown, computing.elapsed());
+            return html(*shown);
         });
     });
     // Browsers ask for an icon; there is none, and saying so without a 404 keeps their consoles clean.
@@ -165,7 +175,39 @@ DashboardServer::DashboardServer(const HistoryConnection &connection, const QByt
     });
 }
 
-DashboardServer::~DashboardServer() = default;
+DashboardServer::~DashboardServer()
+{
+    m_refresher.waitForDone();
+}
+
+void DashboardServer::keep(const QString &key, const QByteArray &page, qint64 computedMs)
+{
+    m_figurePages->insert(key, page, std::max(m_figureLifetimeMs, computedMs * FigurePageLifetimeFactor));
+}
+
+void DashboardServer::refreshBeside(const QString &key, const HistoryFilter &filter)
+{
+    if (m_refreshing.contains(key))
+        return;
+    m_refreshing.insert(key);
+    QHttpServer *server = m_server.get();
+    m_refresher.start([this, server, key, filter, connection = m_connection] {
+        QElapsedTimer computing;
+        computing.start();
+        std::optional<QByteArray> page;
+        {
+            HistoryStore store(connection);
+            page = shopPage(store, filter);
+        }
+        const qint64 computedMs = computing.elapsed();
+        // Back in the server's thread, which owns the kept pages; the older page stays when this one failed.
+        QMetaObject::invokeMethod(server, [this, key, page, computedMs] {
+            m_refreshing.remove(key);
+            if (page)
+                keep(key, *page, computedMs);
+        });
+    });
+}
 
 bool DashboardServer::useTls(const QString &certificateFile, const QString &keyFile, QString *error)
 {

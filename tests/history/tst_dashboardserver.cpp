@@ -1,5 +1,6 @@
 // `veko5000-history serve` over HTTP on a seeded history: the shop page's figures equal the command line's JSON,
 // the links lead to the runs behind them, a hostile serial number stays text, and the token is enforced.
+#include "dashboardserver.h"
 #include "dashboardtestsupport.h"
 #include "historystore.h"
 #include "historytestsupport.h"
@@ -214,6 +215,32 @@ private slots:
         QCOMPARE(page.status, status);
         QVERIFY2(page.body.contains(shown), page.body.constData());
         QVERIFY(!page.body.contains(Hostile.toUtf8()));
+    }
+
+    // A page past its lifetime is shown as it was while a thread beside the server computes it anew; the new
+    // figures follow without another request waiting on them.
+    void olderPageShownWhileComputedAnew()
+    {
+        QTemporaryDir folder;
+        HistoryConnection connection;
+        connection.sqliteFile = folder.filePath("history.sqlite");
+        HistoryStore store(connection);
+        for (const RunRecord &run : smallShop())
+            QCOMPARE(store.record(run), HistoryStore::Write::Stored);
+        DashboardServer server(connection, {}, 1);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        const QUrl shop(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        const auto unitsShown = [&shop] {
+            const QList<QMap<QString, QString>> rows = tableRows(fetch(shop).body, "yield");
+            return rows.isEmpty() ? QString() : rows.last().value("unitsCertified");
+        };
+        const QString before = unitsShown();
+        QCOMPARE(before, QStringLiteral("5"));
+        QCOMPARE(store.record(seededRun("A", "M1", "u-new", "2026-03-04", true, RunOutcome::Passed, "1001+")),
+                 HistoryStore::Write::Stored);
+        QCOMPARE(unitsShown(), before);
+        QTRY_COMPARE(unitsShown(), QStringLiteral("6"));
     }
 
     void hostileSerialStaysText()

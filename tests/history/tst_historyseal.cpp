@@ -1,6 +1,7 @@
 // Sealed records on both engines: every kind of tampering is found and named, records that waited in the
 // spool verify once sent, and the bench's key file is its owner's alone.
 #include "benchkey.h"
+#include "checksdigest.h"
 #include "historyrecorder.h"
 #include "historystore.h"
 #include "historytestsupport.h"
@@ -51,8 +52,9 @@ bool tamper(const HistoryConnection &connection, const QStringList &statements)
     return done;
 }
 
-// The reports hashed a line at a time as a run grows them; the seal takes the digests so made.
-void followReports(RunRecord &record)
+// The reports hashed a line at a time and the verdicts one by one as a run grows them; the seal takes the
+// digests so made.
+void followRun(RunRecord &record)
 {
     const auto follow = [](const QByteArray &report) {
         ReportDigest digest;
@@ -62,6 +64,10 @@ void followReports(RunRecord &record)
     };
     record.verboseDigest = follow(record.verboseReport);
     record.terseDigest = follow(record.terseReport);
+    ChecksDigest checks;
+    for (const RecordedCheck &check : record.checks)
+        checks.follow(check);
+    record.checksDigest = checks.digestOf(record.checks);
 }
 
 // A bench: its program folder with its key, its spool, and the history it sends to.
@@ -78,8 +84,8 @@ struct Bench
     }
     QString spoolFile() const { return folder.filePath(QStringLiteral("history_spool.sqlite")); }
 
-    // `count` runs finished as the window finishes them (reports hashed as they grew, sealed in the spool),
-    // then sent.
+    // `count` runs finished as the window finishes them (reports and verdicts hashed as they grew, sealed in the
+    // spool), then sent.
     bool run(int count, const QString &serialPrefix = QStringLiteral("LV-"))
     {
         HistoryRecorder recorder(connection, spoolFile());
@@ -87,7 +93,7 @@ struct Bench
         for (int i = 0; i < count; ++i) {
             RunRecord record = sampleRecord(serialPrefix + QString::number(sent.size() + i),
                                             Monday.addSecs(3600 * (sent.size() + i)), 2, 3, i % 2 ? 1 : -1);
-            followReports(record);
+            followRun(record);
             if (!recorder.spool().finishRun(record))
                 return false;
         }
@@ -409,7 +415,8 @@ private slots:
         r.outcome = RunOutcome::Failed;
         r.verboseReport = "x\r\n\ty";
         const QByteArray expected =
-            "{\"agency\":\"\",\"bench\":\"West wall 2\",\"benchFolder\":\"\",\"benchHost\":\"\",\"checks\":[[0,1001,\"Chk\",true],[0,1002,\"K2\",false]],"
+            "{\"agency\":\"\",\"bench\":\"West wall 2\",\"benchFolder\":\"\",\"benchHost\":\"\","
+            "\"checksSha256\":\"efba2963d5e039efb8c997adf86b15928fbecdbc2949c6ebea56038d301da94e\","
             "\"endedAt\":\"2026-03-02T09:30:01.000Z\",\"failures\":1,\"laps\":1,\"location\":\"\",\"manufacturer\":\"\","
             "\"memoryKey\":false,\"model\":\"\",\"notes1\":\"\",\"notes2\":\"\",\"outcome\":\"failed\",\"programVersion\":\"\","
             "\"runId\":\"r1\",\"selectedChecks\":[1001,1002],\"serialNumber\":\"A\\\"B\\\\Cé\\u0001\","
@@ -418,6 +425,7 @@ private slots:
             "\"testType\":\"Certification\",\"testedBy\":\"\",\"testerFirmware\":\"\",\"testerSerial\":\"\","
             "\"verboseReportSha256\":\"c74ab21c13dac3e19c607e8de06dd7dbcd0cc39879991c5fa4e7e9e66fa60697\"}";
         QCOMPARE(canonicalRecord(r), expected);
+        QCOMPARE(canonicalChecks(r.checks), QByteArray("[[0,1001,\"Chk\",true],[0,1002,\"K2\",false]]"));
         // The hash is that of the previous hash in hex, a line feed and these bytes.
         const QByteArray previous = sha256("before");
         QCOMPARE(sealHash(r, previous), sha256(previous.toHex() + '\n' + canonicalRecord(r)));
@@ -497,6 +505,51 @@ private slots:
         RunRecord changed = record;
         changed.verboseReport += "x";
         QCOMPARE(checkSeal(changed, key->publicKey()), SealState::Altered);
+    }
+
+    // Verdicts followed as they came give the digest of the run's verdicts at its end, whatever happened to them
+    // on the way; a record sealed with it holds, and a verdict changed after the seal is found.
+    void followedChecksDigestAsWhole_data()
+    {
+        QTest::addColumn<int>("followed"); // how many of the run's first verdicts were followed
+        QTest::addColumn<int>("changed");  // the verdict changed after it was followed; -1 for none
+        QTest::addColumn<int>("ended");    // how many verdicts the run ended with
+        QTest::newRow("all followed") << 60 << -1 << 60;
+        QTest::newRow("none followed") << 0 << -1 << 60;
+        QTest::newRow("the last ones not followed") << 45 << -1 << 60;
+        QTest::newRow("one changed after it was followed") << 60 << 17 << 60;
+        QTest::newRow("more followed than ended") << 60 << -1 << 59;
+        QTest::newRow("no verdicts") << 0 << -1 << 0;
+    }
+
+    void followedChecksDigestAsWhole()
+    {
+        QFETCH(int, followed);
+        QFETCH(int, changed);
+        QFETCH(int, ended);
+        RunRecord record = sampleRecord("LV-verdicts", Monday);
+        record.checks.clear();
+        for (int i = 0; i < 60; ++i)
+            record.checks << RecordedCheck{i / 20, 1001 + i % 20, QString::fromUtf8("Pr\u00fcfung \"%1\"").arg(i % 20),
+                                           i % 7 != 0};
+        ChecksDigest digest;
+        for (int i = 0; i < followed; ++i)
+            digest.follow(record.checks.at(i));
+        if (changed >= 0)
+            record.checks[changed].passed = !record.checks.at(changed).passed;
+        record.checks.resize(ended);
+        record.checksDigest = digest.digestOf(record.checks);
+        QCOMPARE(record.checksDigest, sha256(canonicalChecks(record.checks)));
+        QCOMPARE(record.checksDigest, checksDigest(record.checks));
+        const std::shared_ptr<const BenchKey> key = BenchKey::open(m_keyFolder.path() + QLatin1Char('/')).key;
+        QVERIFY(key);
+        QVERIFY(sealRecord(record, *key, 1, QByteArray()));
+        QCOMPARE(checkSeal(record, key->publicKey()), SealState::Holds);
+        if (record.checks.isEmpty())
+            return;
+        RunRecord altered = record;
+        altered.checks.last().name += QLatin1Char('!');
+        QCOMPARE(checkSeal(altered, key->publicKey()), SealState::Altered);
     }
 
     void verificationCodeNamesRunAndHash()
