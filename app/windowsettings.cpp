@@ -5,7 +5,6 @@
 #include "testsettingsscreen.h"
 #include "tformmain.h"
 
-
 SettingsSnapshot WindowSettings::snapshot() const
 {
     const CmuInfoScreen &cmu = m_window.cmuInfo();
