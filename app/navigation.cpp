@@ -45,10 +45,10 @@ void TFormMain::buildMainMenu()
 
 void TFormMain::closeEveryScreen()
 {
-    for (QWidget *panel : {static_cast<QWidget *>(m_cmuInfo), static_cast<QWidget *>(m_testSettings),
-                           static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(m_testerInfo),
-                           static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_submit),
-                           static_cast<QWidget *>(m_firmware)})
+    for (QWidget *panel :
+         {static_cast<QWidget *>(m_cmuInfo), static_cast<QWidget *>(m_testSettings),
+          static_cast<QWidget *>(m_reportFormat), static_cast<QWidget *>(m_testerInfo), static_cast<QWidget *>(m_about),
+          static_cast<QWidget *>(m_submit), static_cast<QWidget *>(m_firmware)})
         closePanel(panel);
     m_history->close();
 }

@@ -1,7 +1,6 @@
-// Keys for the window's own buttons (top bar), so a whole run can be done without the
-// mouse; the menu, each screen and each question give their buttons theirs. The buttons themselves take no focus; each key
-// clicks its button only while that button is shown and enabled, so one key (Escape) can serve the one Back,
-// No or Cancel in reach at any moment.
+// Keys for the top bar's buttons, so a whole run can be done without the mouse; the menu, each screen and each
+// question give their buttons theirs. The buttons themselves take no focus; each key clicks its button only while
+// that button is shown and enabled, so one key (Escape) can serve the one Back, No or Cancel in reach at any moment.
 #include "tformmain.h"
 
 #include "controls.h"
@@ -20,5 +19,4 @@ void TFormMain::giveShortcuts()
     giveKeys(SpeedButtonCancelTest, {escape});
     giveKeys(SpeedButtonFailures, {QKeySequence(Qt::Key_F3)});
     giveKeys(SpeedButtonOverview, {QKeySequence(Qt::CTRL | Qt::Key_G)});
-
 }

@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <memory>
-
 class AboutScreen;
 class CmuInfoScreen;
 class CompletionPanel;
@@ -17,22 +15,11 @@ class HistoryRecording;
 class KeyPrompt;
 class MainMenu;
 class QDateTime;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QuestionPanel;
-class QRadioButton;
-class QSpinBox;
 class QTimer;
 class QToolButton;
+class QuestionPanel;
 class ReportFormatScreen;
 class ReportViews;
 class RunOverviewPanel;
@@ -72,23 +59,6 @@ public:
     QString ReportVerificationCode;
     QString LogFileName;
 
-    // Top bar
-    QFrame *PanelTop = nullptr;
-    QToolButton *SpeedButtonMainMenu = nullptr;
-    QToolButton *SpeedButtonReportView = nullptr;
-    QToolButton *SpeedButtonCloseReport = nullptr;
-    QToolButton *SpeedButtonSaveReport = nullptr;
-    QToolButton *SpeedButtonStartTest = nullptr;
-    QToolButton *SpeedButtonCancelTest = nullptr;
-    QToolButton *SpeedButtonFailures = nullptr;
-    QLabel *ImageNILOLogo = nullptr;
-
-    // Run overview: checks by laps in the report area
-    QToolButton *SpeedButtonOverview = nullptr;
-
-    QTimer *TimerTesting = nullptr;
-    QTimer *TimerBeeper = nullptr;
-
     // Navigation
     void SidePanelOpen();
     void MainMenuCloseClick();
@@ -107,17 +77,14 @@ public:
     // Manual
     void SpeedButtonManualClick();
 
-    // Log submission
-
     // Test history
     void SpeedButtonTestHistoryClick();
     HistoryRecording *historyRecording() const { return m_historyRecording; }
-    // A run of the history in the report views, read-only, with the viewing buttons of a finished run.
-    void showRecord(const RunRecord &record);
 
     // Report viewing and closing
-    // Whether the report the view toggle names is the terse one.
-    bool namedReportTerse() const;
+    // The view toggle: whether it names the terse report, as the settings file keeps it.
+    bool reportViewTerse() const;
+    void setReportViewTerse(bool terse);
     void SpeedButtonReportViewClick();
     void SpeedButtonFailuresClick();
     void CloseReport_Click();
@@ -179,6 +146,26 @@ protected:
 private:
     friend class FormRunWindow;
 
+    // Top bar
+    QFrame *PanelTop = nullptr;
+    QToolButton *SpeedButtonMainMenu = nullptr;
+    QToolButton *SpeedButtonReportView = nullptr;
+    QToolButton *SpeedButtonCloseReport = nullptr;
+    QToolButton *SpeedButtonSaveReport = nullptr;
+    QToolButton *SpeedButtonStartTest = nullptr;
+    QToolButton *SpeedButtonCancelTest = nullptr;
+    QToolButton *SpeedButtonFailures = nullptr;
+    // The run overview's toggle, at the top bar's right end.
+    QToolButton *SpeedButtonOverview = nullptr;
+    QLabel *ImageNILOLogo = nullptr;
+
+    QTimer *TimerTesting = nullptr;
+    QTimer *TimerBeeper = nullptr;
+
+    // A run of the history in the report views, read-only, with the viewing buttons of a finished run.
+    void showRecord(const RunRecord &record);
+    // Whether the report the view toggle names is the terse one.
+    bool namedReportTerse() const;
     void FormCreate();
     void buildTopBar();
     void buildMainMenu();

@@ -8,12 +8,24 @@
 #include "reportviews.h"
 #include "statusstrip.h"
 
-#include <QLabel>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 bool TFormMain::namedReportTerse() const
 {
     return SpeedButtonReportView->text() == QLatin1String("Terse");
+}
+
+bool TFormMain::reportViewTerse() const
+{
+    return SpeedButtonReportView->isChecked();
+}
+
+void TFormMain::setReportViewTerse(bool terse)
+{
+    const QSignalBlocker blocker(SpeedButtonReportView);
+    SpeedButtonReportView->setChecked(terse);
+    SpeedButtonReportView->setText(terse ? QStringLiteral("Terse") : QStringLiteral("Verbose"));
 }
 
 void TFormMain::SpeedButtonReportViewClick()

@@ -5,9 +5,6 @@
 #include "testsettingsscreen.h"
 #include "tformmain.h"
 
-#include <QSignalBlocker>
-#include <QToolButton>
-
 SettingsSnapshot WindowSettings::snapshot() const
 {
     const CmuInfoScreen &cmu = m_window.cmuInfo();
@@ -27,7 +24,7 @@ SettingsSnapshot WindowSettings::snapshot() const
         s.diagnostics[i] = test.diagnosticTicked(i);
     s.dateFormat = format.dateFormatIndex();
     s.timeFormat = format.timeFormatIndex();
-    s.reportViewTerse = m_window.SpeedButtonReportView->isChecked();
+    s.reportViewTerse = m_window.reportViewTerse();
     s.cmu212Entry = cmu.hasCmu212Entry();
     s.reportFolder = format.chosenFolder();
     return s;
@@ -91,9 +88,7 @@ void WindowSettings::selectTimeFormat(int position)
 
 void WindowSettings::setReportViewTerse(bool terse)
 {
-    const QSignalBlocker blocker(m_window.SpeedButtonReportView);
-    m_window.SpeedButtonReportView->setChecked(terse);
-    m_window.SpeedButtonReportView->setText(terse ? QStringLiteral("Terse") : QStringLiteral("Verbose"));
+    m_window.setReportViewTerse(terse);
 }
 
 void WindowSettings::setReportFolder(const QString &folder)

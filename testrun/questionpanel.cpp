@@ -64,8 +64,8 @@ QuestionPanel *makeTestSettingsQuestion(QWidget *parent)
 QuestionPanel *makeAbortTestQuestion(QWidget *parent)
 {
     return new QuestionPanel(parent, "PanelAbortTestQuestion", QSize(340, 110),
-                             {{"StaticTextAbortTestQuestion", QStringLiteral("Are you sure you want to cancel the test?"),
-                               QRect(12, 12, 320, 22)}},
+                             {{"StaticTextAbortTestQuestion",
+                               QStringLiteral("Are you sure you want to cancel the test?"), QRect(12, 12, 320, 22)}},
                              {"SpeedButtonAbortTestYes", QPoint(70, 60), "SpeedButtonAbortTestNo", QPoint(185, 60)});
 }
 

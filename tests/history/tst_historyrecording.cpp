@@ -542,7 +542,7 @@ private slots:
                 f.click(control<QToolButton>(&w, "SpeedButtonHistoryCancel"));
             }
         };
-        f.click(w.SpeedButtonMainMenu);
+        f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         f.operatorAction = nullptr;
         QVERIFY(sinceCancel.isValid());
@@ -869,7 +869,7 @@ private slots:
             for (const RunRecord &run : smallShop() + threeBenches())
                 QCOMPARE(store.record(run), HistoryStore::Write::Stored);
         }
-        f.click(w.SpeedButtonMainMenu);
+        f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         ShopView &shop = *control<ShopView>(&w, "ShopViewHistory");
         f.click(control<QToolButton>(&w, "SpeedButtonHistoryShop"));
@@ -962,7 +962,7 @@ private slots:
         QVERIFY(verifyHistory(store, VerifyScope{record->runId, QString()}).holds());
         // Saved, so closing asks nothing.
         f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
-        f.click(w.SpeedButtonCloseReport);
+        f.click(control<QToolButton>(&w, "SpeedButtonCloseReport"));
 
         // While the next run goes, its report has no record to name.
         f.enterUnit(0, "LV-NEXT");
@@ -984,7 +984,7 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase("change");
-        f.click(w.SpeedButtonMainMenu);
+        f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->rowCount(), 2);
         QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 1)->text(), QStringLiteral("LV-NEXT"));

@@ -2,18 +2,16 @@
 #include "tformmain.h"
 
 #include "cmuinfoscreen.h"
+#include "completionpanel.h"
 #include "controls.h"
 #include "formrunwindow.h"
 #include "mainmenu.h"
 #include "questionpanel.h"
-#include "completionpanel.h"
 #include "testrun.h"
 #include "testsettingsscreen.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QToolButton>
 
 namespace {

@@ -15,12 +15,7 @@
 #include "tformmain.h"
 #include "tformtestcomplete.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTimer>
 #include <QToolButton>
 

@@ -1,17 +1,16 @@
 // Handlers that run while a test runs: the progress blink, the key prompt, cancelling, and the end of it.
 #include "tformmain.h"
 
+#include "completionpanel.h"
 #include "controls.h"
 #include "eventlog.h"
 #include "mainmenu.h"
 #include "questionpanel.h"
-#include "completionpanel.h"
 #include "reportviews.h"
 #include "statusstrip.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 
