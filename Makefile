@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 10
 # Rebuilds of other work trees reuse objects through ccache when it is there. CI builds once from a fresh clone:
 # there a cold cache only adds work, nothing there reads debug information, and nothing it builds is shipped or
-# timed, so the normal tree is optimised at -O1, which compiles in about a fifth less time than -O2.
+# timed, so the normal tree is optimised at -O1, which compiles in less time than -O2 (10-20 % a file, measured).
 ifeq ($(CI),true)
 LAUNCHER :=
 MAIN_FLAGS := -O1 -DNDEBUG
