@@ -8,13 +8,18 @@ TEST_FUZZ_SECONDS ?= 10
 # Rebuilds of other work trees reuse objects through ccache when it is there. CI builds once from a fresh clone:
 # there a cold cache only adds work, nothing there reads debug information, and nothing it builds is shipped or
 # timed, so the normal tree is optimised at -O1, which compiles in less time than -O2 (10-20 % a file, measured).
+# CI's normal tree is compiled by clang as the sanitizer tree is: with the precompiled headers clang compiles a
+# file of ours in about half gcc's time (a test program: 1.7 s against 3.3 s of CPU), and gcc still builds every
+# developer's own tree.
 ifeq ($(CI),true)
 LAUNCHER :=
 MAIN_FLAGS := -O1 -DNDEBUG
+MAIN_COMPILER := -DCMAKE_CXX_COMPILER=clang++
 SANITIZE_FLAGS := -O1
 else
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 MAIN_FLAGS := -O2 -g -DNDEBUG
+MAIN_COMPILER :=
 SANITIZE_FLAGS := -O1 -g1
 endif
 # lld (installed by deps) links the many test programs in a third of the time the default linker takes.
@@ -34,7 +39,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(MAIN_FLAGS)" $(LINKER) $(LAUNCHER) \
+	@cmake -S . -B $(BUILD) $(MAIN_COMPILER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(MAIN_FLAGS)" $(LINKER) $(LAUNCHER) \
 		> /dev/null
 
 build: configure

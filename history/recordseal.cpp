@@ -153,6 +153,9 @@ private:
     // The bytes go into the buffer by hand: QByteArray's own append costs more than the few bytes it adds.
     void put(const char *data, qsizetype size)
     {
+        // An empty text may have no bytes at all, and memcpy must not be given a null pointer.
+        if (size == 0)
+            return;
         if (m_size + size > m_out.size())
             m_out.resize(std::max(2 * m_out.size(), m_size + size));
         std::memcpy(m_out.data() + m_size, data, size_t(size));
