@@ -40,6 +40,57 @@ QString matchBench(const QStringList &fingerprints, const QString &wanted)
     }
     return matches.size() == 1 ? matches.first() : QString();
 }
+
+// The benches' chains as their records give them, each in the order its records were read. A record read again
+// for a run id replaces the one before.
+class Chains
+{
+public:
+    void add(const RunRecord &record)
+    {
+        const RecordSeal &seal = record.seal;
+        ChainLink link{record.runId, seal.position, seal.previous, seal.hash};
+        const auto at = m_at.find(record.runId);
+        if (at != m_at.end() && at->first == seal.bench) {
+            m_links[seal.bench][at->second] = std::move(link);
+            return;
+        }
+        if (at != m_at.end()) {
+            const auto [before, place] = *at;
+            forget(before, place);
+        }
+        if (!m_links.contains(seal.bench))
+            m_benches << seal.bench;
+        QList<ChainLink> &links = m_links[seal.bench];
+        m_at.insert(record.runId, {seal.bench, links.size()});
+        links << std::move(link);
+    }
+    bool holds(const QString &runId) const { return m_at.contains(runId); }
+    QString benchOf(const QString &runId) const { return m_at.value(runId).first; }
+    // The benches that sealed records and are not yet in `fingerprints`.
+    void addBenchesTo(QStringList &fingerprints) const
+    {
+        for (const QString &bench : m_benches) {
+            if (!fingerprints.contains(bench))
+                fingerprints << bench;
+        }
+    }
+    QList<ChainLink> links(const QString &bench) const { return m_links.value(bench); }
+
+private:
+    // Only when a record read again names another bench than it did.
+    void forget(const QString &bench, qsizetype index)
+    {
+        QList<ChainLink> &links = m_links[bench];
+        links.removeAt(index);
+        for (qsizetype i = index; i < links.size(); ++i)
+            m_at[links.at(i).runId].second = i;
+    }
+
+    QStringList m_benches;
+    QHash<QString, QList<ChainLink>> m_links;
+    QHash<QString, std::pair<QString, qsizetype>> m_at; // run id: its bench and its place in the bench's links
+};
 } // namespace
 
 bool HistoryVerdict::holds() const
@@ -80,30 +131,42 @@ QString HistoryVerdict::text() const
 HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
 {
     HistoryVerdict verdict;
-    const std::optional<QList<BenchRecord>> benches = store.benches();
-    const std::optional<QList<RunRecord>> seals = benches ? store.seals() : std::nullopt;
-    if (!seals) {
+    const auto unreadable = [&] {
         verdict.error = QStringLiteral("The history cannot be read: ") + store.lastError();
         return verdict;
-    }
-    // The chains are followed on every record of a bench, whatever the scope: a record's place depends on
-    // its neighbours.
-    QHash<QString, QList<ChainLink>> links;
-    QHash<QString, QString> benchOfRun;
+    };
+    const std::optional<QList<BenchRecord>> benches = store.benches();
+    if (!benches)
+        return unreadable();
     QStringList fingerprints;
-    for (const BenchRecord &bench : *benches)
+    std::map<QString, std::unique_ptr<PublicKey>> keys;
+    for (const BenchRecord &bench : *benches) {
         fingerprints << bench.fingerprint;
-    for (const RunRecord &record : *seals) {
-        if (!record.seal.isSealed()) {
-            if (scope.runId.isEmpty() || scope.runId == record.runId)
+        keys[bench.fingerprint] = std::make_unique<PublicKey>(bench.publicKey);
+    }
+    // The chains are followed on every record of a bench, whatever the scope: a record's place depends on its
+    // neighbours. A whole history's chains come with the records as they are checked; a scope's are read
+    // first, from every record.
+    const bool whole = scope.runId.isEmpty() && scope.bench.isEmpty();
+    Chains chains;
+    if (whole) {
+        const auto unsealed =
+            store.rows(QStringLiteral("SELECT run_id FROM runs WHERE seal_hash IS NULL"), QVariantList());
+        if (!unsealed)
+            return unreadable();
+        for (const QVariantList &row : *unsealed)
+            verdict.unsealed << row.at(0).toString();
+    } else {
+        const std::optional<QList<RunRecord>> seals = store.seals();
+        if (!seals)
+            return unreadable();
+        for (const RunRecord &record : *seals) {
+            if (record.seal.isSealed())
+                chains.add(record);
+            else if (scope.runId.isEmpty() || scope.runId == record.runId)
                 verdict.unsealed << record.runId;
-            continue;
         }
-        links[record.seal.bench] << ChainLink{record.runId, record.seal.position, record.seal.previous,
-                                              record.seal.hash};
-        benchOfRun.insert(record.runId, record.seal.bench);
-        if (!fingerprints.contains(record.seal.bench))
-            fingerprints << record.seal.bench;
+        chains.addBenchesTo(fingerprints);
     }
     QString onlyBench;
     if (!scope.bench.isEmpty()) {
@@ -114,32 +177,54 @@ HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
         }
     }
     if (!scope.runId.isEmpty()) {
-        if (!benchOfRun.contains(scope.runId) && !verdict.unsealed.contains(scope.runId)) {
+        if (!chains.holds(scope.runId) && !verdict.unsealed.contains(scope.runId)) {
             verdict.error = QStringLiteral("No run %1 in this history").arg(scope.runId);
             return verdict;
         }
-        onlyBench = benchOfRun.value(scope.runId);
+        onlyBench = chains.benchOf(scope.runId);
     }
-    const auto inScope = [&](const QString &runId) { return scope.runId.isEmpty() || runId == scope.runId; };
 
+    // The signatures are checked on a second thread while the next records are read. A record handed again
+    // replaces what was found of it before.
+    QHash<QString, std::pair<QString, SealState>> states;
+    if (scope.runId.isEmpty() || chains.holds(scope.runId)) {
+        const PublicKey noKey{QByteArray()};
+        RecordHandoff checker([&](const SealedRecord &sealed) {
+            const RecordSeal &seal = sealed.record.seal;
+            const auto key = keys.find(seal.bench);
+            states.insert(sealed.record.runId,
+                          {seal.bench, checkSeal(sealed, key != keys.end() ? *key->second : noKey)});
+        });
+        const bool read = store.forEachSealedToCheck(
+            [&](SealedRecord &&sealed) {
+                if (whole)
+                    chains.add(sealed.record);
+                checker.give(std::move(sealed));
+                return true;
+            },
+            scope.runId, onlyBench);
+        checker.finish();
+        if (!read)
+            return unreadable();
+    }
+    if (whole)
+        chains.addBenchesTo(fingerprints);
+
+    const auto inScope = [&](const QString &runId) { return scope.runId.isEmpty() || runId == scope.runId; };
     QHash<QString, BenchVerdict> byBench;
-    std::map<QString, std::unique_ptr<PublicKey>> keys;
-    const PublicKey noKey{QByteArray()};
     for (const QString &fingerprint : fingerprints) {
         if (!onlyBench.isEmpty() && fingerprint != onlyBench)
             continue;
         BenchVerdict bench;
         bench.fingerprint = fingerprint;
-        const auto registered = std::find_if(benches->cbegin(), benches->cend(), [&](const BenchRecord &b) {
-            return b.fingerprint == fingerprint;
-        });
+        const auto registered = std::find_if(benches->cbegin(), benches->cend(),
+                                             [&](const BenchRecord &b) { return b.fingerprint == fingerprint; });
         bench.registered = registered != benches->cend();
         if (bench.registered) {
-            keys[fingerprint] = std::make_unique<PublicKey>(registered->publicKey);
             bench.keyMatches = keyFingerprint(registered->publicKey) == fingerprint;
             bench.note = registered->note;
         }
-        const QHash<QString, ChainFault> faults = chainFaults(links.value(fingerprint));
+        const QHash<QString, ChainFault> faults = chainFaults(chains.links(fingerprint));
         for (auto fault = faults.cbegin(); fault != faults.cend(); ++fault) {
             if (!inScope(fault.key()))
                 continue;
@@ -147,39 +232,17 @@ HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
         }
         byBench.insert(fingerprint, bench);
     }
-    if (scope.runId.isEmpty() || benchOfRun.contains(scope.runId)) {
-        // The signatures are checked on a second thread while the next records are read. A record handed again
-        // replaces what was found of it before.
-        QHash<QString, std::pair<QString, SealState>> states;
-        RecordHandoff checker([&](const SealedRecord &sealed) {
-            const RecordSeal &seal = sealed.record.seal;
-            if (!byBench.contains(seal.bench))
-                return;
-            const auto key = keys.find(seal.bench);
-            states.insert(sealed.record.runId,
-                          {seal.bench, checkSeal(sealed, key != keys.end() ? *key->second : noKey)});
-        });
-        const bool read = store.forEachSealedToCheck(
-            [&](SealedRecord &&sealed) {
-                checker.give(std::move(sealed));
-                return true;
-            },
-            scope.runId, onlyBench);
-        checker.finish();
-        if (!read) {
-            verdict.error = QStringLiteral("The history cannot be read: ") + store.lastError();
-            return verdict;
-        }
-        for (auto found = states.cbegin(); found != states.cend(); ++found) {
-            const QString &runId = found.key();
-            const auto &[fingerprint, state] = found.value();
-            BenchVerdict &bench = byBench[fingerprint];
-            ++bench.records;
-            tally(bench, runId, state);
-            if (state == SealState::Holds && !bench.missingBefore.contains(runId) &&
-                !bench.outOfOrder.contains(runId) && bench.registered && bench.keyMatches)
-                ++bench.held;
-        }
+    for (auto found = states.cbegin(); found != states.cend(); ++found) {
+        const QString &runId = found.key();
+        const auto &[fingerprint, state] = found.value();
+        const auto bench = byBench.find(fingerprint);
+        if (bench == byBench.end())
+            continue;
+        ++bench->records;
+        tally(*bench, runId, state);
+        if (state == SealState::Holds && !bench->missingBefore.contains(runId) && !bench->outOfOrder.contains(runId) &&
+            bench->registered && bench->keyMatches)
+            ++bench->held;
     }
     for (const QString &fingerprint : fingerprints) {
         if (!byBench.contains(fingerprint))

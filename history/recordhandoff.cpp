@@ -38,6 +38,8 @@ void RecordHandoff::hand()
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_ready.size() < BatchesAhead; });
     m_ready.push_back(std::move(m_filling));
+    const std::vector<std::vector<SealedRecord>> spent = std::move(m_spent);
+    m_spent.clear();
     lock.unlock();
     m_changed.notify_all();
     m_filling = {};
@@ -59,5 +61,9 @@ void RecordHandoff::check()
         m_changed.notify_all();
         for (const SealedRecord &record : batch)
             m_use(record);
+        // Freed where they were made, by the reading thread, which has time to spare: the checking one is the
+        // slower of the two.
+        const std::lock_guard lock(m_mutex);
+        m_spent.push_back(std::move(batch));
     }
 }

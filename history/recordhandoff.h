@@ -34,6 +34,7 @@ private:
     std::function<void(const SealedRecord &)> m_use;
     std::vector<SealedRecord> m_filling;
     std::vector<std::vector<SealedRecord>> m_ready;
+    std::vector<std::vector<SealedRecord>> m_spent; // used, to be freed by the giving thread
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_done = false;

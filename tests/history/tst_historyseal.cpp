@@ -205,7 +205,7 @@ private slots:
                                                   .arg(QString::fromLatin1(stranger->publicKey().toBase64()))}));
         } else if (what == "spool") {
             // The next run's record is taken out of the spool before it is sent; the one after is sent.
-            HistoryRecorder recorder(HistoryConnection{HistoryEngine::SQLite, QString(), QString(), "away"},
+            HistoryRecorder recorder(HistoryConnection{HistoryEngine::SQLite, QString(), QString(), "away", QString()},
                                      bench.spoolFile());
             recorder.spool().setSealKey(bench.key);
             QVERIFY(recorder.spool().finishRun(sampleRecord("LV-taken", Monday.addDays(1))));
