@@ -45,18 +45,23 @@ std::optional<YieldFigures> shopYield(HistoryStore &store, const HistoryFilter &
         withMore(historyConditions(filter, store.connection().engine),
                  QStringLiteral("test_type = ? AND outcome IN (?, ?)"),
                  {testTypeName(true), outcomeName(RunOutcome::Passed), outcomeName(RunOutcome::Failed)});
-    // Each unit's certifications in order, one window and so one sort: its first with its last one's outcome and
-    // their number; then per UTC day of the unit's first certification (the day is the start of the stored time,
-    // cheaper than reading the time), then per week of those few hundred days.
+    // Each unit's certifications in order, one window and so one sort: each row learns its unit's first day, and
+    // the first row its outcome, the last one's and their number; then per UTC day of the unit's first
+    // certification (the start of the stored text, cheaper than reading the time), then per week of those few
+    // hundred days. The unit is partitioned by serial key first, so the sort tells most rows apart by their
+    // first column, not after the model most units share. The days group every row, not only the
+    // first ones, so the server sees as many rows as there are and groups them by hashing instead of sorting.
     const QString statement =
-        QStringLiteral("WITH certifications AS (SELECT started_at, outcome, ROW_NUMBER() OVER unit AS from_first, "
-                       "LAST_VALUE(outcome) OVER unit AS last_outcome, COUNT(*) OVER unit AS certifications FROM runs%2 "
-                       "WINDOW unit AS (PARTITION BY model, serial_key ORDER BY started_at, run_id "
+        QStringLiteral("WITH certifications AS (SELECT FIRST_VALUE(substr(started_at, 1, 10)) OVER unit AS day, "
+                       "outcome, ROW_NUMBER() OVER unit AS from_first, LAST_VALUE(outcome) OVER unit AS last_outcome, "
+                       "COUNT(*) OVER unit AS certifications FROM runs%2 "
+                       "WINDOW unit AS (PARTITION BY serial_key, model ORDER BY started_at, run_id "
                        "ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)), "
-                       "days AS (SELECT substr(started_at, 1, 10) AS day, COUNT(*) AS units, "
-                       "SUM(CASE WHEN outcome = ? THEN 1 ELSE 0 END) AS first_passed, "
-                       "SUM(CASE WHEN last_outcome = ? THEN 1 ELSE 0 END) AS last_passed, "
-                       "SUM(certifications) AS certifications FROM certifications WHERE from_first = 1 GROUP BY 1) "
+                       "days AS (SELECT day, SUM(CASE WHEN from_first = 1 THEN 1 ELSE 0 END) AS units, "
+                       "SUM(CASE WHEN from_first = 1 AND outcome = ? THEN 1 ELSE 0 END) AS first_passed, "
+                       "SUM(CASE WHEN from_first = 1 AND last_outcome = ? THEN 1 ELSE 0 END) AS last_passed, "
+                       "SUM(CASE WHEN from_first = 1 THEN certifications ELSE 0 END) AS certifications "
+                       "FROM certifications GROUP BY day) "
                        "SELECT %1 AS week, SUM(units), SUM(first_passed), SUM(last_passed), SUM(certifications) "
                        "FROM days GROUP BY 1 ORDER BY 1")
             .arg(weekOf(store.connection().engine), where.sql);
