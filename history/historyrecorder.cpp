@@ -123,12 +123,12 @@ QStringList HistoryRecorder::adoptOverflow(const QString &overflowFile)
         if (entries.isEmpty())
             break;
         const RunRecord &record = entries.first().record;
-        if (!m_spool.add(record)) {
+        if (!m_spool.adoptRun(record)) {
             messages << QStringLiteral("runs kept in %1 at the last close cannot join the spool: %2")
                             .arg(overflowFile, m_spool.lastError());
             return messages;
         }
-        // Left in the file, it joins the spool again next time, where its run id is kept once.
+        // Left in the file, it is offered again next time, and the spool, which knows it, takes it once.
         if (!overflow.remove(entries.first().seq))
             return messages;
         messages << QStringLiteral("run of SN %1 started %2, kept in %3 at the last close, waits in the spool")

@@ -76,7 +76,8 @@ bool HistorySpool::open()
           "report INTEGER NOT NULL, chunk BLOB NOT NULL)",
           "CREATE TABLE IF NOT EXISTS spool_benches (fingerprint TEXT PRIMARY KEY, public_key TEXT NOT NULL, "
           "created TEXT NOT NULL, note TEXT NOT NULL, head_position INTEGER NOT NULL DEFAULT 0, "
-          "head_hash TEXT NOT NULL DEFAULT '')"}) {
+          "head_hash TEXT NOT NULL DEFAULT '')",
+          "CREATE TABLE IF NOT EXISTS spool_adopted (run_id TEXT PRIMARY KEY)"}) {
         if (!query.exec(QString::fromLatin1(table))) {
             m_error = query.lastError().text();
             db.close();
@@ -190,6 +191,16 @@ bool HistorySpool::appendRows(const QString &runId, int firstSeq, const QList<Re
 
 bool HistorySpool::finishRun(const RunRecord &record)
 {
+    return finish(record, false);
+}
+
+bool HistorySpool::adoptRun(const RunRecord &record)
+{
+    return finish(record, true);
+}
+
+bool HistorySpool::finish(const RunRecord &record, bool adopting)
+{
     if (!open())
         return false;
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -199,6 +210,16 @@ bool HistorySpool::finishRun(const RunRecord &record)
     const auto restore = qScopeGuard([&] { QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL")); });
     if (!begin())
         return false;
+    if (adopting) {
+        // Adopted before, it may have been sealed and sent since: sealed again it would take a second place in
+        // the chain that no record in the history holds.
+        query.prepare(QStringLiteral("INSERT OR IGNORE INTO spool_adopted (run_id) VALUES (?)"));
+        query.addBindValue(record.runId);
+        if (!query.exec())
+            return failed(query);
+        if (query.numRowsAffected() == 0)
+            return commit();
+    }
     RunRecord finished = record;
     if (m_key && !finished.seal.isSealed() && !seal(finished))
         return false;
@@ -208,11 +229,13 @@ bool HistorySpool::finishRun(const RunRecord &record)
     query.addBindValue(QJsonDocument(recordToJson(finished)).toJson(QJsonDocument::Compact));
     if (!query.exec())
         return failed(query);
+    // Its open run, left when the disk refused the end, is not closed as interrupted over it.
     if (!deleteOpenRun(query, record.runId))
         return failed(query);
     if (!commit())
         return false;
-    m_lastSeal = finished.seal;
+    if (!adopting)
+        m_lastSeal = finished.seal;
     return true;
 }
 

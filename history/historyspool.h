@@ -49,6 +49,9 @@ public:
                      const QByteArray &verbose, const QByteArray &terse, const QDateTime &at);
     // The whole record takes the open run's place in the queue, in one transaction.
     bool finishRun(const RunRecord &record);
+    // A whole record kept outside the spool at an earlier close joins the queue as finishRun() would queue it
+    // (sealed now, taking the place of its open run), once: a move cut short after this leaves it in place.
+    bool adoptRun(const RunRecord &record);
     // Runs left open by a program that ended without finishing them are queued as "interrupted" with the
     // verdicts and report lines they had. One message per run.
     std::optional<QStringList> closeInterrupted();
@@ -79,6 +82,7 @@ private:
     bool appendRows(const QString &runId, int firstSeq, const QList<RecordedCheck> &checks,
                     const QByteArray &verbose, const QByteArray &terse, const QDateTime &at);
     bool closeOne(const QString &runId, const QByteArray &start, QStringList *messages);
+    bool finish(const RunRecord &record, bool adopting);
     // Within an open transaction: seals the record as the next of the key's chain and moves the chain's head.
     bool seal(RunRecord &record);
 

@@ -333,6 +333,45 @@ private slots:
         QCOMPARE(benches->first().fingerprint, bench.key->fingerprint());
     }
 
+    // A run whose end the full disk refused was kept outside the spool at close, its open run still in the
+    // spool. At the next start it joins whole and sealed, is not closed as interrupted over it, and is taken once
+    // when the move was cut short before the kept copy was removed.
+    void recordKeptAtCloseJoinsWholeAndSealed()
+    {
+        Bench bench(freshDatabase(HistoryEngine::SQLite));
+        QVERIFY(bench.run(1));
+        RunRecord record = sampleRecord("LV-kept", Monday.addDays(1), 2, 3, 1);
+        QTemporaryDir state;
+        const QString overflow = state.filePath("overflow.sqlite");
+        {
+            HistoryRecorder recorder(bench.connection, bench.spoolFile());
+            RunRecord start = record;
+            start.checks.clear();
+            QVERIFY(recorder.spool().openRun(start));
+            followRun(record);
+            QString error;
+            QVERIFY2(keepInOverflow(record, overflow, &error), qPrintable(error));
+            QVERIFY(keepInOverflow(record, state.filePath("copy.sqlite"), &error));
+        }
+        for (const QString &kept : {overflow, state.filePath("copy.sqlite")}) {
+            HistoryRecorder recorder(bench.connection, bench.spoolFile());
+            recorder.spool().setSealKey(bench.key);
+            recorder.adoptOverflow(kept);
+            QVERIFY(recorder.spool().closeInterrupted());
+            QVERIFY(recorder.flush().stored);
+        }
+        HistoryStore store(bench.connection);
+        const std::optional<RunRecord> stored = store.load(record.runId);
+        QVERIFY(stored);
+        QCOMPARE(outcomeName(stored->outcome), outcomeName(record.outcome));
+        QCOMPARE(stored->checks.size(), record.checks.size());
+        QVERIFY(bench.run(1));
+        const HistoryVerdict verdict = verifyHistory(store, VerifyScope());
+        QVERIFY2(verdict.holds(), qPrintable(verdict.text()));
+        QVERIFY(verdict.unsealed.isEmpty());
+        QCOMPARE(verdict.benches.first().held, 3);
+    }
+
     void keyFileIsTheOwnersAlone()
     {
         QTemporaryDir folder;
