@@ -149,7 +149,10 @@ int main(int argc, char *argv[])
     if (style != QLatin1String("table") && style != QLatin1String("csv") && style != QLatin1String("json"))
         return fail(UsageError, QStringLiteral("unknown format: %1").arg(style));
 
-    HistoryStore store(historyConnection(programDir()));
+    const HistoryConnection connection = historyConnection(programDir());
+    if (const QString missing = missingHistory(connection); !missing.isEmpty())
+        return fail(DatabaseError, missing);
+    HistoryStore store(connection);
     if (parser.isSet(run)) {
         const auto record = store.load(parser.value(run));
         if (!record)

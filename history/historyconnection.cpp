@@ -1,5 +1,6 @@
 #include "historyconnection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -315,6 +316,14 @@ HistoryConnection historyConnection(const QString &programFolder)
     if (connection.bench.isEmpty())
         connection.bench = defaultBenchName(QSysInfo::machineHostName(), programFolder);
     return connection;
+}
+
+QString missingHistory(const HistoryConnection &connection)
+{
+    if (connection.engine != HistoryEngine::SQLite || QFile::exists(connection.sqliteFile))
+        return QString();
+    return QStringLiteral("no test history in %1")
+        .arg(QDir::toNativeSeparators(QFileInfo(connection.sqliteFile).absolutePath()));
 }
 
 void createOwnerOnlyFile(const QString &fileName)

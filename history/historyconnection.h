@@ -30,6 +30,9 @@ struct HistoryConnection
 // passwords belong in ~/.pgpass. `bench=` names the bench in the records (default: defaultBenchName); a file
 // with a bench name only keeps history.sqlite. Without the file, history.sqlite in the folder.
 HistoryConnection historyConnection(const QString &programFolder);
+// Why a command that only reads cannot: its SQLite history does not exist, and opening it would create an empty
+// one there (a mistyped folder would then list no runs instead of saying so). Empty otherwise.
+QString missingHistory(const HistoryConnection &connection);
 
 // "host:folder", the program folder without its closing slash: two benches on one computer differ by folder.
 QString defaultBenchName(const QString &host, const QString &programFolder);

@@ -90,7 +90,10 @@ std::optional<int> runFiguresCommand(const QStringList &arguments)
 
     const QString programDir =
         parser.isSet(folder) ? QDir(parser.value(folder)).absolutePath() + QLatin1Char('/') : programFolder();
-    HistoryStore store(historyConnection(programDir));
+    const HistoryConnection connection = historyConnection(programDir);
+    if (const QString missing = missingHistory(connection); !missing.isEmpty())
+        return fail(DatabaseError, missing);
+    HistoryStore store(connection);
     std::optional<FigureTable> table;
     if (command == QLatin1String("yield")) {
         if (const auto figures = shopYield(store, filter))

@@ -88,7 +88,10 @@ int verifyCommand(const QStringList &arguments, const std::function<QString()> &
     VerifyScope scope;
     scope.bench = parser.value(bench);
     scope.runId = parser.value(run);
-    HistoryStore store(historyConnection(programDir()));
+    const HistoryConnection connection = historyConnection(programDir());
+    if (const QString missing = missingHistory(connection); !missing.isEmpty())
+        return fail(DoesNotHold, missing);
+    HistoryStore store(connection);
     if (parser.isSet(code)) {
         const QString text = parser.value(code).trimmed();
         // A code read from a report's QR code comes in capitals; run ids are stored in small letters.
@@ -125,7 +128,10 @@ int exportCommand(const QStringList &arguments, const std::function<QString()> &
                                                  .arg(parser.positionalArguments().at(1)));
     if (!parser.isSet(run))
         return commandLineUsageError(parser, QStringLiteral("export needs --run"));
-    HistoryStore store(historyConnection(programDir()));
+    const HistoryConnection connection = historyConnection(programDir());
+    if (const QString missing = missingHistory(connection); !missing.isEmpty())
+        return fail(DoesNotHold, missing);
+    HistoryStore store(connection);
     std::optional<RunRecord> record = store.load(parser.value(run));
     if (!record)
         return fail(DoesNotHold, historyLogText(store.lastError()));

@@ -102,7 +102,10 @@ std::optional<int> runServeCommand(const QStringList &arguments)
 
     const QString programDir =
         parser.isSet(folder) ? QDir(parser.value(folder)).absolutePath() + QLatin1Char('/') : programFolder();
-    DashboardServer server(historyConnection(programDir), accessToken);
+    const HistoryConnection connection = historyConnection(programDir);
+    if (const QString missing = missingHistory(connection); !missing.isEmpty())
+        return fail(ListenError, missing);
+    DashboardServer server(connection, accessToken);
     QString error;
     if (parser.isSet(cert) && !server.useTls(parser.value(cert), parser.value(key), &error))
         return fail(UsageError, error);

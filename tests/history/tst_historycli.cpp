@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -194,6 +195,33 @@ private slots:
         QCOMPARE(broken.exitCode, 1);
         QVERIFY2(broken.out.contains("altered: " + runIds.at(1).toUtf8()), broken.out);
         QVERIFY2(broken.out.contains("2 of 3 record(s) hold"), broken.out);
+    }
+
+    // A command that only reads, pointed at a folder without a history (a mistyped --folder), says so and
+    // leaves no empty history behind.
+    void folderWithoutHistory_data()
+    {
+        QTest::addColumn<QStringList>("command"); // %1 the folder
+        QTest::newRow("list") << QStringList{"--folder", "%1"};
+        QTest::newRow("one run") << QStringList{"--folder", "%1", "--run", "x"};
+        QTest::newRow("yield") << QStringList{"yield", "--folder", "%1"};
+        QTest::newRow("benches") << QStringList{"benches", "--json", "--folder", "%1"};
+        QTest::newRow("verify") << QStringList{"--folder", "%1", "verify"};
+        QTest::newRow("export") << QStringList{"--folder", "%1", "export", "--run", "x"};
+        QTest::newRow("serve") << QStringList{"serve", "--listen", "127.0.0.1:0", "--folder", "%1"};
+    }
+
+    void folderWithoutHistory()
+    {
+        QFETCH(QStringList, command);
+        QTemporaryDir folder;
+        for (QString &argument : command)
+            argument.replace("%1", folder.path());
+        const Run run = history(command);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("veko5000-history: no test history in " + folder.path().toUtf8()), run.err);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(QDir(folder.path()).isEmpty());
     }
 
     void unreachableServer()
