@@ -117,5 +117,9 @@ std::optional<int> runServeCommand(const QStringList &arguments)
                              : address.toString();
     std::printf("listening on %s://%s:%u/\n", parser.isSet(cert) ? "https" : "http", qPrintable(host), listening);
     std::fflush(stdout);
+    // Allowed, as a shop's own network may be trusted, but never silently.
+    if (!address.isLoopback() && !parser.isSet(cert))
+        std::fprintf(stderr, "veko5000-history: %s\n",
+                     "without --cert and --key the access token and the pages cross the network unencrypted");
     return QCoreApplication::exec();
 }

@@ -224,6 +224,32 @@ private slots:
         QVERIFY(QDir(folder.path()).isEmpty());
     }
 
+    // Another address than the computer's own needs a token; without TLS the server says the token travels in
+    // clear, and with it says nothing.
+    void tokenInClearIsWarnedOf_data()
+    {
+        QTest::addColumn<QString>("listen");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("any address") << "0.0.0.0:0" << true;
+        QTest::newRow("loopback") << "127.0.0.1:0" << false;
+    }
+
+    void tokenInClearIsWarnedOf()
+    {
+        QFETCH(QString, listen);
+        QFETCH(bool, warned);
+        QProcess server;
+        server.start(qEnvironmentVariable("VEKO_BIN_DIR") + "/veko5000-history",
+                     {"serve", "--listen", listen, "--token", "s3cret", "--folder", m_folder.path()});
+        QVERIFY(server.waitForReadyRead(20000));
+        QVERIFY(server.readAllStandardOutput().startsWith("listening on http://"));
+        server.waitForReadyRead(500);
+        const QByteArray err = server.readAllStandardError();
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
+        QCOMPARE(err.contains("the access token and the pages cross the network unencrypted"), warned);
+    }
+
     void unreachableServer()
     {
         QTemporaryDir folder;
