@@ -13,11 +13,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QJsonDocument>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 constexpr int UsageError = 2;
@@ -64,9 +66,21 @@ QByteArray table(const QList<RunSummary> &runs)
 }
 } // namespace
 
+namespace {
+// The dashboard draws a run's overview picture, which needs Qt Gui's fonts; it shows nothing on a screen.
+std::unique_ptr<QCoreApplication> application(int &argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "serve") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veko5000-history"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VEKO_VERSION));
     if (const std::optional<int> code = runFiguresCommand(QCoreApplication::arguments()))

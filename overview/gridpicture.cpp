@@ -2,6 +2,7 @@
 
 #include "gridpainter.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -24,7 +25,7 @@ void paintPicture(QPainter &painter, const CheckGrid &grid, const QSize &size)
     paintCheckGrid(painter, grid, geometry, QRect(QPoint(0, 0), size));
 }
 
-bool writeSvg(const CheckGrid &grid, QSaveFile &file)
+bool writeSvg(const CheckGrid &grid, QIODevice &file)
 {
 #ifdef VEKO_HAVE_SVG
     const QSize size = pictureSizeOf(grid);
@@ -76,6 +77,15 @@ bool svgPicturesAvailable()
 #else
     return false;
 #endif
+}
+
+QByteArray gridSvg(const CheckGrid &grid)
+{
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    if (!buffer.open(QIODevice::WriteOnly) || !writeSvg(grid, buffer))
+        return QByteArray();
+    return svg;
 }
 
 bool saveGridPicture(const CheckGrid &grid, const QString &path, QString *error)

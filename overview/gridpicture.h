@@ -3,6 +3,7 @@
 #include "checkgrid.h"
 #include "gridgeometry.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -16,6 +17,9 @@ QImage renderGridImage(const CheckGrid &grid);
 
 // Whether pictures can be saved as SVG in this build.
 bool svgPicturesAvailable();
+
+// The picture as an SVG document; empty when SVG is not available in this build or the drawing failed.
+QByteArray gridSvg(const CheckGrid &grid);
 
 // Writes the picture to `path`: SVG when the name ends in .svg, PNG otherwise. The file is written whole or
 // not at all; on failure `error` says why.

@@ -1,8 +1,8 @@
 #include "dashboardpages.h"
 
 #include "dashboardhtml.h"
-
-#include <QMap>
+#include "gridpicture.h"
+#include "historyoverview.h"
 
 namespace {
 constexpr int BarWidth = 36;
@@ -10,7 +10,6 @@ constexpr int BarGap = 8;
 constexpr int ChartHeight = 200;
 constexpr int ChartTop = 10;
 constexpr int ChartLeft = 40;
-constexpr int CellSize = 14;
 
 QString number(double value)
 {
@@ -134,33 +133,10 @@ QString runListPageHtml(const QString &title, const QList<RunSummary> &runs)
 
 QString checksByLapsSvg(const RunRecord &record)
 {
-    QMap<int, QString> names;
-    int laps = 0;
-    for (const RecordedCheck &check : record.checks) {
-        names.insert(check.command, check.name);
-        laps = qMax(laps, check.lap + 1);
-    }
-    const QList<int> commands = names.keys();
-    const int left = 60;
-    QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" role=\"img\" "
-                                 "aria-label=\"Checks by laps\">")
-                      .arg(left + laps * CellSize + 10)
-                      .arg(int(commands.size()) * CellSize + 10);
-    for (int row = 0; row < commands.size(); ++row)
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"10\" text-anchor=\"end\">%3</text>")
-                   .arg(left - 4)
-                   .arg(row * CellSize + CellSize - 3)
-                   .arg(commands.at(row));
-    for (const RecordedCheck &check : record.checks) {
-        svg += QStringLiteral("<rect class=\"%1\" x=\"%2\" y=\"%3\" width=\"%4\" height=\"%4\" fill=\"%5\" "
-                              "stroke=\"#fff\"><title>%6, lap %7</title></rect>")
-                   .arg(check.passed ? QStringLiteral("passed") : QStringLiteral("failed"),
-                        QString::number(left + check.lap * CellSize),
-                        QString::number(int(commands.indexOf(check.command)) * CellSize), QString::number(CellSize),
-                        check.passed ? QStringLiteral("#27ae60") : QStringLiteral("#c0392b"), htmlEscaped(check.name),
-                        QString::number(check.lap + 1));
-    }
-    return svg + QStringLiteral("</svg>\n");
+    const QByteArray svg = gridSvg(CheckGrid::fromResults(recordedResults(record), record.laps));
+    // Inline in the page: the document's own XML declaration has no place in HTML.
+    const qsizetype start = svg.indexOf("<svg");
+    return start < 0 ? QString() : QString::fromUtf8(svg.mid(start));
 }
 
 QString runPageHtml(const RunRecord &record)
@@ -182,7 +158,9 @@ QString runPageHtml(const RunRecord &record)
         body += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(htmlEscaped(label), htmlEscaped(value));
     body += QStringLiteral("</table>\n<p><a href=\"%1\">All runs of this unit</a></p>\n")
                 .arg(htmlEscaped(unitLink(record.model, record.serialNumber)));
-    body += QStringLiteral("<h2>Checks by laps</h2>\n") + checksByLapsSvg(record);
+    const QString picture = checksByLapsSvg(record);
+    if (!picture.isEmpty())
+        body += QStringLiteral("<h2>Checks by laps</h2>\n") + picture;
     body += QStringLiteral("<h2>Terse report</h2>\n<pre id=\"terse\">%1</pre>\n<h2>Verbose report</h2>\n"
                            "<pre id=\"verbose\">%2</pre>\n")
                 .arg(htmlEscaped(QString::fromUtf8(record.terseReport)),

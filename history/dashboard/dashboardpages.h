@@ -28,7 +28,8 @@ QString shopPageHtml(const YieldFigures &yield, const QList<ParetoRow> &pareto, 
                      const QueryItems &filter = {});
 // The runs of one unit (or of one failing check, with its title), newest first, each linking to its run page.
 QString runListPageHtml(const QString &title, const QList<RunSummary> &runs);
-// A run's checks by laps as an inline SVG grid: a row per check, a column per lap, green passed, red failed.
+// A run's checks by laps as inline SVG: the run overview's picture of it, as the window saves it. Empty where
+// this build draws no SVG. Drawing needs a QGuiApplication.
 QString checksByLapsSvg(const RunRecord &record);
 // A run: what it ran on, its outcome, its checks-by-laps picture and both reports.
 QString runPageHtml(const RunRecord &record);

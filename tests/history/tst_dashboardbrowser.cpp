@@ -264,6 +264,14 @@ private slots:
         QCOMPARE(ids, expected);
     }
 
+    // A run's page draws the run overview's picture of it, the same the window saves.
+    void runPageShowsTheOverviewPicture()
+    {
+        QVERIFY(load(m_url.resolved(QUrl("/run?id=" + m_hostileRunId))).isEmpty());
+        QCOMPARE(evaluate("document.querySelector('svg title').textContent").toString(), QStringLiteral("Run overview"));
+        QVERIFY(evaluate("document.querySelector('svg').getBoundingClientRect().width").toDouble() > 0);
+    }
+
     void hostileSerialStaysText()
     {
         QVERIFY(load(m_url.resolved(QUrl("/run?id=" + m_hostileRunId))).isEmpty());

@@ -2,6 +2,7 @@
 // as markup, figure cells equal the command line's, and the Pareto's bars link to the runs behind them.
 #include "dashboardhtml.h"
 #include "dashboardpages.h"
+#include "gridpainter.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -166,25 +167,41 @@ private slots:
         QCOMPARE(heights.at(0), 3 * heights.at(1));
     }
 
-    // A failed verdict is red in its lap's column, a passed one green.
-    void checksByLapsMarksEachVerdict()
+    // A run's page shows the run overview's own picture of it: the check named beside its row, lap 1's passed
+    // verdict in the overview's passed colour left of lap 2's failed one in its failed colour.
+    void checksByLapsIsTheOverviewPicture()
     {
-        const QString svg = checksByLapsSvg(record(QStringLiteral("x")));
+        const QString passed = cellColour(CellState::Passed).name();
+        const QString failed = cellColour(CellState::Failed).name();
+        const QString svg = checksByLapsSvg(record(QStringLiteral("Relay test")));
+        QVERIFY(svg.startsWith(QLatin1String("<svg")));
         QXmlStreamReader reader(svg);
-        QStringList cells;
+        QStringList fills; // of the groups the reader is in, innermost last
+        QStringList cells; // colour@x of each cell drawn in a verdict's colour
+        QString text;
         while (!reader.atEnd()) {
             reader.readNext();
-            if (reader.isStartElement() && reader.name() == QLatin1String("rect"))
-                cells << reader.attributes().value(QStringLiteral("class")).toString() + QLatin1Char('@') +
-                             reader.attributes().value(QStringLiteral("x")).toString();
+            if (reader.isCharacters())
+                text += reader.text();
+            if (reader.isEndElement() && reader.name() == QLatin1String("g"))
+                fills.removeLast();
+            if (!reader.isStartElement())
+                continue;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (reader.name() == QLatin1String("g"))
+                fills << attributes.value(QStringLiteral("fill")).toString();
+            const QString fill = fills.isEmpty() ? QString() : fills.last();
+            if (reader.name() == QLatin1String("rect") && (fill == passed || fill == failed))
+                cells << fill + QLatin1Char('@') + attributes.value(QStringLiteral("x")).toString();
         }
         QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QVERIFY(text.contains(QLatin1String("Relay test")));
         QCOMPARE(cells.size(), 2);
-        QVERIFY(cells.at(0).startsWith(QLatin1String("passed@")));
-        QVERIFY(cells.at(1).startsWith(QLatin1String("failed@")));
-        QVERIFY(cells.at(0).section('@', 1).toInt() < cells.at(1).section('@', 1).toInt());
+        QCOMPARE(cells.at(0).section('@', 0, 0), passed);
+        QCOMPARE(cells.at(1).section('@', 0, 0), failed);
+        QVERIFY(cells.at(0).section('@', 1).toDouble() < cells.at(1).section('@', 1).toDouble());
     }
 };
 
-QTEST_APPLESS_MAIN(TestDashboardPages)
+QTEST_MAIN(TestDashboardPages)
 #include "tst_dashboardpages.moc"
