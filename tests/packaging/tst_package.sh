@@ -180,11 +180,14 @@ cmp -s "$folder/verbose_report_template.fr3" "$work/edited.fr3" || fail "the edi
 [ "$(grep -c "^Report template terse_report_template.fr3 replaced by the newer shipped one" "$folder/log.txt")" = 1 ] &&
     [ "$(grep -c "^Report template verbose_report_template.fr3 kept as edited" "$folder/log.txt")" = 1 ] ||
     fail "the log does not tell the template update once: $(grep "^Report template" "$folder/log.txt")"
-# The command-line tools read the program's folder, not one named after themselves.
-as_user "$usr/bin/veko5000-history" --format csv > "$work/history.csv" 2> "$work/err" ||
-    fail "veko5000-history exits $?: $(cat "$work/err")"
+# The command-line tools read the program's folder, not one named after themselves. No run was recorded yet, so
+# the history tool names that folder as holding no history, and creates none.
+code=0
+as_user "$usr/bin/veko5000-history" --format csv > "$work/history.csv" 2> "$work/err" || code=$?
+[ "$code" -eq 1 ] && grep -qx "veko5000-history: no test history in $folder" "$work/err" ||
+    fail "veko5000-history does not name $folder as holding no history: $(cat "$work/err")"
 [ ! -e "$home/.local/share/veko5000-history" ] || fail "veko5000-history made a folder of its own"
-[ -e "$folder/history.sqlite" ] || fail "no history.sqlite in $folder"
+[ ! -e "$folder/history.sqlite" ] || fail "veko5000-history made an empty history.sqlite in $folder"
 [ "$failures" -eq 0 ] && pass "the unpacked program keeps its files in $folder"
 
 # On an X display the window carries the class and icon by which the desktop ties it to its menu entry.
