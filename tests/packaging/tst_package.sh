@@ -209,22 +209,40 @@ if command -v Xvfb > /dev/null && command -v xwininfo > /dev/null && command -v 
         wait "$xvfb" 2> /dev/null || true
     done
     display=:$(cat "$work/display")
-    env -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME="$home" XDG_RUNTIME_DIR="$work/run" DISPLAY="$display" \
-        QT_QPA_PLATFORM=xcb timeout 60 "$usr/bin/veko5000" > "$work/x11.log" 2>&1 &
-    program=$!
+    start_program() {
+        env -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME="$home" XDG_RUNTIME_DIR="$work/run" DISPLAY="$display" \
+            QT_QPA_PLATFORM=xcb timeout 60 "$usr/bin/veko5000" > "$work/x11.log" 2>&1 &
+        program=$!
+    }
+    start_program
     # The window's properties arrive one after the other: wait until the last of them is there. A loaded
-    # machine may take long to show the window; the program runs until it is ended below.
+    # machine may take long to show the window; the program runs until it is ended below. A program that could
+    # not reach the display while the display still answers is started again, twice at most: once, on a
+    # loaded machine, the display took a connection only after the program had given up.
     window=
+    restarts=0
     for _ in $(seq 300); do
         window=$(DISPLAY=$display xwininfo -root -tree 2> /dev/null |
             awk '/"VEKO-5000 Test Manager": \("/ {print $1; exit}')
         [ -n "$window" ] && DISPLAY=$display xprop -id "$window" _NET_WM_ICON 2> /dev/null | grep -q "Icon (" &&
             break
+        if ! kill -0 "$program" 2> /dev/null && [ "$restarts" -lt 2 ] &&
+            grep -q "could not connect to display" "$work/x11.log" &&
+            DISPLAY=$display xwininfo -root > /dev/null 2>&1; then
+            restarts=$((restarts + 1))
+            echo "NOTE: the program could not reach $display; started again: $(head -1 "$work/x11.log")"
+            start_program
+        fi
         sleep 0.1
     done
     wmclass=$(sed -n 's/^StartupWMClass=//p' "$usr/share/applications/com.nilo.veko5000.desktop")
     if [ -z "$window" ]; then
-        fail "no window on the X display $display: $(cat "$work/x11.log") $(cat "$work/xvfb.log")"
+        answers=no
+        DISPLAY=$display xwininfo -root > /dev/null 2>&1 && answers=yes
+        alive=no
+        kill -0 "$xvfb" 2> /dev/null && alive=yes
+        fail "no window on the X display $display (Xvfb running: $alive; the display answers: $answers):" \
+            "$(cat "$work/x11.log") $(cat "$work/xvfb.log")"
     else
         DISPLAY=$display xprop -id "$window" WM_CLASS | grep -q "= \"[^\"]*\", \"$wmclass\"$" ||
             fail "the window class is not the menu entry's StartupWMClass '$wmclass': $(DISPLAY=$display xprop -id "$window" WM_CLASS)"
