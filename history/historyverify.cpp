@@ -1,7 +1,7 @@
 #include "historyverify.h"
 
 #include "historystore.h"
-#include "recordhandoff.h"
+#include "recordchecking.h"
 #include "sealchain.h"
 #include "sealcrypto.h"
 
@@ -184,28 +184,28 @@ HistoryVerdict verifyHistory(HistoryStore &store, const VerifyScope &scope)
         onlyBench = chains.benchOf(scope.runId);
     }
 
-    // The signatures are checked on a second thread while the next records are read. A record handed again
-    // replaces what was found of it before.
+    // The signatures are checked while the next records are read. A record handed again replaces what was found
+    // of it before.
     QHash<QString, std::pair<QString, SealState>> states;
     if (scope.runId.isEmpty() || chains.holds(scope.runId)) {
         const PublicKey noKey{QByteArray()};
-        RecordHandoff checker([&](const SealedRecord &sealed) {
-            const RecordSeal &seal = sealed.record.seal;
-            const auto key = keys.find(seal.bench);
-            states.insert(sealed.record.runId,
-                          {seal.bench, checkSeal(sealed, key != keys.end() ? *key->second : noKey)});
+        RecordChecking checking([&](const SealedRecord &sealed) {
+            const auto key = keys.find(sealed.record.seal.bench);
+            return checkSeal(sealed, key != keys.end() ? *key->second : noKey);
         });
         const bool read = store.forEachSealedToCheck(
             [&](SealedRecord &&sealed) {
                 if (whole)
                     chains.add(sealed.record);
-                checker.give(std::move(sealed));
+                checking.give(std::move(sealed));
                 return true;
             },
             scope.runId, onlyBench);
-        checker.finish();
+        const std::vector<RecordChecking::Checked> checked = checking.finish();
         if (!read)
             return unreadable();
+        for (const RecordChecking::Checked &record : checked)
+            states.insert(record.runId, {record.bench, record.state});
     }
     if (whole)
         chains.addBenchesTo(fingerprints);

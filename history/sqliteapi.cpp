@@ -17,9 +17,12 @@ using Step = int (*)(void *);
 using BindText = int (*)(void *, int, const char *, int, void (*)(void *));
 using ColumnText = const unsigned char *(*)(void *, int);
 using ColumnBytes = int (*)(void *, int);
-using ColumnInt64 = long long (*)(void *, int);
-using ColumnType = int (*)(void *, int);
 using ErrorMessage = const char *(*)(void *);
+using ColumnValue = void *(*)(void *, int);
+using ValueText = const unsigned char *(*)(void *);
+using ValueBytes = int (*)(void *);
+using ValueInt64 = long long (*)(void *);
+using ValueType = int (*)(void *);
 
 } // namespace
 
@@ -32,21 +35,23 @@ struct SqliteCalls
     BindText bindText = nullptr;
     ColumnText columnText = nullptr;
     ColumnBytes columnBytes = nullptr;
-    ColumnInt64 columnInt64 = nullptr;
-    ColumnType columnType = nullptr;
     ErrorMessage errorMessage = nullptr;
+    ColumnValue columnValue = nullptr;
+    ValueText valueText = nullptr;
+    ValueBytes valueBytes = nullptr;
+    ValueInt64 valueInt64 = nullptr;
+    ValueType valueType = nullptr;
 
     bool complete() const
     {
-        return prepare && finalize && step && bindText && columnText && columnBytes && columnInt64 && columnType &&
-               errorMessage;
+        return prepare && finalize && step && bindText && columnText && columnBytes && errorMessage && columnValue &&
+               valueText && valueBytes && valueInt64 && valueType;
     }
 };
 
 namespace {
 
-template <typename Function>
-void find(void *library, const char *name, Function &function)
+template <typename Function> void find(void *library, const char *name, Function &function)
 {
     function = reinterpret_cast<Function>(dlsym(library, name));
 }
@@ -64,9 +69,12 @@ const SqliteCalls *calls()
         find(library, "sqlite3_bind_text", found.bindText);
         find(library, "sqlite3_column_text", found.columnText);
         find(library, "sqlite3_column_bytes", found.columnBytes);
-        find(library, "sqlite3_column_int64", found.columnInt64);
-        find(library, "sqlite3_column_type", found.columnType);
         find(library, "sqlite3_errmsg", found.errorMessage);
+        find(library, "sqlite3_column_value", found.columnValue);
+        find(library, "sqlite3_value_text", found.valueText);
+        find(library, "sqlite3_value_bytes", found.valueBytes);
+        find(library, "sqlite3_value_int64", found.valueInt64);
+        find(library, "sqlite3_value_type", found.valueType);
         // The driver holds the library; this only drops the count the look-up added.
         dlclose(library);
         return found;
@@ -116,14 +124,26 @@ QByteArrayView SqliteStatement::text(int column) const
     return data ? QByteArrayView(data, m_calls->columnBytes(m_statement, column)) : QByteArrayView("", 0);
 }
 
-qint64 SqliteStatement::integer(int column) const
+SqliteValue SqliteStatement::value(int column) const
 {
-    return m_calls->columnInt64(m_statement, column);
+    return SqliteValue(m_calls, m_calls->columnValue(m_statement, column));
 }
 
-SqliteStatement::Type SqliteStatement::type(int column) const
+SqliteStatement::Type SqliteValue::type() const
 {
-    return Type(m_calls->columnType(m_statement, column));
+    return SqliteStatement::Type(m_calls->valueType(m_value));
+}
+
+qint64 SqliteValue::integer() const
+{
+    return m_calls->valueInt64(m_value);
+}
+
+QByteArrayView SqliteValue::text() const
+{
+    // The text first, then its length, as for a column.
+    const auto *data = reinterpret_cast<const char *>(m_calls->valueText(m_value));
+    return data ? QByteArrayView(data, m_calls->valueBytes(m_value)) : QByteArrayView("", 0);
 }
 
 QByteArray SqliteStatement::error() const

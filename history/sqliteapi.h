@@ -24,8 +24,8 @@ public:
     Step step();
     // Column values of the current row, counted from 0. A text is valid until the next step.
     QByteArrayView text(int column) const;
-    qint64 integer(int column) const;
-    Type type(int column) const;
+    // The column as one value, looked at without a further call on the statement (see SqliteValue).
+    class SqliteValue value(int column) const;
     QByteArray error() const;
 
 private:
@@ -36,3 +36,22 @@ private:
 
 // The driver's sqlite3 * from QSqlDriver::handle(), or null when the handle is not SQLite's.
 void *sqliteConnection(const class QVariant &handle);
+
+// One column's value in the current row. A verdict row is read with one call a column instead of one for its
+// type and another for its value. SQLite calls such a value unprotected: another thread could use the
+// connection meanwhile. The statements read here are the only use of their connection while they run.
+// Valid until the next step.
+class SqliteValue
+{
+public:
+    SqliteStatement::Type type() const;
+    qint64 integer() const;
+    QByteArrayView text() const;
+
+private:
+    friend class SqliteStatement;
+    SqliteValue(const struct SqliteCalls *calls, void *value) : m_calls(calls), m_value(value) {}
+
+    const struct SqliteCalls *m_calls;
+    void *m_value;
+};

@@ -41,26 +41,24 @@ public:
     explicit Row(const SqliteStatement &statement) : m_row(statement) {}
 
     bool ok() const { return m_ok; }
-    QString text(int column)
-    {
-        const Type type = m_row.type(column);
-        m_ok = m_ok && (type == Type::Text || type == Type::Null);
-        return QString::fromUtf8(m_row.text(column));
-    }
-    QByteArray bytes(int column)
-    {
-        const Type type = m_row.type(column);
-        m_ok = m_ok && (type == Type::Text || type == Type::Null);
-        return m_row.text(column).toByteArray();
-    }
+    QString text(int column) { return QString::fromUtf8(textValue(column)); }
+    QByteArray bytes(int column) { return textValue(column).toByteArray(); }
     qint64 number(int column, qint64 least = std::numeric_limits<int>::min(),
                   qint64 most = std::numeric_limits<int>::max())
     {
+        const SqliteValue value = m_row.value(column);
         // The type first: SQLite's documented order, before any conversion.
-        m_ok = m_ok && m_row.type(column) == Type::Integer;
-        const qint64 value = m_row.integer(column);
-        m_ok = m_ok && value >= least && value <= most;
-        return value;
+        m_ok = m_ok && value.type() == Type::Integer;
+        const qint64 number = value.integer();
+        m_ok = m_ok && number >= least && number <= most;
+        return number;
+    }
+    QByteArrayView textValue(int column)
+    {
+        const SqliteValue value = m_row.value(column);
+        const Type type = value.type();
+        m_ok = m_ok && (type == Type::Text || type == Type::Null);
+        return value.text();
     }
 
 private:
@@ -152,32 +150,39 @@ bool readSealedSqlite(void *connection, const std::function<bool(SealedRecord &&
         }
     };
     CanonicalChecks written;
-    SqliteStatement::Step verdict = checks.step();
+    // The verdict row at hand and the run it is of.
+    SqliteStatement::Step verdict;
+    QByteArrayView verdictRun;
+    const auto nextVerdict = [&] {
+        verdict = checks.step();
+        verdictRun = verdict == SqliteStatement::Step::Row ? checks.value(0).text() : QByteArrayView();
+    };
+    nextVerdict();
     while ((step = runs.step()) == SqliteStatement::Step::Row) {
         const QByteArray id = runs.text(0).toByteArray();
-        while (verdict == SqliteStatement::Step::Row && checks.text(0) != id) {
-            const QByteArray other = checks.text(0).toByteArray();
+        while (verdict == SqliteStatement::Step::Row && verdictRun != id) {
+            const QByteArray other = verdictRun.toByteArray();
             if (inScope.contains(other) && !handed.contains(other))
                 break;
             if (handed.contains(other))
                 later(other);
-            verdict = checks.step();
+            nextVerdict();
         }
         Row row(runs);
         SealedRecord sealed{recordFrom(row), QByteArray()};
         bool whole = row.ok();
         qint64 lastSeq = std::numeric_limits<qint64>::min();
-        for (; verdict == SqliteStatement::Step::Row && checks.text(0) == id; verdict = checks.step()) {
+        for (; verdict == SqliteStatement::Step::Row && verdictRun == id; nextVerdict()) {
             Row check(checks);
             const qint64 seq = check.number(1, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
             const int lap = int(check.number(2));
             const int command = int(check.number(3));
             const bool passed = check.number(4) != 0;
-            const Type nameType = checks.type(5);
-            whole = whole && check.ok() && seq > lastSeq && (nameType == Type::Text || nameType == Type::Null);
+            const QByteArrayView name = check.textValue(5);
+            whole = whole && check.ok() && seq > lastSeq;
             lastSeq = seq;
             if (whole)
-                written.add(lap, command, checks.text(5), passed);
+                written.add(lap, command, name, passed);
         }
         sealed.checks = written.take();
         handed.insert(id);
@@ -192,8 +197,8 @@ bool readSealedSqlite(void *connection, const std::function<bool(SealedRecord &&
     }
     if (step == SqliteStatement::Step::Failed)
         return failed(runs);
-    for (; verdict == SqliteStatement::Step::Row; verdict = checks.step()) {
-        const QByteArray other = checks.text(0).toByteArray();
+    for (; verdict == SqliteStatement::Step::Row; nextVerdict()) {
+        const QByteArray other = verdictRun.toByteArray();
         if (handed.contains(other))
             later(other);
     }

@@ -6,6 +6,7 @@
 #include "historystore.h"
 #include "historytestsupport.h"
 #include "historyverify.h"
+#include "recordchecking.h"
 #include "recordseal.h"
 #include "reportdigest.h"
 #include "runrecordjson.h"
@@ -20,6 +21,11 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 
 Q_DECLARE_METATYPE(HistoryEngine)
 
@@ -602,6 +608,44 @@ private slots:
         QVERIFY(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567").contains(code.section(':', 1).at(0)));
         QCOMPARE(base32("foobar"), QStringLiteral("MZXW6YTBOI"));
         QCOMPARE(verificationCode(sampleRecord("LV-1", Monday)), QString());
+    }
+
+    // verify checks on the reading thread too once the helper falls behind: every record's state must still come
+    // back once, in the order given, so that a record read again replaces what was found of it first.
+    void recordsCheckedOnBothThreadsComeBackInOrder()
+    {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool given = false;
+        std::set<std::thread::id> checkers;
+        RecordChecking checking([&](const SealedRecord &sealed) {
+            std::unique_lock lock(mutex);
+            checkers.insert(std::this_thread::get_id());
+            // The first record holds its checker until everything was given, so the helper falls behind.
+            if (sealed.record.serialNumber == QLatin1String("first"))
+                released.wait(lock, [&] { return given; });
+            return sealed.record.testedBy == QLatin1String("altered") ? SealState::Altered : SealState::Holds;
+        });
+        constexpr int Records = 1000;
+        for (int i = 0; i < Records; ++i) {
+            SealedRecord sealed;
+            sealed.record.runId = QString::number(i % 700);
+            sealed.record.testedBy = i % 3 == 0 ? QStringLiteral("altered") : QString();
+            sealed.record.serialNumber = i == 0 ? QStringLiteral("first") : QString();
+            checking.give(std::move(sealed));
+        }
+        {
+            const std::lock_guard lock(mutex);
+            given = true;
+        }
+        released.notify_all();
+        const std::vector<RecordChecking::Checked> checked = checking.finish();
+        QCOMPARE(int(checked.size()), Records);
+        for (int i = 0; i < Records; ++i) {
+            QCOMPARE(checked.at(i).runId, QString::number(i % 700));
+            QCOMPARE(checked.at(i).state, i % 3 == 0 ? SealState::Altered : SealState::Holds);
+        }
+        QVERIFY(checkers.count(std::this_thread::get_id()) == 1);
     }
 };
 
