@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+class SqliteValue;
+
 // SQLite's own calls on the connection Qt's driver opened, taken from the library the driver loaded (as the
 // history's interrupt does): a reading loop over millions of rows without a QVariant per column.
 class SqliteStatement
@@ -25,7 +27,7 @@ public:
     // Column values of the current row, counted from 0. A text is valid until the next step.
     QByteArrayView text(int column) const;
     // The column as one value, looked at without a further call on the statement (see SqliteValue).
-    class SqliteValue value(int column) const;
+    SqliteValue value(int column) const;
     QByteArray error() const;
 
 private:
