@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runwindow.h"
+#include "testrun/runwindow.h"
 
 class TFormMain;
 

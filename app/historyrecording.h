@@ -1,9 +1,9 @@
 #pragma once
 
-#include "checksdigest.h"
-#include "historyrecorder.h"
-#include "reportdigest.h"
-#include "runrecord.h"
+#include "history/seal/checksdigest.h"
+#include "history/store/historyrecorder.h"
+#include "history/seal/reportdigest.h"
+#include "history/record/runrecord.h"
 
 #include <QDeadlineTimer>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "logo.h"
 
-#include "controls.h"
+#include "uicontrols/controls.h"
 
 #include <QPainter>
 

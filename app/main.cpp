@@ -1,6 +1,6 @@
-#include "eventlog.h"
+#include "core/eventlog.h"
 #include "programentry.h"
-#include "programfolder.h"
+#include "core/programfolder.h"
 #include "programoptions.h"
 #include "tformmain.h"
 

@@ -1,6 +1,6 @@
 #include "mainmenu.h"
 
-#include "controls.h"
+#include "uicontrols/controls.h"
 
 #include <QToolButton>
 

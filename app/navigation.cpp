@@ -1,21 +1,21 @@
 // The main menu and moving between screens: the menu opens a screen, Back returns to the menu.
 #include "tformmain.h"
 
-#include "aboutscreen.h"
-#include "cmuinfoscreen.h"
-#include "controls.h"
-#include "dialogs.h"
-#include "eventpump.h"
-#include "firmwarescreen.h"
+#include "forms/ui/aboutscreen.h"
+#include "forms/ui/cmuinfoscreen.h"
+#include "uicontrols/controls.h"
+#include "uicontrols/dialogs.h"
+#include "core/eventpump.h"
+#include "firmware/ui/firmwarescreen.h"
 #include "historyrecording.h"
 #include "mainmenu.h"
-#include "programfolder.h"
-#include "reportformatscreen.h"
+#include "core/programfolder.h"
+#include "forms/ui/reportformatscreen.h"
 #include "sidemodifiertracker.h"
-#include "submitscreen.h"
-#include "testerinfoscreen.h"
-#include "testhistoryscreen.h"
-#include "testsettingsscreen.h"
+#include "submit/ui/submitscreen.h"
+#include "tester/ui/testerinfoscreen.h"
+#include "history/ui/testhistoryscreen.h"
+#include "forms/ui/testsettingsscreen.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // that button is shown and enabled, so one key (Escape) can serve the one Back, No or Cancel in reach at any moment.
 #include "tformmain.h"
 
-#include "controls.h"
+#include "uicontrols/controls.h"
 
 #include <QToolButton>
 

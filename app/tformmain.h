@@ -1,8 +1,8 @@
 #pragma once
 
-#include "checkresult.h"
-#include "runplan.h"
-#include "runend.h"
+#include "testrun/document/checkresult.h"
+#include "testrun/document/runplan.h"
+#include "testrun/document/runend.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,11 +1,11 @@
 // Creation of the window's fixed areas: top bar, logo, report views, question panels.
 #include "tformmain.h"
 
-#include "completionpanel.h"
-#include "controls.h"
-#include "keyprompt.h"
+#include "testrun/ui/completionpanel.h"
+#include "uicontrols/controls.h"
+#include "testrun/ui/keyprompt.h"
 #include "logo.h"
-#include "questionpanel.h"
+#include "testrun/ui/questionpanel.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,17 +2,17 @@
 // views and the overview, and the recording of every run.
 #include "tformmain.h"
 
-#include "cmuinfoscreen.h"
-#include "controls.h"
-#include "historyoverview.h"
+#include "forms/ui/cmuinfoscreen.h"
+#include "uicontrols/controls.h"
+#include "history/record/historyoverview.h"
 #include "historyrecording.h"
 #include "mainmenu.h"
-#include "recordseal.h"
-#include "reportviews.h"
-#include "runoverviewpanel.h"
-#include "runrecord.h"
+#include "history/seal/recordseal.h"
+#include "reports/ui/reportviews.h"
+#include "overview/ui/runoverviewpanel.h"
+#include "history/record/runrecord.h"
 #include "statusstrip.h"
-#include "testhistoryscreen.h"
+#include "history/ui/testhistoryscreen.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -2,16 +2,16 @@
 // from a cell to the check's lines, and saving it as a picture.
 #include "tformmain.h"
 
-#include "checkselection.h"
-#include "cmuinfoscreen.h"
-#include "controls.h"
-#include "datetimepicture.h"
-#include "diagnosticchecks.h"
-#include "dialogs.h"
-#include "gridpicture.h"
-#include "reportformatscreen.h"
-#include "reportviews.h"
-#include "runoverviewpanel.h"
+#include "testrun/checkselection.h"
+#include "forms/ui/cmuinfoscreen.h"
+#include "uicontrols/controls.h"
+#include "core/datetimepicture.h"
+#include "forms/ui/diagnosticchecks.h"
+#include "uicontrols/dialogs.h"
+#include "overview/gridpicture.h"
+#include "forms/ui/reportformatscreen.h"
+#include "reports/ui/reportviews.h"
+#include "overview/ui/runoverviewpanel.h"
 #include "statusstrip.h"
 
 #include <QDateTime>

@@ -1,12 +1,12 @@
 // Handlers that run while a test runs: the progress blink, the key prompt, cancelling, and the end of it.
 #include "tformmain.h"
 
-#include "completionpanel.h"
-#include "controls.h"
-#include "eventlog.h"
+#include "testrun/ui/completionpanel.h"
+#include "uicontrols/controls.h"
+#include "core/eventlog.h"
 #include "mainmenu.h"
-#include "questionpanel.h"
-#include "reportviews.h"
+#include "testrun/ui/questionpanel.h"
+#include "reports/ui/reportviews.h"
 #include "statusstrip.h"
 
 #include <QApplication>

@@ -1,16 +1,16 @@
 // Save: the report on screen becomes a PDF file through its report template.
 #include "tformmain.h"
 
-#include "cmuinfoscreen.h"
-#include "datetimepicture.h"
-#include "dialogs.h"
-#include "eventpump.h"
-#include "programfolder.h"
-#include "reportformatscreen.h"
-#include "reportrenderer.h"
-#include "reportviews.h"
+#include "forms/ui/cmuinfoscreen.h"
+#include "core/datetimepicture.h"
+#include "uicontrols/dialogs.h"
+#include "core/eventpump.h"
+#include "core/programfolder.h"
+#include "forms/ui/reportformatscreen.h"
+#include "reports/reportrenderer.h"
+#include "reports/ui/reportviews.h"
 #include "statusstrip.h"
-#include "templatereader.h"
+#include "reports/templatereader.h"
 
 #include <QDateTime>
 #include <QFileInfo>

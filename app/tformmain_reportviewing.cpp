@@ -1,11 +1,11 @@
 // Viewing the two reports: the view toggle, stepping through failures, closing a report.
 #include "tformmain.h"
 
-#include "cmuinfoscreen.h"
-#include "controls.h"
-#include "eventlog.h"
-#include "questionpanel.h"
-#include "reportviews.h"
+#include "forms/ui/cmuinfoscreen.h"
+#include "uicontrols/controls.h"
+#include "core/eventlog.h"
+#include "testrun/ui/questionpanel.h"
+#include "reports/ui/reportviews.h"
 #include "statusstrip.h"
 
 #include <QSignalBlocker>

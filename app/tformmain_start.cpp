@@ -1,14 +1,14 @@
 // Starting a run: Start, the two confirmation questions, and the run itself behind the last Yes.
 #include "tformmain.h"
 
-#include "cmuinfoscreen.h"
-#include "completionpanel.h"
-#include "controls.h"
+#include "forms/ui/cmuinfoscreen.h"
+#include "testrun/ui/completionpanel.h"
+#include "uicontrols/controls.h"
 #include "formrunwindow.h"
 #include "mainmenu.h"
-#include "questionpanel.h"
-#include "testrun.h"
-#include "testsettingsscreen.h"
+#include "testrun/ui/questionpanel.h"
+#include "testrun/testrun.h"
+#include "forms/ui/testsettingsscreen.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "tformtestcomplete.h"
 
-#include "controls.h"
+#include "uicontrols/controls.h"
 
 #include <QLabel>
 #include <QPushButton>

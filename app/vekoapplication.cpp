@@ -1,6 +1,6 @@
 #include "vekoapplication.h"
 
-#include "dialogs.h"
+#include "uicontrols/dialogs.h"
 
 #include <QIcon>
 

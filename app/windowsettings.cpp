@@ -1,8 +1,8 @@
 #include "windowsettings.h"
 
-#include "cmuinfoscreen.h"
-#include "reportformatscreen.h"
-#include "testsettingsscreen.h"
+#include "forms/ui/cmuinfoscreen.h"
+#include "forms/ui/reportformatscreen.h"
+#include "forms/ui/testsettingsscreen.h"
 #include "tformmain.h"
 
 SettingsSnapshot WindowSettings::snapshot() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settingssnapshot.h"
-#include "settingstarget.h"
+#include "core/settingssnapshot.h"
+#include "core/settingstarget.h"
 
 class TFormMain;
 

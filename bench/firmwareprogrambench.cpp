@@ -1,11 +1,11 @@
 // Programming 64 KiB into veko5000-sim paced at 19200 baud, as on the tester's wire: our programmer
 // through the virtual-device backend, then lpc21isp on the same simulator, each against the wire's floor
 // (the bytes the host sent divided by 1920 bytes a second).
-#include "firmwareresult.h"
-#include "firmwareupdate.h"
-#include "ftdidriver.h"
-#include "testerport.h"
-#include "virtualdevicedriver.h"
+#include "firmware/firmwareresult.h"
+#include "firmware/firmwareupdate.h"
+#include "tester/ftdidriver.h"
+#include "tester/testerport.h"
+#include "tester/virtualdevicedriver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,6 @@
 # cell (`make bench`).
 if(benchmark_FOUND)
     add_executable(bench_overview ${CMAKE_CURRENT_LIST_DIR}/overview/bench_overview.cpp)
-    target_include_directories(bench_overview PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(bench_overview PRIVATE vekoui benchmark::benchmark)
     set_target_properties(bench_overview PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()

@@ -2,7 +2,6 @@
 if(TARGET vekohistory)
     find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
     add_executable(bench_seal ${CMAKE_CURRENT_LIST_DIR}/seal/bench_seal.cpp)
-    target_include_directories(bench_seal PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(bench_seal PRIVATE vekohistory OpenSSL::Crypto)
     set_target_properties(bench_seal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()

@@ -2,11 +2,11 @@
 // construction with 1,000 to 100,000 entries, against the same window without a history and against the
 // former one-entry-at-a-time loading at sizes it can still finish.
 #include "benchrecorder.h"
-#include "controlfinder.h"
-#include "settingsreader.h"
+#include "tests/ui/controlfinder.h"
+#include "core/settingsreader.h"
 #include "tablerow.h"
-#include "tformmain.h"
-#include "windowsettings.h"
+#include "app/tformmain.h"
+#include "app/windowsettings.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,7 +8,6 @@ if(TARGET vekohistory AND PostgreSQL_FOUND AND SQLite3_FOUND)
         ${CMAKE_CURRENT_LIST_DIR}/shop/plainfigures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/shop/seedwriter.cpp
         ${CMAKE_CURRENT_LIST_DIR}/shop/shopseed.cpp)
-    target_include_directories(bench_shop PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(bench_shop PRIVATE vekohistory Qt6::Network PostgreSQL::PostgreSQL SQLite::SQLite3)
     set_target_properties(bench_shop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()

@@ -2,8 +2,8 @@
 // window pump, against `gzip -6` (the same deflate level, streaming) on the same file in the same run; CPU
 // time beside CPU time, since the wall time on a shared machine is mostly other work's.
 // Usage: bench_submitzip [MiB]   (default 200)
-#include "eventpump.h"
-#include "multipartbody.h"
+#include "core/eventpump.h"
+#include "submit/multipartbody.h"
 #include "tablerow.h"
 
 #include <QCoreApplication>

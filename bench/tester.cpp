@@ -1,9 +1,9 @@
 // The program's own cost per reply line through the port functions, against the in-process simulated
 // tester answering at once, so that only our side of the exchange is measured.
 
-#include "eventpump.h"
-#include "simulatedtesterdriver.h"
-#include "testerport.h"
+#include "core/eventpump.h"
+#include "sim/simulatedtesterdriver.h"
+#include "tester/testerport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "bootloadersession.h"
 
-#include "bootloaderport.h"
+#include "tester/bootloaderport.h"
 
 BootloaderSession::BootloaderSession() : m_open(OpenBootloaderPort() == 0) {}
 

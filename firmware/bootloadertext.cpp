@@ -1,7 +1,7 @@
 #include "bootloadertext.h"
 
-#include "bootloaderport.h"
-#include "eventpump.h"
+#include "tester/bootloaderport.h"
+#include "core/eventpump.h"
 
 namespace {
 // A bootloader that never stops talking must not hold the window forever; no awaited line comes after

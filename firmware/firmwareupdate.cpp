@@ -1,9 +1,9 @@
 #include "firmwareupdate.h"
 
-#include "bootloaderport.h"
+#include "tester/bootloaderport.h"
 #include "bootloadersession.h"
 #include "bootloadertext.h"
-#include "eventpump.h"
+#include "core/eventpump.h"
 #include "firmwareimage.h"
 #include "firmwareprogress.h"
 #include "firmwareresult.h"

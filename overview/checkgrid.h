@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checkresult.h"
-#include "runplan.h"
+#include "testrun/document/checkresult.h"
+#include "testrun/document/runplan.h"
 
 #include <QList>
 #include <QString>

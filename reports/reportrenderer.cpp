@@ -1,6 +1,6 @@
 #include "reportrenderer.h"
 
-#include "filereplacement.h"
+#include "core/filereplacement.h"
 #include "paginator.h"
 #include "paintercanvas.h"
 #include "pdfcanvas.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bytepeer.h"
-#include "ispbootloader.h"
+#include "sim/isp/ispbootloader.h"
 
 // The tester microcontroller's ISP bootloader on the serial line. It answers at once; a paced line (the
 // pseudo-terminal server's line rate) supplies the wire's time. The modem lines act as the simulated

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ispfaults.h"
+#include "sim/isp/ispfaults.h"
 
 #include <QByteArray>
 #include <QDate>

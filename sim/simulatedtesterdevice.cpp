@@ -1,6 +1,6 @@
 #include "simulatedtesterdevice.h"
 
-#include "eventpump.h"
+#include "core/eventpump.h"
 
 #include <algorithm>
 

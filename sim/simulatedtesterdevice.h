@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftdidriver.h"
+#include "tester/ftdidriver.h"
 #include "simulatedtesterstate.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftdidriver.h"
+#include "tester/ftdidriver.h"
 #include "isppeer.h"
 #include "simulatedtesterstate.h"
 #include "testermodel.h"

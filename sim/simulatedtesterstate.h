@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bytepeer.h"
-#include "ftdidriver.h"
+#include "tester/ftdidriver.h"
 
 #include <QSet>
 

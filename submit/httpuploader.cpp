@@ -1,6 +1,6 @@
 #include "httpuploader.h"
 
-#include "eventpump.h"
+#include "core/eventpump.h"
 #include "multipartbody.h"
 #include "uploaderror.h"
 

@@ -1,6 +1,6 @@
 #include "multipartbody.h"
 
-#include "eventlog.h"
+#include "core/eventlog.h"
 #include "zipattachment.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "zipattachment.h"
 
-#include "eventpump.h"
+#include "core/eventpump.h"
 
 #include <QDateTime>
 #include <QFile>

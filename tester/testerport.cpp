@@ -1,6 +1,6 @@
 #include "testerport.h"
 
-#include "eventpump.h"
+#include "core/eventpump.h"
 #include "ftdidriver.h"
 
 #include <cstring>

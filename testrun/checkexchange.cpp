@@ -1,7 +1,7 @@
 #include "checkexchange.h"
 
 #include "reporttext.h"
-#include "testerreply.h"
+#include "tester/testerreply.h"
 
 CheckExchange::Outcome CheckExchange::take(const QByteArray &line)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reportline.h"
+#include "testrun/document/reportline.h"
 
 #include <QByteArray>
 

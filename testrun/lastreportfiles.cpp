@@ -1,9 +1,9 @@
 #include "lastreportfiles.h"
 
-#include "eventpump.h"
-#include "filereplacement.h"
-#include "pumpedjob.h"
-#include "singlebytetext.h"
+#include "core/eventpump.h"
+#include "core/filereplacement.h"
+#include "core/pumpedjob.h"
+#include "core/singlebytetext.h"
 
 #include <QDir>
 

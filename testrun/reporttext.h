@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reportline.h"
-#include "runheader.h"
+#include "testrun/document/reportline.h"
+#include "testrun/document/runheader.h"
 
 // Every text a run writes into its two reports. Pure: the run decides when each block is written.
 namespace ReportText {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "checkresult.h"
-#include "reportline.h"
-#include "runend.h"
-#include "runheader.h"
-#include "runplan.h"
+#include "testrun/document/checkresult.h"
+#include "testrun/document/reportline.h"
+#include "testrun/document/runend.h"
+#include "testrun/document/runheader.h"
+#include "testrun/document/runplan.h"
 
 #include <QStringList>
 

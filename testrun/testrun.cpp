@@ -2,17 +2,17 @@
 
 #include "checkexchange.h"
 #include "checkselection.h"
-#include "datetimepicture.h"
-#include "eventlog.h"
-#include "eventpump.h"
+#include "core/datetimepicture.h"
+#include "core/eventlog.h"
+#include "core/eventpump.h"
 #include "lastreportfiles.h"
 #include "modelfamily.h"
-#include "programfolder.h"
+#include "core/programfolder.h"
 #include "reporttext.h"
 #include "runclock.h"
 #include "runwindow.h"
-#include "testerport.h"
-#include "testerreply.h"
+#include "tester/testerport.h"
+#include "tester/testerreply.h"
 
 namespace {
 // The port is closed on every way out of a run, an escaping exception included.

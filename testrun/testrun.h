@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reportline.h"
-#include "runend.h"
-#include "runplan.h"
+#include "testrun/document/reportline.h"
+#include "testrun/document/runend.h"
+#include "testrun/document/runplan.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 // Test history at shop scale: 100,000 runs of 22 checks x 10 laps in the database, then the times of a
 // search by serial prefix, of one unit's chart and of recording a 999-lap run, on SQLite and on a real
 // PostgreSQL server. Each is set beside a peer doing the same work the plain way in the same run.
-#include "historyschema.h"
-#include "historystore.h"
-#include "postgresserver.h"
-#include "shopfigures.h"
-#include "tablerow.h"
-#include "unitchart.h"
+#include "history/store/historyschema.h"
+#include "history/store/historystore.h"
+#include "tests/history/postgresserver.h"
+#include "history/shop/shopfigures.h"
+#include "bench/tablerow.h"
+#include "history/ui/unitchart.h"
 
 #include <QApplication>
 #include <QChart>

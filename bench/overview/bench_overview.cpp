@@ -2,13 +2,13 @@
 // reports them, painting it at the report area's size, and repainting the widget. The peer paints the same
 // cells with one fill per cell, as a straightforward grid would; the grid's own painter fills runs of one
 // colour as one rectangle. Aim: under 5 ms per paint.
-#include "benchrecorder.h"
-#include "checkgrid.h"
-#include "checkgridview.h"
-#include "gridgeometry.h"
-#include "gridpainter.h"
-#include "gridpicture.h"
-#include "tablerow.h"
+#include "bench/benchrecorder.h"
+#include "overview/checkgrid.h"
+#include "overview/ui/checkgridview.h"
+#include "overview/gridgeometry.h"
+#include "overview/gridpainter.h"
+#include "overview/gridpicture.h"
+#include "bench/tablerow.h"
 
 #include <QApplication>
 #include <QImage>

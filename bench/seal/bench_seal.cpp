@@ -2,15 +2,15 @@
 // grew, and `verify` of 100,000 sealed records of 22 checks x 10 laps on SQLite beside its floor, measured in
 // the same run: the SHA-256 of the same bytes and the Ed25519 checks of the same signatures by libcrypto alone,
 // nothing read or built.
-#include "benchkey.h"
-#include "checksdigest.h"
-#include "historyspool.h"
-#include "historystore.h"
-#include "historyverify.h"
-#include "recordseal.h"
-#include "reportdigest.h"
-#include "sealcrypto.h"
-#include "tablerow.h"
+#include "history/seal/benchkey.h"
+#include "history/seal/checksdigest.h"
+#include "history/store/historyspool.h"
+#include "history/store/historystore.h"
+#include "history/seal/historyverify.h"
+#include "history/seal/recordseal.h"
+#include "history/seal/reportdigest.h"
+#include "history/seal/sealcrypto.h"
+#include "bench/tablerow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,13 +4,13 @@
 // figures by plain statements over every verdict, which must agree; on PostgreSQL a dashboard page served by
 // `veko5000-history serve` and 50 clients of wrk for 30 s.
 #include "cachedpostgres.h"
-#include "historyschema.h"
-#include "historystore.h"
+#include "history/store/historyschema.h"
+#include "history/store/historystore.h"
 #include "plainfigures.h"
 #include "seedwriter.h"
-#include "shopfigures.h"
+#include "history/shop/shopfigures.h"
 #include "shopseed.h"
-#include "tablerow.h"
+#include "bench/tablerow.h"
 
 #include <QCoreApplication>
 #include <QDir>

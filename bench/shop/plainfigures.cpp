@@ -1,7 +1,7 @@
 #include "plainfigures.h"
 
-#include "historyconditions.h"
-#include "runrecord.h"
+#include "history/store/historyconditions.h"
+#include "history/record/runrecord.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "seedwriter.h"
 
-#include "historyconditions.h"
+#include "history/store/historyconditions.h"
 #include "shopseed.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checksets.h"
-#include "runrecord.h"
+#include "history/record/checksets.h"
+#include "history/record/runrecord.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -3,13 +3,13 @@
 // handling its events, peak memory, and the Failures button over the final verbose report beside a search of
 // the report in a text document (what the button did before). The tester answers at once on the virtual clock, so every
 // millisecond measured is the program's.
-#include "checknames.h"
-#include "controlfinder.h"
-#include "eventpump.h"
-#include "recordingdialogs.h"
-#include "reportview.h"
-#include "simulatedtesterdriver.h"
-#include "tformmain.h"
+#include "sim/checknames.h"
+#include "tests/ui/controlfinder.h"
+#include "core/eventpump.h"
+#include "tests/ui/recordingdialogs.h"
+#include "reports/ui/reportview.h"
+#include "sim/simulatedtesterdriver.h"
+#include "app/tformmain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,14 +3,14 @@
 // the virtual-device path to the simulator on a pseudo-terminal (the peer). Prints the program's CPU time
 // (its UI thread, where libusb's and the serial reads' work happens) per reply line, and each run's wall time
 // beside the wire-time floor: the bytes both ways at ten bits a byte.
-#include "controlfinder.h"
-#include "emulatedusbbus.h"
-#include "isppeer.h"
-#include "recordingdialogs.h"
-#include "reportview.h"
-#include "scenario.h"
-#include "testermodel.h"
-#include "tformmain.h"
+#include "tests/ui/controlfinder.h"
+#include "sim/usb/emulatedusbbus.h"
+#include "sim/isppeer.h"
+#include "tests/ui/recordingdialogs.h"
+#include "reports/ui/reportview.h"
+#include "sim/scenario.h"
+#include "sim/testermodel.h"
+#include "app/tformmain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // veko5000-report TEMPLATE LINES.txt OUT.pdf: prints a report through a template without the main window.
-#include "commandline.h"
+#include "core/commandline.h"
 #include "linesfile.h"
-#include "reportrenderer.h"
-#include "templatereader.h"
+#include "reports/reportrenderer.h"
+#include "reports/templatereader.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

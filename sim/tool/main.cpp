@@ -1,13 +1,13 @@
 // veko5000-sim: a simulated VEKO-5000 on a pseudo-terminal, announced as a virtual device; or, with --usb,
 // behind an emulated FT232R chip on a USB bus that a program started under it reaches through libusb.
 
-#include "commandline.h"
-#include "devicefile.h"
-#include "emulatedusbbus.h"
-#include "isppeer.h"
-#include "ptyserver.h"
-#include "scenario.h"
-#include "testermodel.h"
+#include "core/commandline.h"
+#include "sim/devicefile.h"
+#include "sim/usb/emulatedusbbus.h"
+#include "sim/isppeer.h"
+#include "sim/ptyserver.h"
+#include "sim/scenario.h"
+#include "sim/testermodel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

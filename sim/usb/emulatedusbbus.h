@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bytepeer.h"
+#include "sim/bytepeer.h"
 #include "ft232rchip.h"
 
 #include <QByteArray>

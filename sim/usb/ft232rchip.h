@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bytepeer.h"
+#include "sim/bytepeer.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filereplacement.h"
+#include "core/filereplacement.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingstarget.h"
+#include "core/settingstarget.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-#include "datetimeformats.h"
-#include "datetimepicture.h"
+#include "core/datetimeformats.h"
+#include "core/datetimepicture.h"
 
 #include <QTest>
 

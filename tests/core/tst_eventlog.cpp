@@ -1,7 +1,7 @@
-#include "datetimeformats.h"
-#include "eventlog.h"
+#include "core/datetimeformats.h"
+#include "core/eventlog.h"
 #include "filecontent.h"
-#include "programfolder.h"
+#include "core/programfolder.h"
 
 #include <QDir>
 #include <QFile>

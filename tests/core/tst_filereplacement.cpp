@@ -1,5 +1,5 @@
 #include "filecontent.h"
-#include "filereplacement.h"
+#include "core/filereplacement.h"
 #include "fulldisk.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "filecontent.h"
-#include "programfolderlayout.h"
+#include "core/programfolderlayout.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "filecontent.h"
-#include "programfolder.h"
+#include "core/programfolder.h"
 #include "recordingsettingstarget.h"
-#include "settingsfile.h"
-#include "settingswriter.h"
+#include "core/settingsfile.h"
+#include "core/settingswriter.h"
 
 #include <QDir>
 #include <QFile>

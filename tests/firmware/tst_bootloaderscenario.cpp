@@ -1,5 +1,5 @@
 // The simulator's scenario keys for bootloader faults.
-#include "scenario.h"
+#include "sim/scenario.h"
 
 #include <QtTest>
 

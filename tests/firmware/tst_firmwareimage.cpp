@@ -1,7 +1,7 @@
-#include "firmwareimage.h"
-#include "firmwareresult.h"
-#include "flashsectors.h"
-#include "intelhex.h"
+#include "firmware/firmwareimage.h"
+#include "firmware/firmwareresult.h"
+#include "firmware/flashsectors.h"
+#include "firmware/intelhex.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

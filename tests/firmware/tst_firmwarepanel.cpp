@@ -1,10 +1,10 @@
 // The firmware panel as an operator uses it, against the in-process simulated tester on the virtual clock.
-#include "controlfinder.h"
-#include "eventpump.h"
+#include "tests/ui/controlfinder.h"
+#include "core/eventpump.h"
 #include "hexfilewriter.h"
-#include "recordingdialogs.h"
-#include "simulatedtesterdriver.h"
-#include "tformmain.h"
+#include "tests/ui/recordingdialogs.h"
+#include "sim/simulatedtesterdriver.h"
+#include "app/tformmain.h"
 
 #include <QLabel>
 #include <QLineEdit>

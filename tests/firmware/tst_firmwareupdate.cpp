@@ -1,15 +1,15 @@
 // The programming procedure against the in-process simulated tester and its ISP bootloader, on the
 // virtual clock.
-#include "bootloaderport.h"
-#include "eventpump.h"
-#include "firmwareprogress.h"
-#include "firmwareresult.h"
-#include "firmwareupdate.h"
-#include "flashsectors.h"
+#include "tester/bootloaderport.h"
+#include "core/eventpump.h"
+#include "firmware/firmwareprogress.h"
+#include "firmware/firmwareresult.h"
+#include "firmware/firmwareupdate.h"
+#include "firmware/flashsectors.h"
 #include "hexfilewriter.h"
-#include "scopedfirmwareprogress.h"
-#include "simulatedtesterdriver.h"
-#include "testerport.h"
+#include "firmware/scopedfirmwareprogress.h"
+#include "sim/simulatedtesterdriver.h"
+#include "tester/testerport.h"
 
 #include <QRegularExpression>
 #include <QtTest>

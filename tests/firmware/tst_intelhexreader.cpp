@@ -1,5 +1,5 @@
-#include "hexfields.h"
-#include "intelhex.h"
+#include "firmware/hexfields.h"
+#include "firmware/intelhex.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The simulated ISP bootloader driven by a scripted host that speaks the programmer's dialogue; its UU lines
 // come from the programmer's own encoder.
-#include "ispbootloader.h"
-#include "uuencode.h"
+#include "sim/isp/ispbootloader.h"
+#include "firmware/uuencode.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

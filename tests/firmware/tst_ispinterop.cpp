@@ -1,12 +1,12 @@
 // The simulator's bootloader on its pseudo-terminal, entered with ">9999" through the virtual-device
 // backend, programmed by lpc21isp (an independent ISP client) and by our own programmer.
-#include "eventpump.h"
-#include "firmwareresult.h"
-#include "firmwareupdate.h"
-#include "ftdidriver.h"
+#include "core/eventpump.h"
+#include "firmware/firmwareresult.h"
+#include "firmware/firmwareupdate.h"
+#include "tester/ftdidriver.h"
 #include "hexfilewriter.h"
-#include "testerport.h"
-#include "virtualdevicedriver.h"
+#include "tester/testerport.h"
+#include "tester/virtualdevicedriver.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "uuencode.h"
+#include "firmware/uuencode.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

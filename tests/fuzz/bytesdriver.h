@@ -2,8 +2,8 @@
 
 // A driver whose one device answers with the fuzzer's bytes, one read at a time, and then with nothing
 // (a read that times out); everything written to it is dropped. Pumping and sleeping cost nothing.
-#include "eventpump.h"
-#include "ftdidriver.h"
+#include "core/eventpump.h"
+#include "tester/ftdidriver.h"
 
 #include <cstddef>
 #include <cstdint>

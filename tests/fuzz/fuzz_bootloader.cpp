@@ -3,10 +3,10 @@
 // on more than the bytes it was given. The image is read and prepared once, as UpdateFirmwareFromFile
 // prepares it; only the replies change from one input to the next.
 #include "bytesdriver.h"
-#include "firmwareimage.h"
-#include "firmwareresult.h"
-#include "firmwareupdate.h"
-#include "intelhex.h"
+#include "firmware/firmwareimage.h"
+#include "firmware/firmwareresult.h"
+#include "firmware/firmwareupdate.h"
+#include "firmware/intelhex.h"
 
 #include <cstdio>
 #include <cstdlib>

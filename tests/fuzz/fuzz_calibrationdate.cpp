@@ -1,7 +1,7 @@
 // Any bytes as the tester's calibration date reply, trimmed as the information screen trims it. A date it
 // accepts is a real date that the screen can show and age.
-#include "calibrationdate.h"
-#include "testerreply.h"
+#include "tester/calibrationdate.h"
+#include "tester/testerreply.h"
 
 #include <cstdlib>
 

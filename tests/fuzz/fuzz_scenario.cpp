@@ -1,6 +1,6 @@
 // Any bytes as a scenario file for the simulator. A scenario it accepts must stay within the bounds the
 // simulator relies on: delays that cannot freeze it for hours, commands in the tester's range.
-#include "scenario.h"
+#include "sim/scenario.h"
 
 #include <cstdlib>
 

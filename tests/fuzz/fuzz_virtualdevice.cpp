@@ -1,6 +1,6 @@
 // Any bytes as a `*.device` file of the virtual-device folder, which any local program may write. An
 // accepted description always names a serial device and a serving process that can exist.
-#include "virtualdevicefile.h"
+#include "tester/virtualdevicefile.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as an Intel HEX file. The image is a heap block of exactly its size, so a
 // write past it is caught by AddressSanitizer; the address outputs must stay consistent with the image.
-#include "intelhex.h"
+#include "firmware/intelhex.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,2 +1,1 @@
 veko_add_fuzzer(fuzz_settings SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_settings.cpp LIBS vekocore)
-target_include_directories(fuzz_settings PRIVATE ${CMAKE_SOURCE_DIR}/tests/core)

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the template reader. A layout it accepts must also be one the renderer can
 // lay out: finite geometry, paper in range, room for the data; anything else aborts.
-#include "templatereader.h"
+#include "reports/templatereader.h"
 
 #include <cmath>
 #include <cstdint>

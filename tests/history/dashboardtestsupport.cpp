@@ -1,6 +1,6 @@
 #include "dashboardtestsupport.h"
 
-#include "historystore.h"
+#include "history/store/historystore.h"
 #include "historytestsupport.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // load without a console error, show the command line's figures, a Pareto bar leads to its runs, a hostile
 // serial number stays text, and without the token no page is shown.
 #include "dashboardtestsupport.h"
-#include "historystore.h"
+#include "history/store/historystore.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

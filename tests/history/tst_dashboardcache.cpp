@@ -1,5 +1,5 @@
 // The dashboard's kept pages: found while fresh, none kept without a lifetime, the oldest going first when full.
-#include "dashboardcache.h"
+#include "history/shop/dashboard/dashboardcache.h"
 
 #include <QTest>
 

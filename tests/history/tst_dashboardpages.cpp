@@ -1,8 +1,8 @@
 // The dashboard's pages read back as XML: hostile values from the database come back as the same text and never
 // as markup, figure cells equal the command line's, and the Pareto's bars link to the runs behind them.
-#include "dashboardhtml.h"
-#include "dashboardpages.h"
-#include "gridpainter.h"
+#include "history/shop/dashboard/dashboardhtml.h"
+#include "history/shop/dashboard/dashboardpages.h"
+#include "overview/gridpainter.h"
 
 #include <QTest>
 #include <QUrlQuery>

@@ -1,9 +1,9 @@
 // veko5000-history as a shop system runs it: against a program folder's history, in each output format.
-#include "benchkey.h"
-#include "historyrecorder.h"
-#include "historystore.h"
+#include "history/seal/benchkey.h"
+#include "history/store/historyrecorder.h"
+#include "history/store/historystore.h"
 #include "historytestsupport.h"
-#include "recordseal.h"
+#include "history/seal/recordseal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,12 +2,12 @@
 // under way when the window closes gives up after a bound and its record waits in the spool for the next start.
 // A child process runs a whole run in the real window against a real PostgreSQL server that holds the delivery
 // up, and closes the window while the delivery waits; the parent times the child from the close to its end.
-#include "historyconnection.h"
-#include "historyspool.h"
-#include "historystore.h"
+#include "history/store/historyconnection.h"
+#include "history/store/historyspool.h"
+#include "history/store/historystore.h"
 #include "postgresserver.h"
-#include "runfixture.h"
-#include "tformmain.h"
+#include "tests/testrun/runfixture.h"
+#include "app/tformmain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 // window against the simulated tester and is killed (SIGKILL) at a chosen point of the run or in the middle of a
 // chosen write to the program folder; the program started again on that folder has the run in its history
 // exactly once, finished or "interrupted".
-#include "controlfinder.h"
-#include "historyspool.h"
-#include "historystore.h"
-#include "runfixture.h"
-#include "terminationclose.h"
-#include "tformmain.h"
+#include "tests/ui/controlfinder.h"
+#include "history/store/historyspool.h"
+#include "history/store/historystore.h"
+#include "tests/testrun/runfixture.h"
+#include "app/terminationclose.h"
+#include "app/tformmain.h"
 
 #include <QApplication>
 #include <QFile>

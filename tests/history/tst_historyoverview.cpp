@@ -1,5 +1,5 @@
 // A recorded run's verdicts found again in its stored verbose text: each check's lines of each lap.
-#include "historyoverview.h"
+#include "history/record/historyoverview.h"
 
 #include <QTest>
 

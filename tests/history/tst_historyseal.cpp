@@ -1,16 +1,16 @@
 // Sealed records on both engines: every kind of tampering is found and named, records that waited in the
 // spool verify once sent, and the bench's key file is its owner's alone.
-#include "benchkey.h"
-#include "checksdigest.h"
-#include "historyrecorder.h"
-#include "historystore.h"
+#include "history/seal/benchkey.h"
+#include "history/seal/checksdigest.h"
+#include "history/store/historyrecorder.h"
+#include "history/store/historystore.h"
 #include "historytestsupport.h"
-#include "historyverify.h"
-#include "recordchecking.h"
-#include "recordseal.h"
-#include "reportdigest.h"
-#include "runrecordjson.h"
-#include "sealcrypto.h"
+#include "history/seal/historyverify.h"
+#include "history/seal/recordchecking.h"
+#include "history/seal/recordseal.h"
+#include "history/seal/reportdigest.h"
+#include "history/record/runrecordjson.h"
+#include "history/seal/sealcrypto.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
 // The store, the spool and the recorder against both engines: SQLite in-process and a real PostgreSQL server.
-#include "historyrecorder.h"
-#include "historyschema.h"
-#include "historystore.h"
+#include "history/store/historyrecorder.h"
+#include "history/store/historyschema.h"
+#include "history/store/historystore.h"
 #include "historytestsupport.h"
 #include "postgresserver.h"
-#include "runrecordjson.h"
+#include "history/record/runrecordjson.h"
 
-#include "historyexport.h"
+#include "history/record/historyexport.h"
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>

@@ -1,11 +1,11 @@
 // The shop's figures over a small seeded history, on SQLite and on a real PostgreSQL server, against figures
 // worked out by hand; Fisher's exact test against known p-values; the command line's output.
-#include "checksets.h"
-#include "fisherexact.h"
-#include "historystore.h"
+#include "history/record/checksets.h"
+#include "history/shop/fisherexact.h"
+#include "history/store/historystore.h"
 #include "historytestsupport.h"
-#include "shopfigures.h"
-#include "shopfigurestable.h"
+#include "history/shop/shopfigures.h"
+#include "history/shop/shopfigurestable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // The unit chart's axes: failures are counted on whole-number ticks, and the time axis sets runs apart and
 // labels its ticks so that no two read alike, from runs minutes apart to runs years apart.
-#include "runrecord.h"
-#include "unitchart.h"
+#include "history/record/runrecord.h"
+#include "history/ui/unitchart.h"
 
 #include <QChart>
 #include <QChartView>

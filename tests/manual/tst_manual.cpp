@@ -12,10 +12,18 @@
 #include <QTest>
 
 namespace {
-const QStringList ProgramFolders = {
-    QStringLiteral("app"),    QStringLiteral("app/uicontrols"), QStringLiteral("core"),    QStringLiteral("forms"),
-    QStringLiteral("tester"), QStringLiteral("testrun"),        QStringLiteral("reports"), QStringLiteral("firmware"),
-    QStringLiteral("submit"), QStringLiteral("history"),        QStringLiteral("overview")};
+const QStringList ProgramFolders = {QStringLiteral("app"),          QStringLiteral("uicontrols"),
+                                    QStringLiteral("core"),         QStringLiteral("forms/ui"),
+                                    QStringLiteral("tester"),       QStringLiteral("tester/ui"),
+                                    QStringLiteral("testrun"),      QStringLiteral("testrun/document"),
+                                    QStringLiteral("testrun/ui"),   QStringLiteral("reports"),
+                                    QStringLiteral("reports/ui"),   QStringLiteral("firmware"),
+                                    QStringLiteral("firmware/ui"),  QStringLiteral("submit"),
+                                    QStringLiteral("submit/ui"),    QStringLiteral("history/record"),
+                                    QStringLiteral("history/seal"), QStringLiteral("history/store"),
+                                    QStringLiteral("history/shop"), QStringLiteral("history/cli"),
+                                    QStringLiteral("history/ui"),   QStringLiteral("overview"),
+                                    QStringLiteral("overview/ui")};
 const QString TroubleshootingHeading = QStringLiteral("# Troubleshooting");
 
 QString sourceDir()
@@ -234,8 +242,7 @@ private slots:
         QFETCH(QString, message);
         const QRegularExpression pattern = ProgramTexts::pattern(message);
         static const QString troubleshooting = ProgramTexts::plain(troubleshootingChapter());
-        QVERIFY2(pattern.match(troubleshooting).hasMatch(),
-                 "not listed in the troubleshooting chapter");
+        QVERIFY2(pattern.match(troubleshooting).hasMatch(), "not listed in the troubleshooting chapter");
         QVERIFY2(pattern.match(pdfText()).hasMatch(), "not printed in the PDF");
     }
 

@@ -1,10 +1,10 @@
 // The overview's compact grid: cells from verdicts, lap merging, the way from a click to report lines, and
 // the painted picture, all without widgets.
-#include "checkgrid.h"
-#include "gridgeometry.h"
-#include "gridpainter.h"
-#include "gridpicture.h"
-#include "lapcolumns.h"
+#include "overview/checkgrid.h"
+#include "overview/gridgeometry.h"
+#include "overview/gridpainter.h"
+#include "overview/gridpicture.h"
+#include "overview/lapcolumns.h"
 
 #include <QFile>
 #include <QImage>

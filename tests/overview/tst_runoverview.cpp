@@ -1,15 +1,15 @@
 // The run overview in the real window: filled live by a run against the in-process simulated tester, shown
 // over the report area by its toggle, a click on a cell opening the check's lines, and Save Picture.
-#include "checkgridview.h"
-#include "controlfinder.h"
-#include "diagnosticchecks.h"
-#include "gridgeometry.h"
-#include "gridpainter.h"
-#include "gridpicture.h"
-#include "reportformatscreen.h"
-#include "reportview.h"
-#include "runfixture.h"
-#include "tformmain.h"
+#include "overview/ui/checkgridview.h"
+#include "tests/ui/controlfinder.h"
+#include "forms/ui/diagnosticchecks.h"
+#include "overview/gridgeometry.h"
+#include "overview/gridpainter.h"
+#include "overview/gridpicture.h"
+#include "forms/ui/reportformatscreen.h"
+#include "reports/ui/reportview.h"
+#include "tests/testrun/runfixture.h"
+#include "app/tformmain.h"
 
 #include <QComboBox>
 #include <QFile>

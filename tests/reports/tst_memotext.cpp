@@ -1,4 +1,4 @@
-#include "memotext.h"
+#include "reports/memotext.h"
 
 #include <QTest>
 

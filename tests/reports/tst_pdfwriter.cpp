@@ -1,8 +1,8 @@
-#include "paintercanvas.h"
-#include "pdfcanvas.h"
+#include "reports/paintercanvas.h"
+#include "reports/pdfcanvas.h"
 #include "pdftext.h"
-#include "reportrenderer.h"
-#include "templatereader.h"
+#include "reports/reportrenderer.h"
+#include "reports/templatereader.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "qrcode.h"
+#include "reports/qrcode.h"
 #include <QTest>
 
 namespace {

@@ -1,7 +1,7 @@
-#include "fulldisk.h"
+#include "tests/core/fulldisk.h"
 #include "pdftext.h"
-#include "reportrenderer.h"
-#include "templatereader.h"
+#include "reports/reportrenderer.h"
+#include "reports/templatereader.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
-#include "controlfinder.h"
-#include "controls.h"
-#include "fulldisk.h"
+#include "tests/ui/controlfinder.h"
+#include "uicontrols/controls.h"
+#include "tests/core/fulldisk.h"
 #include "pdftext.h"
-#include "recordingdialogs.h"
-#include "reportview.h"
-#include "tformmain.h"
+#include "tests/ui/recordingdialogs.h"
+#include "reports/ui/reportview.h"
+#include "app/tformmain.h"
 
 #include <QComboBox>
 #include <QDateTime>

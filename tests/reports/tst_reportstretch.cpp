@@ -1,6 +1,6 @@
 #include "pdftext.h"
-#include "reportrenderer.h"
-#include "templatereader.h"
+#include "reports/reportrenderer.h"
+#include "reports/templatereader.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "templatereader.h"
+#include "reports/templatereader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "calibrationdate.h"
-#include "ftdidriver.h"
-#include "testerport.h"
-#include "testerreply.h"
+#include "tester/calibrationdate.h"
+#include "tester/ftdidriver.h"
+#include "tester/testerport.h"
+#include "tester/testerreply.h"
 
 #include <QtTest>
 

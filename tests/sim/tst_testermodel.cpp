@@ -1,6 +1,6 @@
-#include "eventpump.h"
-#include "simulatedtesterdriver.h"
-#include "testerport.h"
+#include "core/eventpump.h"
+#include "sim/simulatedtesterdriver.h"
+#include "tester/testerport.h"
 
 #include <QtTest>
 

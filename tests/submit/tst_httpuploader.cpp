@@ -1,12 +1,12 @@
-#include "currentosversion.h"
-#include "eventpump.h"
-#include "httpuploader.h"
+#include "submit/currentosversion.h"
+#include "core/eventpump.h"
+#include "submit/httpuploader.h"
 #include "localhttpsserver.h"
-#include "logsubmission.h"
+#include "submit/logsubmission.h"
 #include "multipartform.h"
-#include "osdescription.h"
+#include "submit/osdescription.h"
 #include "testcertificate.h"
-#include "uploaderror.h"
+#include "submit/uploaderror.h"
 #include "zipentries.h"
 
 #include <QDir>

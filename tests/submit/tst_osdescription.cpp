@@ -1,5 +1,5 @@
-#include "currentosversion.h"
-#include "osdescription.h"
+#include "submit/currentosversion.h"
+#include "submit/osdescription.h"
 
 #include <QSysInfo>
 #include <QTest>

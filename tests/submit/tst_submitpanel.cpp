@@ -1,11 +1,11 @@
-#include "controlfinder.h"
-#include "httpuploader.h"
+#include "tests/ui/controlfinder.h"
+#include "submit/httpuploader.h"
 #include "localhttpsserver.h"
 #include "multipartform.h"
-#include "recordingdialogs.h"
-#include "submitscreen.h"
+#include "tests/ui/recordingdialogs.h"
+#include "submit/ui/submitscreen.h"
 #include "testcertificate.h"
-#include "tformmain.h"
+#include "app/tformmain.h"
 #include "zipentries.h"
 
 #include <QFile>

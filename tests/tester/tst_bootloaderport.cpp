@@ -1,6 +1,6 @@
-#include "bootloaderport.h"
-#include "eventpump.h"
-#include "simulatedtesterdriver.h"
+#include "tester/bootloaderport.h"
+#include "core/eventpump.h"
+#include "sim/simulatedtesterdriver.h"
 
 #include <QtTest>
 

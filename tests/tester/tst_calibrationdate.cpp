@@ -1,5 +1,5 @@
-#include "calibrationdate.h"
-#include "testerreply.h"
+#include "tester/calibrationdate.h"
+#include "tester/testerreply.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "combinedftdidriver.h"
-#include "simulatedtesterdriver.h"
+#include "tester/combinedftdidriver.h"
+#include "sim/simulatedtesterdriver.h"
 
 #include <QtTest>
 

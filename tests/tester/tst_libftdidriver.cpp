@@ -1,5 +1,5 @@
-#include "ftdilocation.h"
-#include "libftdidriver.h"
+#include "tester/ftdilocation.h"
+#include "tester/libftdidriver.h"
 
 #include <QtTest>
 

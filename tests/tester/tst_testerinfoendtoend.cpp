@@ -1,8 +1,8 @@
-#include "controlfinder.h"
-#include "ftdidriver.h"
-#include "recordingdialogs.h"
-#include "testerport.h"
-#include "tformmain.h"
+#include "tests/ui/controlfinder.h"
+#include "tester/ftdidriver.h"
+#include "tests/ui/recordingdialogs.h"
+#include "tester/testerport.h"
+#include "app/tformmain.h"
 
 #include <QDir>
 #include <QLabel>

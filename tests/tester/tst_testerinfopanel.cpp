@@ -1,13 +1,13 @@
-#include "benchkey.h"
-#include "controlfinder.h"
-#include "datetimeformats.h"
-#include "eventpump.h"
-#include "ftdidriver.h"
-#include "recordingdialogs.h"
-#include "scenario.h"
-#include "simulatedtesterdriver.h"
-#include "testerinfoscreen.h"
-#include "tformmain.h"
+#include "history/seal/benchkey.h"
+#include "tests/ui/controlfinder.h"
+#include "core/datetimeformats.h"
+#include "core/eventpump.h"
+#include "tester/ftdidriver.h"
+#include "tests/ui/recordingdialogs.h"
+#include "sim/scenario.h"
+#include "sim/simulatedtesterdriver.h"
+#include "tester/ui/testerinfoscreen.h"
+#include "app/tformmain.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "devicefile.h"
-#include "testerport.h"
-#include "virtualdevice.h"
-#include "virtualdevicedriver.h"
+#include "sim/devicefile.h"
+#include "tester/testerport.h"
+#include "tester/virtualdevice.h"
+#include "tester/virtualdevicedriver.h"
 
 #include <QtTest>
 

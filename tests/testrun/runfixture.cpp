@@ -1,12 +1,12 @@
 #include "runfixture.h"
-#include "benchkey.h"
-#include "controlfinder.h"
-#include "testsettingsscreen.h"
+#include "history/seal/benchkey.h"
+#include "tests/ui/controlfinder.h"
+#include "forms/ui/testsettingsscreen.h"
 
-#include "datetimeformats.h"
-#include "reportview.h"
-#include "runclock.h"
-#include "tformmain.h"
+#include "core/datetimeformats.h"
+#include "reports/ui/reportview.h"
+#include "testrun/runclock.h"
+#include "app/tformmain.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "eventpump.h"
-#include "recordingdialogs.h"
-#include "scenario.h"
-#include "simulatedtesterdriver.h"
+#include "core/eventpump.h"
+#include "tests/ui/recordingdialogs.h"
+#include "sim/scenario.h"
+#include "sim/simulatedtesterdriver.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // The window without a mouse: every button of the top bar, the menu, the screens' Back, the questions' Yes and
 // No, the OK buttons and Save has a key, named in its tooltip, which clicks it only while it is in reach; and a
 // whole run, from the menu to the closed report, done by keys alone.
-#include "controlfinder.h"
-#include "reportview.h"
+#include "tests/ui/controlfinder.h"
+#include "reports/ui/reportview.h"
 #include "runfixture.h"
-#include "tformmain.h"
+#include "app/tformmain.h"
 
 #include <QApplication>
 #include <QCheckBox>

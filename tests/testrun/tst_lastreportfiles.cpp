@@ -1,5 +1,5 @@
-#include "fulldisk.h"
-#include "lastreportfiles.h"
+#include "tests/core/fulldisk.h"
+#include "testrun/lastreportfiles.h"
 
 #include <QDir>
 #include <QTest>

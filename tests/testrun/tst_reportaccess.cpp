@@ -1,10 +1,10 @@
 // The reports as a screen reader reads them: through the accessibility interface of the report views, line by
 // line with each line's colour, the caret and the selection.
-#include "controlfinder.h"
+#include "tests/ui/controlfinder.h"
 #include "golden.h"
-#include "reportview.h"
+#include "reports/ui/reportview.h"
 #include "runfixture.h"
-#include "tformmain.h"
+#include "app/tformmain.h"
 
 #include <QAccessible>
 #include <QComboBox>

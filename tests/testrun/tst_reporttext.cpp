@@ -1,4 +1,4 @@
-#include "reporttext.h"
+#include "testrun/reporttext.h"
 
 #include <QtTest>
 

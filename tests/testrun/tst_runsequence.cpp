@@ -1,11 +1,11 @@
 // Whole runs as an operator makes them, against the in-process simulated tester: the command stream, both
 // reports line by line with colours, status texts, button states, the event log and the last-report files.
-#include "controlfinder.h"
+#include "tests/ui/controlfinder.h"
 #include "golden.h"
-#include "reportview.h"
+#include "reports/ui/reportview.h"
 #include "runfixture.h"
-#include "tformmain.h"
-#include "tformtestcomplete.h"
+#include "app/tformmain.h"
+#include "app/tformtestcomplete.h"
 
 #include <QCheckBox>
 #include <QComboBox>

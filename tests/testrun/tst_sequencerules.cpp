@@ -1,6 +1,6 @@
-#include "checkexchange.h"
-#include "checkselection.h"
-#include "modelfamily.h"
+#include "testrun/checkexchange.h"
+#include "testrun/checkselection.h"
+#include "testrun/modelfamily.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs.h"
+#include "uicontrols/dialogs.h"
 
 #include <QStringList>
 

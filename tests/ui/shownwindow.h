@@ -1,7 +1,7 @@
 #pragma once
 
 #include "recordingdialogs.h"
-#include "tformmain.h"
+#include "app/tformmain.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 #include "controlfinder.h"
-#include "desktopopener.h"
-#include "eventpump.h"
+#include "uicontrols/desktopopener.h"
+#include "core/eventpump.h"
 #include "recordingdialogs.h"
-#include "tformmain.h"
+#include "app/tformmain.h"
 
 #include <QDir>
 #include <QFile>

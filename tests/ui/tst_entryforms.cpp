@@ -1,9 +1,9 @@
-#include "cmuinfoscreen.h"
+#include "forms/ui/cmuinfoscreen.h"
 #include "controlfinder.h"
-#include "reportformatscreen.h"
+#include "forms/ui/reportformatscreen.h"
 #include "shownwindow.h"
-#include "testsettingsscreen.h"
-#include "tformmain.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "app/tformmain.h"
 
 #include <QCheckBox>
 #include <QComboBox>

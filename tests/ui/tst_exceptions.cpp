@@ -1,5 +1,5 @@
 #include "recordingdialogs.h"
-#include "vekoapplication.h"
+#include "app/vekoapplication.h"
 
 #include <QEvent>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "programentry.h"
+#include "app/programentry.h"
 #include "recordingdialogs.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "reportlines.h"
+#include "reports/ui/reportlines.h"
 
 #include <QTest>
 

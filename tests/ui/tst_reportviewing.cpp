@@ -1,8 +1,8 @@
 #include "controlfinder.h"
-#include "controls.h"
-#include "reportview.h"
+#include "uicontrols/controls.h"
+#include "reports/ui/reportview.h"
 #include "shownwindow.h"
-#include "tformmain.h"
+#include "app/tformmain.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,12 +1,12 @@
-#include "aboutscreen.h"
+#include "forms/ui/aboutscreen.h"
 #include "controlfinder.h"
-#include "eventpump.h"
-#include "reportview.h"
+#include "core/eventpump.h"
+#include "reports/ui/reportview.h"
 #include "shownwindow.h"
-#include "sidemodifiertracker.h"
-#include "testsettingsscreen.h"
-#include "tformmain.h"
-#include "tformtestcomplete.h"
+#include "app/sidemodifiertracker.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "app/tformmain.h"
+#include "app/tformtestcomplete.h"
 
 #include <QCheckBox>
 #include <QComboBox>

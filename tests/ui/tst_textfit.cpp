@@ -1,11 +1,11 @@
 #include "controlfinder.h"
-#include "historyspool.h"
-#include "reportview.h"
-#include "runrecord.h"
+#include "history/store/historyspool.h"
+#include "reports/ui/reportview.h"
+#include "history/record/runrecord.h"
 #include "shownwindow.h"
-#include "testsettingsscreen.h"
-#include "tformmain.h"
-#include "tformtestcomplete.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "app/tformmain.h"
+#include "app/tformtestcomplete.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "aboutscreen.h"
+#include "forms/ui/aboutscreen.h"
 #include "controlfinder.h"
-#include "historybox.h"
-#include "historyrule.h"
+#include "forms/ui/historybox.h"
+#include "forms/ui/historyrule.h"
 #include "recordingdialogs.h"
-#include "testsettingsscreen.h"
-#include "tformmain.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "app/tformmain.h"
 
 #include <QCheckBox>
 #include <QComboBox>

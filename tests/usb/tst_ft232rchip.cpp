@@ -1,7 +1,7 @@
 // The FT232R model on its own: divisors decoded as the chip does, what a UART at another rate assembles,
 // IN packets and the latency timer, buffers, purges and XON/XOFF.
-#include "ft232rchip.h"
-#include "uartline.h"
+#include "sim/usb/ft232rchip.h"
+#include "sim/usb/uartline.h"
 
 #include <QtTest>
 

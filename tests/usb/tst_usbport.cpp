@@ -1,8 +1,8 @@
 // The tester and bootloader port functions over the real libftdi1 and libusb-1.0, reaching emulated FT232R
 // chips through umockdev: the process runs under umockdev's preload library (ctest sets it).
-#include "bootloaderport.h"
-#include "libftdidriver.h"
-#include "testerport.h"
+#include "tester/bootloaderport.h"
+#include "tester/libftdidriver.h"
+#include "tester/testerport.h"
 #include "usbbench.h"
 
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 // Whole operator actions through the real window and the program's own driver (libftdi1 over libusb-1.0),
 // reaching the simulated tester behind an emulated FT232R chip under umockdev, in real time. Reports and
 // the commands the tester received must equal those of the same run against the in-process tester.
-#include "controlfinder.h"
-#include "golden.h"
-#include "hexfilewriter.h"
-#include "recordingdialogs.h"
-#include "reportview.h"
-#include "runfixture.h"
-#include "tformmain.h"
+#include "tests/ui/controlfinder.h"
+#include "tests/testrun/golden.h"
+#include "tests/firmware/hexfilewriter.h"
+#include "tests/ui/recordingdialogs.h"
+#include "reports/ui/reportview.h"
+#include "tests/testrun/runfixture.h"
+#include "app/tformmain.h"
 #include "usbbench.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "emulatedusbbus.h"
-#include "isppeer.h"
-#include "scenario.h"
-#include "testermodel.h"
+#include "sim/usb/emulatedusbbus.h"
+#include "sim/isppeer.h"
+#include "sim/scenario.h"
+#include "sim/testermodel.h"
 
 #include <QDate>
 

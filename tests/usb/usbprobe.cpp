@@ -1,6 +1,6 @@
 // Asks the tester the program's default driver finds for its serial number and prints the reply; exits 1
 // when no tester is found or it does not answer. Started by tst_simusb under `veko5000-sim --usb`.
-#include "testerport.h"
+#include "tester/testerport.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "manualdocument.h"
 
-#include "controls.h"
+#include "uicontrols/controls.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "manualprinter.h"
 
-#include "controls.h"
+#include "uicontrols/controls.h"
 #include "manualdocument.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,22 +1,22 @@
 // veko5000-screens SCENARIO_FOLDER OUT_FOLDER: builds the real main window offscreen against the in-process
 // simulated tester, brings it to each state the manual shows and grabs each state as OUT_FOLDER/<name>.png.
 // Everything runs on the virtual clock, so a full run with its waits takes a few seconds.
-#include "controlfinder.h"
-#include "datetimeformats.h"
-#include "dialogs.h"
-#include "eventpump.h"
-#include "httpuploader.h"
-#include "reportview.h"
-#include "runclock.h"
-#include "scenario.h"
-#include "shopview.h"
-#include "simulatedtesterdriver.h"
-#include "submitscreen.h"
-#include "testsettingsscreen.h"
-#include "tformmain.h"
-#include "testhistoryscreen.h"
-#include "tformtestcomplete.h"
-#include "vekoapplication.h"
+#include "tests/ui/controlfinder.h"
+#include "core/datetimeformats.h"
+#include "uicontrols/dialogs.h"
+#include "core/eventpump.h"
+#include "submit/httpuploader.h"
+#include "reports/ui/reportview.h"
+#include "testrun/runclock.h"
+#include "sim/scenario.h"
+#include "history/ui/shopview.h"
+#include "sim/simulatedtesterdriver.h"
+#include "submit/ui/submitscreen.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "app/tformmain.h"
+#include "history/ui/testhistoryscreen.h"
+#include "app/tformtestcomplete.h"
+#include "app/vekoapplication.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
