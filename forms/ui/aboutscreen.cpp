@@ -1,9 +1,10 @@
 #include "aboutscreen.h"
 
 #include "cmuinfoscreen.h"
+#include "core/programversion.h"
+#include "servicecommand.h"
 #include "uicontrols/controls.h"
 #include "uicontrols/dialogs.h"
-#include "servicecommand.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -19,8 +20,7 @@ AboutScreen::AboutScreen(QWidget *parent, CmuInfoScreen &cmuInfo) : QFrame(paren
     makeScreenFrame(this, "PanelAbout", 243);
     SpeedButtonAboutBack = makeScreenTitle(this, "SpeedButtonAboutBack", "StaticTextAbout", QStringLiteral("About"));
 
-    StaticTextVersion =
-        makeLabel(this, "StaticTextVersion", QStringLiteral("VEKO-5000 Test Manager v1.4"), 12, 52, 225, 20);
+    StaticTextVersion = makeLabel(this, "StaticTextVersion", programVersionCaption(), 12, 52, 225, 20);
     StaticText4 = makeLabel(this, "StaticText4", QStringLiteral("NILO Traffic Systems"), 12, 84, 225, 20);
     StaticText5 = makeLabel(this, "StaticText5", QStringLiteral("1200 Signal Way"), 12, 104, 225, 20);
     StaticText6 = makeLabel(this, "StaticText6", QStringLiteral("Springfield, ST 00000"), 12, 124, 225, 20);

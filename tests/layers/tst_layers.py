@@ -29,6 +29,7 @@ ALLOWED = {
     "testrun/document": "",
     "testrun": "core tester testrun/document",
     "testrun/ui": "core testrun testrun/document uicontrols",
+    "testrun/cli": f"core tester testrun testrun/document reports {HISTORY_CORE}",
     "reports": "core",
     "reports/cli": "core reports",
     "reports/ui": "core reports uicontrols",
