@@ -38,6 +38,7 @@ void prepareFolder(const QString &folder)
     settings.history(HistoryBox::Location) = HistoryList{1, {"Depot", "5th & Main"}};
     settings.history(HistoryBox::TestedBy) = HistoryList{0, {"J. Doe"}};
     settings.notes1 = "Cabinet 12";
+    settings.cmu212Entry = true;
     settings.dateFormat = 0;
     settings.timeFormat = 1;
     QVERIFY(SettingsFile(folder + "settings.txt", folder + "testreports/").save(settings));
@@ -61,11 +62,13 @@ QByteArray fileIn(const QString &folder, const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// The entries after the window's own start entry: what its run appended.
-QByteArray afterStartEntry(const QByteArray &log)
+// The entries between the window's own start and close entries: what its run appended.
+QByteArray runEntries(const QByteArray &log)
 {
     const int end = log.indexOf("\r\n\r\n");
-    return end < 0 ? log : log.mid(end + 4);
+    const QByteArray entries = end < 0 ? log : log.mid(end + 4);
+    const int closed = entries.lastIndexOf("Software closed ");
+    return closed < 0 ? entries : entries.left(closed);
 }
 
 // veko5000-run in this process, on the virtual clock the window's runs use, against `driver`.
@@ -138,8 +141,6 @@ private slots:
         {
             RunFixture f(scenario, RunFixture::Tester::InProcess, windowFolder);
             TFormMain &w = f.window();
-            if (model == 2)
-                w.cmuInfo().setCmu212Entry(true);
             if (!checks.isEmpty()) {
                 QList<int> items;
                 for (int check : checks)
@@ -167,7 +168,7 @@ private slots:
 
         for (const char *name : {"lastreport_verbose.txt", "lastreport_terse.txt"})
             QCOMPARE(fileIn(consoleFolder, name), fileIn(windowFolder, name));
-        QCOMPARE(fileIn(consoleFolder, "log.txt"), afterStartEntry(fileIn(windowFolder, "log.txt")));
+        QCOMPARE(fileIn(consoleFolder, "log.txt"), runEntries(fileIn(windowFolder, "log.txt")));
         QVERIFY(fileIn(consoleFolder, "lastreport_terse.txt").contains("Manufacturer  : Eberle\r\n"));
 
         const QList<RunRecord> byWindow = records(windowFolder);
@@ -280,6 +281,7 @@ private slots:
 
         QProcess run;
         run.setProcessEnvironment(environment);
+        run.setReadChannel(QProcess::StandardError);
         run.start(bin + "/veko5000-run", {"--folder", folder, "--model", "CMU2212-LV", "--serial", "SN-9"});
         QVERIFY(run.waitForStarted(30000));
         QByteArray progress;
@@ -292,9 +294,7 @@ private slots:
         QCOMPARE(run.exitCode(), 3);
 
         const QByteArray terse = fileIn(folder, "lastreport_terse.txt");
-        QVERIFY2(terse.contains("\r\n\r\nTest Canceled: Fail**\r\n \r\n\r\nTesting not completed: ") ||
-                     terse.contains("\r\nTest Canceled: Fail**\r\n\r\nTesting not completed: "),
-                 terse.constData());
+        QVERIFY2(terse.contains(" \r\n\r\nTest Canceled: Fail**\r\n\r\nTesting not completed: "), terse.constData());
         QVERIFY(!terse.contains("Lack of Signal"));
         const QByteArray log = fileIn(folder, "log.txt");
         QVERIFY2(log.contains("Test Canceled\r\nTesting not completed: , Error Count = 1, "), log.constData());
