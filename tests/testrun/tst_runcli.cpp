@@ -7,19 +7,23 @@
 #include "history/record/runrecord.h"
 #include "history/record/runrecordjson.h"
 #include "history/seal/benchkey.h"
+#include "history/seal/recordseal.h"
 #include "history/store/historystore.h"
 #include "runfixture.h"
 #include "tester/combinedftdidriver.h"
 #include "testrun/cli/consolerun.h"
 #include "testrun/cli/runoptions.h"
 #include "testrun/runclock.h"
+#include "tests/reports/pdftext.h"
 #include "tests/ui/controlfinder.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <csignal>
 
@@ -94,6 +98,24 @@ RunExitCode runConsole(const QString &folder, FtdiDriver &driver, const QStringL
     return code;
 }
 
+// The text of a saved report, its verification code (which names the record, so differs between two runs)
+// put aside.
+QStringList pdfPages(const QString &path, const QString &verificationCode)
+{
+    QStringList pages = PdfText::plainPages(path);
+    for (QString &page : pages)
+        page.replace(verificationCode, "<code>");
+    return pages;
+}
+
+// "SN_<serial>_<time>_<report>.pdf" with the time put aside: the window's Save reads the system's clock.
+QString withoutTime(QString name)
+{
+    const qsizetype first = name.indexOf('_', 3);
+    const qsizetype last = name.lastIndexOf('_');
+    return name.replace(first + 1, last - first - 1, "<time>");
+}
+
 Scenario unit(const QByteArray &kind)
 {
     Scenario scenario;
@@ -133,7 +155,24 @@ private slots:
         QFETCH(int, model);
         QFETCH(QString, laps);
         QFETCH(QList<int>, checks);
+        QString windowCode;
+        QStringList proposed;
         const QStringList models = {"CMU2212-LV", "CMU2212-HV", "CMU-212"};
+
+        QTemporaryDir consoleDir;
+        const QString consoleFolder = consoleDir.path() + '/';
+        prepareFolder(consoleFolder);
+        QStringList arguments{"--model", models.at(model), "--serial", "SN-4711", "--laps", laps, "--pdf"};
+        if (!checks.isEmpty()) {
+            QStringList numbers;
+            for (int check : checks)
+                numbers << QString::number(check);
+            arguments << "--diagnostics" << numbers.join(',');
+        }
+        SimulatedTesterDriver driver(scenario);
+        runConsole(consoleFolder, driver, arguments);
+        const QStringList saved = QDir(consoleFolder + "testreports").entryList({"*.pdf"}, QDir::Files, QDir::Name);
+        QCOMPARE(saved.size(), 2); // terse, verbose
 
         QTemporaryDir windowDir;
         const QString windowFolder = windowDir.path() + '/';
@@ -150,21 +189,23 @@ private slots:
             control<QLineEdit>(&w, "EditLaps")->setText(laps);
             f.enterUnit(model, "SN-4711");
             f.runTest();
+            // Both reports saved as the operator would, the verbose one first.
+            if (control<QToolButton>(&w, "SpeedButtonTestCompleted")->isVisible())
+                f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
+            windowCode = w.ReportVerificationCode;
+            QDir().mkpath(windowFolder + "saved");
+            // Under the console's names, so that the title printed from the name is the same.
+            for (const QString &name : {saved.at(1), saved.at(0)}) {
+                f.dialogs().saveAnswer = windowFolder + "saved/" + name;
+                f.click(control<QToolButton>(&w, "SpeedButtonSaveReport"));
+                if (name == saved.at(1))
+                    f.click(control<QToolButton>(&w, "SpeedButtonReportView"));
+            }
             QCOMPARE(f.mistakes.join(", "), QString());
+            QCOMPARE(f.dialogs().saveRequests.size(), 2);
+            for (const QStringList &request : f.dialogs().saveRequests)
+                proposed << withoutTime(QFileInfo(request.at(1)).fileName());
         }
-
-        QTemporaryDir consoleDir;
-        const QString consoleFolder = consoleDir.path() + '/';
-        prepareFolder(consoleFolder);
-        QStringList arguments{"--model", models.at(model), "--serial", "SN-4711", "--laps", laps};
-        if (!checks.isEmpty()) {
-            QStringList numbers;
-            for (int check : checks)
-                numbers << QString::number(check);
-            arguments << "--diagnostics" << numbers.join(',');
-        }
-        SimulatedTesterDriver driver(scenario);
-        runConsole(consoleFolder, driver, arguments);
 
         for (const char *name : {"lastreport_verbose.txt", "lastreport_terse.txt"})
             QCOMPARE(fileIn(consoleFolder, name), fileIn(windowFolder, name));
@@ -191,6 +232,16 @@ private slots:
         QCOMPARE(console.verboseReport, window.verboseReport);
         QCOMPARE(console.terseReport, window.terseReport);
         QCOMPARE(recordToJson(console), recordToJson(window));
+
+        // The PDFs under the names the window proposes, in the settings' report folder, with the same text.
+        QVERIFY(!windowCode.isEmpty());
+        QCOMPARE(verificationCode(byConsole.first()).isEmpty(), false);
+        QCOMPARE(withoutTime(saved.at(1)), proposed.at(0));
+        QCOMPARE(withoutTime(saved.at(0)), proposed.at(1));
+        QCOMPARE(pdfPages(consoleFolder + "testreports/" + saved.at(1), verificationCode(byConsole.first())),
+                 pdfPages(windowFolder + "saved/" + saved.at(1), windowCode));
+        QCOMPARE(pdfPages(consoleFolder + "testreports/" + saved.at(0), verificationCode(byConsole.first())),
+                 pdfPages(windowFolder + "saved/" + saved.at(0), windowCode));
     }
 
     void exitCodes_data()
