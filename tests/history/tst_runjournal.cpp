@@ -32,7 +32,8 @@ class TestRunJournal : public QObject
 private slots:
     void init()
     {
-        QVERIFY(m_folder.isValid());
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
         m_pump = std::make_unique<VirtualEventPump>();
         m_scopedPump = std::make_unique<ScopedEventPump>(m_pump.get());
         m_document = std::make_unique<RunDocument>();
@@ -125,7 +126,7 @@ private slots:
     }
 
 private:
-    QString folder() const { return m_folder.path() + QLatin1Char('/'); }
+    QString folder() const { return m_folder->path() + QLatin1Char('/'); }
 
     // A run whose headers are written, as the run opens it.
     void openRun()
@@ -150,7 +151,7 @@ private:
         m_document->open(start);
     }
 
-    QTemporaryDir m_folder;
+    std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<VirtualEventPump> m_pump;
     std::unique_ptr<ScopedEventPump> m_scopedPump;
     std::unique_ptr<RunDocument> m_document;

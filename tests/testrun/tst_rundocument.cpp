@@ -1,5 +1,6 @@
 // The run's rules on the document alone: TestRun against the in-process simulated tester, with a window that
 // only answers what the run asks and records the control states it is told, and no widget anywhere.
+#include "core/eventlog.h"
 #include "core/eventpump.h"
 #include "core/programfolder.h"
 #include "sim/simulatedtesterdriver.h"
@@ -81,8 +82,11 @@ class TestRunDocument : public QObject
 private slots:
     void init()
     {
-        QVERIFY(m_folder.isValid());
-        setProgramFolderOverride(m_folder.path() + QLatin1Char('/'));
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        setProgramFolderOverride(m_folder->path() + QLatin1Char('/'));
+        // As the program's start leaves it: a run rotates the log it finds.
+        EventLog(logFile()).appendStarted();
         m_pump = std::make_unique<VirtualEventPump>();
         m_scopedPump = std::make_unique<ScopedEventPump>(m_pump.get());
         setRunClock([this] { return startMoment().addMSecs(m_pump->elapsedMs()); });
@@ -110,7 +114,9 @@ private slots:
         QTest::addColumn<QStringList>("lastSteps");
 
         const QString lv = QStringLiteral("CMU2212-LV");
-        const QString keyLine = ReportText::keyLine(QStringLiteral("NILO-0042")).constFirst().text;
+        // The cancel line opens with a blank line of its own.
+        const QString cancelled = ReportText::cancelLine().text.trimmed();
+        const QString keyLine = ReportText::keyLine(QStringLiteral("Test key: NILO-0042")).constFirst().text;
         const QStringList handBack = {QStringLiteral("stopped Canceled"), QStringLiteral("failures available"),
                                       QStringLiteral("hand back"), QStringLiteral("power-down question")};
         Scenario failing;
@@ -135,10 +141,10 @@ private slots:
                                         << QString() << RunEnd::How::Stopped << 1 << 0 << 0
                                         << ReportText::modelMismatch().constFirst().text << handBack;
         QTest::newRow("cancel") << Scenario() << lv << int(Act::Cancel) << QStringLiteral(">1005\n")
-                                << RunEnd::How::Cancelled << 1 << 3 << 0 << ReportText::cancelLine().text << handBack;
+                                << RunEnd::How::Cancelled << 1 << 3 << 0 << cancelled << handBack;
         // Nobody is left to answer the power-down question of a closed window.
         QTest::newRow("close") << Scenario() << lv << int(Act::Close) << QStringLiteral(">1005\n")
-                               << RunEnd::How::Closed << 1 << 3 << 0 << ReportText::cancelLine().text
+                               << RunEnd::How::Closed << 1 << 3 << 0 << cancelled
                                << QStringList{QStringLiteral("stopped Canceled"), QStringLiteral("failures available"),
                                               QStringLiteral("hand back")};
         QTest::newRow("tester lost") << Scenario() << lv << int(Act::Unplug) << QStringLiteral(">1005\n")
@@ -165,7 +171,7 @@ private slots:
         window.runInputs.model = model;
         window.runInputs.header.model = model;
         window.runInputs.header.serialNumber = QStringLiteral("SN-4711");
-        window.runInputs.logFileName = m_folder.filePath(QStringLiteral("log.txt"));
+        window.runInputs.logFileName = logFile();
         bool acted = false;
         m_pump->onProcessEvents = [&] {
             if (acted || actAt.isEmpty() || !driver.received().contains(actAt.toLatin1()))
@@ -206,16 +212,16 @@ private slots:
         QCOMPARE(document.checks().size(), verdicts);
         QCOMPARE(::failedVerdicts(document.checks()), failedVerdicts);
         QCOMPARE(announced.size(), verdicts);
-        QVERIFY2(document.lineTexts(Report::Terse).contains(marker), qPrintable(marker));
-        QVERIFY2(document.lineTexts(Report::Verbose).contains(marker), qPrintable(marker));
+        for (Report report : {Report::Verbose, Report::Terse})
+            QVERIFY2(document.lineTexts(report).contains(marker), document.reportText(report).constData());
         QCOMPARE(document.header(Report::Terse).serialNumber, QStringLiteral("SN-4711"));
         QCOMPARE(document.header(Report::Terse).testerSerialNumber, QStringLiteral("5000-10234"));
         QCOMPARE(window.steps.mid(window.steps.size() - lastSteps.size()), lastSteps);
-        QVERIFY(window.steps.startsWith({QStringLiteral("run screen")}));
+        QCOMPARE(window.steps.value(0), QStringLiteral("run screen"));
         // The last-report files hold the document's reports byte for byte.
         for (const auto &[report, name] :
              {std::pair{Report::Verbose, "lastreport_verbose.txt"}, std::pair{Report::Terse, "lastreport_terse.txt"}}) {
-            QFile file(m_folder.filePath(QString::fromLatin1(name)));
+            QFile file(m_folder->filePath(QString::fromLatin1(name)));
             QVERIFY2(file.open(QIODevice::ReadOnly), name);
             QCOMPARE(file.readAll(), document.reportText(report));
         }
@@ -229,7 +235,7 @@ private slots:
         setFtdiDriver(&driver);
         ScriptedRunWindow window;
         window.runInputs.model = QStringLiteral("CMU2212-LV");
-        window.runInputs.logFileName = m_folder.filePath(QStringLiteral("log.txt"));
+        window.runInputs.logFileName = logFile();
         window.laps = QStringLiteral("2");
         RunDocument document;
         QStringList lapStatuses;
@@ -252,7 +258,9 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_folder;
+    QString logFile() const { return m_folder->filePath(QStringLiteral("log.txt")); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<VirtualEventPump> m_pump;
     std::unique_ptr<ScopedEventPump> m_scopedPump;
 };
