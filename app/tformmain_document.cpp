@@ -27,10 +27,10 @@ void TFormMain::observeRunDocument()
         m_reports->clear(terse);
     });
     connect(m_document, &RunDocument::lineAdded, this, [this](Report report, const RunDocument::Line &line) {
-        const bool terse = report == Report::Terse;
-        m_reports->setWritingColour(terse, colourOf(line.ink));
-        m_reports->addLine(terse, line.text);
+        m_reports->addLine(report == Report::Terse, line.text);
     });
+    connect(m_document, &RunDocument::writingColourChanged, this,
+            [this](Report report, Ink ink) { m_reports->setWritingColour(report == Report::Terse, colourOf(ink)); });
     connect(m_document, &RunDocument::loaded, this, [this] {
         for (Report report : {Report::Verbose, Report::Terse}) {
             const bool terse = report == Report::Terse;

@@ -41,14 +41,20 @@ void RunDocument::startReport(Report report, const RunHeader &header)
 void RunDocument::write(Report report, const ReportLine &line)
 {
     Text &text = m_reports[index(report)];
-    if (line.before != Ink::Unchanged)
-        text.writingColour = line.before;
+    setWritingColour(report, line.before);
     const qsizetype first = text.lines.size();
     append(text, line.text, text.writingColour);
-    if (line.after != Ink::Unchanged)
-        text.writingColour = line.after;
     for (qsizetype i = first; i < text.lines.size(); ++i)
         emit lineAdded(report, text.lines.at(i));
+    setWritingColour(report, line.after);
+}
+
+void RunDocument::setWritingColour(Report report, Ink ink)
+{
+    if (ink == Ink::Unchanged)
+        return;
+    m_reports[index(report)].writingColour = ink;
+    emit writingColourChanged(report, ink);
 }
 
 void RunDocument::append(Text &text, const QString &line, Ink ink)

@@ -55,6 +55,8 @@ public:
     QStringList lineTexts(Report report) const;
     // The whole report in UTF-8, CR LF after every line.
     QByteArray reportText(Report report) const { return m_reports[index(report)].text; }
+    // What the report's next line is written in unless it says otherwise: black after every start.
+    Ink writingColour(Report report) const { return m_reports[index(report)].writingColour; }
     const QList<CheckResult> &checks() const { return m_checks; }
     QString lapStatus() const { return m_lapStatus; }
     int failures() const { return m_failures; }
@@ -70,6 +72,8 @@ signals:
     void started(const RunPlan &plan);
     void reportStarted(Report report);
     void lineAdded(Report report, const RunDocument::Line &line);
+    // Only as a line sets it; a start or a load makes it black again.
+    void writingColourChanged(Report report, Ink ink);
     void lapStatusChanged(const QString &text);
     void failuresChanged(int failures);
     // A check reached its verdict; its result line is already in the terse report.
@@ -92,6 +96,7 @@ private:
     };
 
     static int index(Report report) { return report == Report::Terse ? 1 : 0; }
+    void setWritingColour(Report report, Ink ink);
     void append(Text &text, const QString &line, Ink ink);
 
     RunPlan m_plan;

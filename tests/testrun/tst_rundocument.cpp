@@ -245,6 +245,9 @@ private slots:
 
         QCOMPARE(lapStatuses, (QStringList{"Lap 1 of 2", "Lap 2 of 2"}));
         QCOMPARE(document.lapStatus(), QStringLiteral("Lap 2 of 2"));
+        // Black again after the failure summary, for whatever is written next.
+        QCOMPARE(document.writingColour(Report::Terse), Ink::Black);
+        QCOMPARE(document.writingColour(Report::Verbose), Ink::Black);
         QCOMPARE(document.checks().size(), 42);
         const QList<RunDocument::Line> &verbose = document.lines(Report::Verbose);
         for (const CheckResult &check : document.checks()) {
