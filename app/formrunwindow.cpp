@@ -6,6 +6,7 @@
 #include "uicontrols/controls.h"
 #include "uicontrols/dialogs.h"
 #include "testrun/ui/keyprompt.h"
+#include "testrun/checkselection.h"
 #include "mainmenu.h"
 #include "testrun/ui/questionpanel.h"
 #include "forms/ui/reportformatscreen.h"
@@ -29,16 +30,14 @@ void placeCentred(QWidget *panel, int windowWidth, int top)
 }
 } // namespace
 
-QString FormRunWindow::modelText() const
+RunInputs FormRunWindow::inputs() const
 {
-    return m_form.cmuInfo().model();
-}
-
-RunHeader FormRunWindow::headerFields() const
-{
-    RunHeader header;
+    RunInputs inputs;
     const CmuInfoScreen &unit = m_form.cmuInfo();
-    header.certification = m_form.testSettings().testTypeIndex() == 0;
+    const TestSettingsScreen &settings = m_form.testSettings();
+    inputs.model = unit.model();
+    RunHeader &header = inputs.header;
+    header.certification = settings.testTypeIndex() == 0;
     header.model = unit.model();
     header.manufacturer = unit.manufacturer();
     header.serialNumber = unit.serialNumber();
@@ -48,67 +47,19 @@ RunHeader FormRunWindow::headerFields() const
     header.notes1 = unit.notes1();
     header.notes2 = unit.notes2();
     header.softwareVersion = m_form.aboutScreen().versionText();
-    return header;
-}
-
-int FormRunWindow::testTypeIndex() const
-{
-    return m_form.testSettings().testTypeIndex();
-}
-
-bool FormRunWindow::diagnosticTicked(int item) const
-{
-    return m_form.testSettings().diagnosticTicked(item);
+    inputs.testTypeIndex = settings.testTypeIndex();
+    for (int item = 0; item <= LastCheck - FirstCheck; ++item)
+        inputs.diagnosticsTicked << settings.diagnosticTicked(item);
+    inputs.memoryKeyOption = settings.cabinetKey();
+    inputs.dateFormatIndex = m_form.reportFormat().dateFormatIndex();
+    inputs.timeFormatIndex = m_form.reportFormat().timeFormatIndex();
+    inputs.logFileName = m_form.logFileName();
+    return inputs;
 }
 
 QString FormRunWindow::lapsText() const
 {
     return m_form.testSettings().lapsText();
-}
-
-bool FormRunWindow::memoryKeyOption() const
-{
-    return m_form.testSettings().cabinetKey();
-}
-
-int FormRunWindow::dateFormatIndex() const
-{
-    return m_form.reportFormat().dateFormatIndex();
-}
-
-int FormRunWindow::timeFormatIndex() const
-{
-    return m_form.reportFormat().timeFormatIndex();
-}
-
-QString FormRunWindow::logFileName() const
-{
-    return m_form.LogFileName;
-}
-
-void FormRunWindow::clearReport(Report report)
-{
-    m_form.m_reports->clear(report == Report::Terse);
-}
-
-void FormRunWindow::addReportLine(Report report, const QString &text)
-{
-    m_form.m_reports->addLine(report == Report::Terse, text);
-}
-
-void FormRunWindow::setWritingColour(Report report, Ink ink)
-{
-    m_form.m_reports->setWritingColour(report == Report::Terse, ink == Ink::Red ? QColor(255, 0, 0) : QColor(0, 0, 0));
-}
-
-void FormRunWindow::clearSavedFlag(Report report)
-{
-    m_form.m_reports->setSaved(report == Report::Terse, false);
-}
-
-QByteArray FormRunWindow::reportText(Report report) const
-{
-    return m_form.m_reports->utf8Text(report == Report::Terse);
 }
 
 int FormRunWindow::cancelFlag() const
@@ -162,16 +113,6 @@ void FormRunWindow::startProgress()
     f.TimerTesting->start();
     f.m_status->show();
     f.m_status->startProgress();
-}
-
-void FormRunWindow::setLapStatus(const QString &text)
-{
-    m_form.m_status->setLapStatus(text);
-}
-
-void FormRunWindow::showFailureCount(int count)
-{
-    m_form.m_status->showFailureCount(count);
 }
 
 void FormRunWindow::showKeyPrompt()
@@ -248,29 +189,4 @@ void FormRunWindow::focusReport()
 void FormRunWindow::showMessage(const QString &text)
 {
     dialogs().message(&m_form, text);
-}
-
-void FormRunWindow::runStarted(const RunPlan &plan)
-{
-    emit m_form.runStarted(plan);
-}
-
-void FormRunWindow::checkFinished(const CheckResult &result)
-{
-    emit m_form.checkFinished(result);
-}
-
-void FormRunWindow::runOpened(const RunEnd &start)
-{
-    emit m_form.runOpened(start);
-}
-
-void FormRunWindow::runFinished(const RunEnd &end)
-{
-    emit m_form.runFinished(end);
-}
-
-void FormRunWindow::runEnded(const RunEnd &end)
-{
-    emit m_form.runEnded(end);
 }

@@ -4,27 +4,15 @@
 
 class TFormMain;
 
-// The main window as a run sees it: controls read and set exactly as each step of a run asks.
+// The main window as a run sees it: the screens read once as the run starts, the laps field before every lap,
+// and controls set exactly as each step of a run asks.
 class FormRunWindow : public RunWindow
 {
 public:
     explicit FormRunWindow(TFormMain &form) : m_form(form) {}
 
-    QString modelText() const override;
-    RunHeader headerFields() const override;
-    int testTypeIndex() const override;
-    bool diagnosticTicked(int item) const override;
+    RunInputs inputs() const override;
     QString lapsText() const override;
-    bool memoryKeyOption() const override;
-    int dateFormatIndex() const override;
-    int timeFormatIndex() const override;
-    QString logFileName() const override;
-
-    void clearReport(Report report) override;
-    void addReportLine(Report report, const QString &text) override;
-    void setWritingColour(Report report, Ink ink) override;
-    void clearSavedFlag(Report report) override;
-    QByteArray reportText(Report report) const override;
 
     int cancelFlag() const override;
     void setCancelFlag(int value) override;
@@ -33,8 +21,6 @@ public:
     void showRunScreen() override;
     void showConnectionFailure() override;
     void startProgress() override;
-    void setLapStatus(const QString &text) override;
-    void showFailureCount(int count) override;
     void showKeyPrompt() override;
     bool keyInserted() const override;
     void hideKeyPrompt() override;
@@ -45,11 +31,6 @@ public:
     void askPowerDown() override;
     void focusReport() override;
     void showMessage(const QString &text) override;
-    void runStarted(const RunPlan &plan) override;
-    void checkFinished(const CheckResult &result) override;
-    void runOpened(const RunEnd &start) override;
-    void runFinished(const RunEnd &end) override;
-    void runEnded(const RunEnd &end) override;
 
 private:
     TFormMain &m_form;

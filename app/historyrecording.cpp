@@ -5,14 +5,12 @@
 #include "uicontrols/dialogs.h"
 #include "core/eventlog.h"
 #include "core/eventpump.h"
-#include "formrunwindow.h"
 #include "history/store/historyinterrupt.h"
 #include "history/store/historyrecorder.h"
 #include "core/programfolder.h"
-#include "history/seal/recordseal.h"
-#include "core/pumpedjob.h"
 #include "testrun/runclock.h"
-#include "history/record/runrecordbuilder.h"
+#include "testrun/document/rundocument.h"
+#include "history/record/runjournal.h"
 #include "tformmain.h"
 
 #include <QCloseEvent>
@@ -26,9 +24,6 @@
 #include <utility>
 
 namespace {
-// Verdicts are written ahead at most this often: a kill loses at most this much of a run, and a 999-lap run
-// costs a small write a second instead of one per verdict.
-constexpr qint64 BatchIntervalMs = 1000;
 // A finished record the disk refused is offered again this often.
 constexpr int RetryIntervalMs = 30000;
 
@@ -79,13 +74,16 @@ HistoryRecording::HistoryRecording(TFormMain &form) : QObject(&form), m_form(for
     form.setFootLine(m_footLine);
     m_retry = new QTimer(this);
     m_retry->setInterval(RetryIntervalMs);
-    connect(&form, &TFormMain::runOpened, this, &HistoryRecording::opened);
-    connect(&form, &TFormMain::checkFinished, this, &HistoryRecording::verdict);
-    connect(&form, &TFormMain::runFinished, this, &HistoryRecording::finished);
-    connect(&form, &TFormMain::runEnded, this, &HistoryRecording::record);
+    m_journal = new RunJournal(form.runDocument(), programFolder(), runClockNow, this);
+    connect(m_journal, &RunJournal::writeAheadFailed, this, [this](const QString &serialNumber, const QString &error) {
+        log("Test history: run of SN %s cannot be written ahead: %s\r\n", {serialNumber, error});
+    });
+    connect(m_journal, &RunJournal::kept, this, [this](const QString &runId) { m_lastFinished = runId; });
+    connect(m_journal, &RunJournal::notKept, this, &HistoryRecording::notKept);
+    connect(&form.runDocument(), &RunDocument::ended, this, [this] { deliver(true); });
     connect(m_retry, &QTimer::timeout, this, [this] {
         // Not in the middle of a run: its own end sends everything anyway.
-        if (!m_run)
+        if (!m_journal->isRecording())
             flushSpool();
     });
     // Records left from an earlier session go out once the window is up, not before it shows.
@@ -175,7 +173,7 @@ void HistoryRecording::log(const char *format, const QVariantList &values)
         entry = formatLogEntry(format, {args[0], args[1], args[2]});
         break;
     }
-    EventLog(m_logFile.isEmpty() ? m_form.LogFileName : m_logFile).append(entry);
+    EventLog(m_logFile.isEmpty() ? m_form.logFileName() : m_logFile).append(entry);
 }
 
 void HistoryRecording::checkConf()
@@ -193,9 +191,10 @@ void HistoryRecording::checkConf()
 void HistoryRecording::recover()
 {
     // Named once the window has made it, and kept for the close, which comes after the window's own fields are gone.
-    m_logFile = m_form.LogFileName;
+    m_logFile = m_form.logFileName();
     // Once the window is up, where the log is open; no run starts before.
     openKey();
+    m_journal->setSealKey(m_key);
     QStringList interrupted;
     QString error;
     // A run is left open only by a program that has ended: one that still runs holds the lock.
@@ -237,113 +236,12 @@ void HistoryRecording::recover()
     report(result, QString());
 }
 
-void HistoryRecording::opened(const RunEnd &start)
+void HistoryRecording::notKept(const RunRecord &record, const QString &error)
 {
-    FormRunWindow window(m_form);
-    m_run = buildRunRecord(start, window.headerFields(), window.reportText(Report::Verbose),
-                           window.reportText(Report::Terse), window.memoryKeyOption(), programFolder());
-    m_run->outcome = RunOutcome::Interrupted;
-    m_form.ReportVerificationCode.clear();
-    m_open = false;
-    m_writeAheadFailed = false;
-    m_checksWritten = 0;
-    m_verboseWritten = 0;
-    m_terseWritten = 0;
-    m_verboseDigest = ReportDigest();
-    m_terseDigest = ReportDigest();
-    m_checksDigest = ChecksDigest();
-    m_spool = std::make_unique<HistorySpool>(historySpoolFile(programFolder()));
-    // Held while the run is open, so that a second copy of the program started on this folder leaves it open.
-    m_runLock = std::make_unique<QLockFile>(historySpoolFile(programFolder()) + QStringLiteral(".lock"));
-    m_runLock->tryLock(0);
-    writeBatch();
-}
-
-void HistoryRecording::verdict(const CheckResult &result)
-{
-    if (!m_run)
-        return;
-    m_run->checks << RecordedCheck{result.lap, result.command, result.name, result.passed};
-    m_checksDigest.follow(m_run->checks.last());
-    if (eventPump().elapsedMs() - m_lastBatchMs >= BatchIntervalMs)
-        writeBatch();
-}
-
-void HistoryRecording::writeBatch()
-{
-    m_lastBatchMs = eventPump().elapsedMs();
-    FormRunWindow window(m_form);
-    const QByteArray verbose = window.reportText(Report::Verbose);
-    const QByteArray terse = window.reportText(Report::Terse);
-    m_verboseDigest.follow(verbose);
-    m_terseDigest.follow(terse);
-    const bool written =
-        m_open ? m_spool->appendToRun(m_run->runId, m_checksWritten, m_run->checks.mid(m_checksWritten),
-                                      verbose.mid(m_verboseWritten), terse.mid(m_terseWritten), runClockNow())
-               : [&] {
-                     // Opened with everything so far, also when an earlier try found the disk full.
-                     RunRecord start = *m_run;
-                     start.verboseReport = verbose;
-                     start.terseReport = terse;
-                     return m_spool->openRun(start);
-                 }();
-    if (!written) {
-        // Nothing is lost yet: the run's end keeps the whole record. Said once a run, not once a second.
-        if (!m_writeAheadFailed)
-            log("Test history: run of SN %s cannot be written ahead: %s\r\n",
-                {m_run->serialNumber, m_spool->lastError()});
-        m_writeAheadFailed = true;
-        return;
-    }
-    m_open = true;
-    m_checksWritten = int(m_run->checks.size());
-    m_verboseWritten = verbose.size();
-    m_terseWritten = terse.size();
-}
-
-void HistoryRecording::finished(const RunEnd &end)
-{
-    if (!m_run)
-        return;
-    FormRunWindow window(m_form);
-    RunRecord record = buildRunRecord(end, window.headerFields(), window.reportText(Report::Verbose),
-                                      window.reportText(Report::Terse), window.memoryKeyOption(), programFolder());
-    record.runId = m_run->runId;
-    // Named as it was when it started, whatever history.conf says now.
-    record.bench = m_run->bench;
-    record.verboseDigest = m_verboseDigest.digestOf(record.verboseReport);
-    record.terseDigest = m_terseDigest.digestOf(record.terseReport);
-    record.checksDigest = m_checksDigest.digestOf(record.checks);
-    // Their copies of the reports and verdicts are not needed past the run.
-    m_verboseDigest = ReportDigest();
-    m_terseDigest = ReportDigest();
-    m_checksDigest = ChecksDigest();
     m_lastFinished = record.runId;
-    m_runLock.reset();
-    m_spool.reset();
-    m_run.reset();
-    const QString file = historySpoolFile(programFolder());
-    const std::shared_ptr<const BenchKey> key = m_key;
-    const auto [error, seal] = runWhilePumping([file, record, key] {
-        HistorySpool spool(file);
-        spool.setSealKey(key);
-        const bool kept = spool.finishRun(record);
-        return std::pair{kept ? QString() : spool.lastError(), spool.lastSeal()};
-    });
-    if (error.isEmpty()) {
-        RunRecord sealed = record;
-        sealed.seal = seal;
-        m_form.ReportVerificationCode = verificationCode(sealed);
-        return;
-    }
     // Kept here until the spool or the database takes it.
     m_unkept = record;
     log("Test history: run of SN %s cannot be kept on disk: %s\r\n", {record.serialNumber, error});
-}
-
-void HistoryRecording::record(const RunEnd &)
-{
-    deliver(true);
 }
 
 void HistoryRecording::flushSpool()

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "history/seal/checksdigest.h"
 #include "history/store/historyrecorder.h"
-#include "history/seal/reportdigest.h"
 #include "history/record/runrecord.h"
 
 #include <QDeadlineTimer>
@@ -13,19 +11,15 @@
 #include <optional>
 
 class BenchKey;
-class HistorySpool;
-class QLockFile;
 class QLabel;
 class QTimer;
+class RunJournal;
 class TFormMain;
-struct CheckResult;
-struct RunEnd;
 
-// Records every run of the window as it goes: the record is opened in the spool when the run's headers are
-// written, its verdicts follow in batches, and it is finished when the run ends, before anything waits on the
-// operator. From the spool it is sent to the history database after the run, and whatever waits there once the
-// window is up; a run a killed program left open is closed then as "interrupted". While records wait, one line
-// at the foot of the window says how many. Once the window is closed a delivery waits a bounded time, then
+// Records every run of the window: its RunJournal writes the run document's record ahead into the spool and
+// finishes it when the run ends. From the spool it is sent to the history database after the run, and whatever waits
+// there once the window is up; a run a killed program left open is closed then as "interrupted". While records wait,
+// one line at the foot of the window says how many. Once the window is closed a delivery waits a bounded time, then
 // leaves what it did not send in the spool.
 class HistoryRecording : public QObject
 {
@@ -46,11 +40,7 @@ private:
     void openKey();
     void recover();
     void checkConf();
-    void opened(const RunEnd &start);
-    void verdict(const CheckResult &result);
-    void finished(const RunEnd &end);
-    void record(const RunEnd &end);
-    void writeBatch();
+    void notKept(const RunRecord &record, const QString &error);
     void deliver(bool afterRun);
     void report(const HistoryRecorder::Result &result, const QString &justRecorded);
     void showWaiting(int waiting, const QString &error);
@@ -74,21 +64,7 @@ private:
     // From the window's close on: how long a delivery may still wait for the database.
     std::optional<QDeadlineTimer> m_closeDeadline;
 
-    // The running run's record as far as it is written ahead.
-    std::unique_ptr<HistorySpool> m_spool;
-    std::unique_ptr<QLockFile> m_runLock;
-    std::optional<RunRecord> m_run;
-    bool m_open = false;
-    bool m_writeAheadFailed = false;
-    int m_checksWritten = 0;
-    qsizetype m_verboseWritten = 0;
-    qsizetype m_terseWritten = 0;
-    // The reports and the verdicts hashed as they grow, so that the seal at the run's end hashes only their
-    // last lines.
-    ReportDigest m_verboseDigest;
-    ReportDigest m_terseDigest;
-    ChecksDigest m_checksDigest;
-    qint64 m_lastBatchMs = 0;
+    RunJournal *m_journal = nullptr;
     // A finished record neither the spool nor the database took (a full disk): kept here and offered again.
     std::optional<RunRecord> m_unkept;
 };

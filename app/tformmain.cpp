@@ -13,6 +13,7 @@
 #include "forms/ui/reportformatscreen.h"
 #include "reports/ui/reportviews.h"
 #include "core/settingsfile.h"
+#include "testrun/document/rundocument.h"
 #include "sidemodifiertracker.h"
 #include "statusstrip.h"
 #include "submit/ui/submitscreen.h"
@@ -76,8 +77,10 @@ TFormMain::TFormMain(const QString &programFolderOverride, QWidget *parent) : QW
     m_firmware = new FirmwareScreen(this);
     connect(m_firmware, &FirmwareScreen::backClicked, this, &TFormMain::SpeedButtonFirmwarePanelBackClick);
     m_reports = new ReportViews(this);
+    m_document = new RunDocument(this);
     buildTestHistory();
     m_status = new StatusStrip(this);
+    observeRunDocument();
     buildQuestionPanels();
     connectReportViewing();
 
@@ -102,11 +105,10 @@ TFormMain::~TFormMain()
 
 void TFormMain::FormCreate()
 {
-    PrintLines.clear();
-    LogFileName = programFolder() + QStringLiteral("log.txt");
-    EventLog(LogFileName).appendStarted();
-    m_testerInfo->setLogFileName(LogFileName);
-    m_firmware->setLogFileName(LogFileName);
+    m_logFileName = programFolder() + QStringLiteral("log.txt");
+    EventLog(m_logFileName).appendStarted();
+    m_testerInfo->setLogFileName(m_logFileName);
+    m_firmware->setLogFileName(m_logFileName);
     removeLeftoverTemporaryFiles(programFolder());
 
     setMinimumSize(DesignedWidth, DesignedHeight);
@@ -211,7 +213,7 @@ void TFormMain::FormClose()
     // A run in progress keeps the log and the settings as they are.
     if (TimerTesting->isActive() || m_runEnding)
         return;
-    EventLog(LogFileName).appendClosed();
+    EventLog(m_logFileName).appendClosed();
     if (!SettingsFile().save(WindowSettings(*this).snapshot()))
         dialogs().message(this, QStringLiteral("Can't save user settings"));
 }

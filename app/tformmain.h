@@ -1,9 +1,5 @@
 #pragma once
 
-#include "testrun/document/checkresult.h"
-#include "testrun/document/runplan.h"
-#include "testrun/document/runend.h"
-
 #include <QStringList>
 #include <QWidget>
 
@@ -22,6 +18,7 @@ class QToolButton;
 class QuestionPanel;
 class ReportFormatScreen;
 class ReportViews;
+class RunDocument;
 class RunOverviewPanel;
 struct RunRecord;
 class SideModifierTracker;
@@ -52,12 +49,9 @@ public:
     AboutScreen &aboutScreen() const { return *m_about; }
     SubmitScreen &submitScreen() const { return *m_submit; }
 
-    // Members of the window besides its controls.
-    QStringList PrintLines;
-    // The code that finds and checks the sealed record of the run the report views show, printed on its saved
-    // PDFs; empty while a run goes and for a record without a seal.
-    QString ReportVerificationCode;
-    QString LogFileName;
+    // The run the report views show, a running one or one of the history shown again; every view of it follows.
+    RunDocument &runDocument() const { return *m_document; }
+    QString logFileName() const { return m_logFileName; }
 
     // Navigation
     void SidePanelOpen();
@@ -126,18 +120,6 @@ public:
     void FormResize();
     void FormClose();
 
-signals:
-    // A run opened its screen: the grid of its laps and checks starts empty.
-    void runStarted(const RunPlan &plan);
-    // A check of the running test reached its verdict; its result line is already in the terse report.
-    void checkFinished(const CheckResult &result);
-    // A run wrote its report headers: it will be recorded. What it says of itself so far.
-    void runOpened(const RunEnd &start);
-    // A run has ended and its reports are whole, before the power-down question.
-    void runFinished(const RunEnd &end);
-    // A run has ended and its last-report files are stored; the reports are still in the views.
-    void runEnded(const RunEnd &end);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -173,6 +155,7 @@ private:
     void buildQuestionPanels();
     void connectReportViewing();
     void connectTestRun();
+    void observeRunDocument();
     void buildOverview();
     void giveShortcuts();
     void placeOverview();
@@ -205,6 +188,8 @@ private:
     QWidget *m_footLine = nullptr;
     SideModifierTracker *m_modifiers = nullptr;
     HistoryRecording *m_historyRecording = nullptr;
+    RunDocument *m_document = nullptr;
+    QString m_logFileName;
     // While the run's handler is on the stack; a close meanwhile asks the run to end.
     bool m_runInProgress = false;
     bool m_runCloseRequested = false;

@@ -11,6 +11,7 @@
 #include "reports/ui/reportviews.h"
 #include "overview/ui/runoverviewpanel.h"
 #include "history/record/runrecord.h"
+#include "testrun/document/rundocument.h"
 #include "statusstrip.h"
 #include "history/ui/testhistoryscreen.h"
 
@@ -33,11 +34,9 @@ void TFormMain::SpeedButtonTestHistoryClick()
 
 void TFormMain::showRecord(const RunRecord &record)
 {
-    m_reports->setText(false, QString::fromUtf8(record.verboseReport));
-    m_reports->setText(true, QString::fromUtf8(record.terseReport));
+    m_document->load(record.verboseReport, record.terseReport, record.failures, verificationCode(record));
     m_overview->setGrid(CheckGrid::fromResults(recordedResults(record), record.laps));
     m_overview->clearPictureSaved();
-    ReportVerificationCode = verificationCode(record);
     // Already kept in the history, so closing it loses nothing and asks nothing; a saved PDF is named after its unit.
     m_reports->setSaved(false, true);
     m_reports->setSaved(true, true);

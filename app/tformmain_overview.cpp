@@ -12,6 +12,7 @@
 #include "forms/ui/reportformatscreen.h"
 #include "reports/ui/reportviews.h"
 #include "overview/ui/runoverviewpanel.h"
+#include "testrun/document/rundocument.h"
 #include "statusstrip.h"
 
 #include <QDateTime>
@@ -74,7 +75,7 @@ void TFormMain::buildOverview()
             placeOverview();
         });
     }
-    connect(this, &TFormMain::runStarted, this, [this](const RunPlan &plan) {
+    connect(m_document, &RunDocument::started, this, [this](const RunPlan &plan) {
         // Checks not run yet show the names the test settings list gives them, until the tester names them.
         QList<PlannedCheck> checks = plan.checks;
         for (PlannedCheck &check : checks) {
@@ -84,7 +85,7 @@ void TFormMain::buildOverview()
         m_overview->reset(plan.laps, checks);
         m_overview->clearPictureSaved();
     });
-    connect(this, &TFormMain::checkFinished, m_overview, &RunOverviewPanel::record);
+    connect(m_document, &RunDocument::checkFinished, m_overview, &RunOverviewPanel::record);
 
     connect(m_reports, &ReportViews::areaChanged, this, &TFormMain::placeOverview);
     auto *follower = new OverviewFollower(this, [this] { placeOverview(); });

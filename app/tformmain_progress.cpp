@@ -43,7 +43,7 @@ void TFormMain::AbortTestYesClick()
     SpeedButtonSaveReport->setEnabled(true);
     SpeedButtonCloseReport->setEnabled(true);
     PanelTop->setEnabled(true);
-    EventLog(LogFileName).append("Test Canceled\r\n", {});
+    EventLog(m_logFileName).append("Test Canceled\r\n", {});
     m_reports->show(namedReportTerse());
     setTag(SpeedButtonCancelTest, 1);
 }

@@ -9,6 +9,7 @@
 #include "forms/ui/reportformatscreen.h"
 #include "reports/reportrenderer.h"
 #include "reports/ui/reportviews.h"
+#include "testrun/document/rundocument.h"
 #include "statusstrip.h"
 #include "reports/templatereader.h"
 
@@ -42,7 +43,7 @@ void TFormMain::ButtonSaveReportClick()
     const bool terse = m_reports->terseVisible();
     const SavedReportKind &kind = terse ? Terse : Verbose;
 
-    PrintLines = m_reports->lines(terse);
+    const QStringList lines = m_document->lineTexts(terse ? Report::Terse : Report::Verbose);
     const TemplateReadResult layout =
         TemplateReader::readFile(programFolder() + QString::fromLatin1(kind.templateName));
     const QString proposed = proposedReportFileName(QDateTime::currentDateTime());
@@ -61,13 +62,13 @@ void TFormMain::ButtonSaveReportClick()
         return;
     }
 
-    QProgressDialog progress(QStringLiteral("Saving ") + QFileInfo(path).fileName(), QString(), 0,
-                             int(PrintLines.size()), this);
+    QProgressDialog progress(QStringLiteral("Saving ") + QFileInfo(path).fileName(), QString(), 0, int(lines.size()),
+                             this);
     progress.setWindowTitle(QStringLiteral("Save Test Report"));
     progress.setMinimumDuration(500);
     RenderOptions options;
     options.title = QFileInfo(path).completeBaseName();
-    options.verificationCode = ReportVerificationCode;
+    options.verificationCode = m_document->verificationCode();
     options.progress = [&progress](qsizetype done, qsizetype) {
         progress.setValue(int(done));
         eventPump().processEvents();
@@ -76,7 +77,7 @@ void TFormMain::ButtonSaveReportClick()
     progress.setValue(0);
     options.counting = [](qsizetype, qsizetype) { eventPump().processEvents(); };
     const RenderResult result =
-        renderReport(layout.ok() ? layout.layout : ReportLayout::reference(), PrintLines, path, options);
+        renderReport(layout.ok() ? layout.layout : ReportLayout::reference(), lines, path, options);
     progress.reset();
     if (!result.ok) {
         m_reports->setSaved(terse, false);

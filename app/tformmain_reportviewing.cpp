@@ -73,7 +73,7 @@ void TFormMain::ReportSavedQuestionYes_Click()
     closePanel(m_saveReportQuestion);
     closeShownReport();
     SpeedButtonStartTest->setEnabled(false);
-    EventLog(LogFileName).append("Report closed without saving\r\n", {});
+    EventLog(m_logFileName).append("Report closed without saving\r\n", {});
 }
 
 void TFormMain::ReportSavedQuestionNo_Click()

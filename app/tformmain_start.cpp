@@ -82,7 +82,7 @@ void TFormMain::TestSettingsYes_Click()
     {
         const RunInProgress running(m_runInProgress, m_runCloseRequested);
         FormRunWindow window(*this);
-        TestRun(window).run();
+        TestRun(window, *m_document).run();
     }
     // A completed run goes on until the operator acknowledges its completion panel.
     if (m_completion->isHidden())

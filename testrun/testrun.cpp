@@ -10,6 +10,7 @@
 #include "core/programfolder.h"
 #include "reporttext.h"
 #include "runclock.h"
+#include "testrun/document/rundocument.h"
 #include "runwindow.h"
 #include "tester/testerport.h"
 #include "tester/testerreply.h"
@@ -22,11 +23,12 @@ struct TesterPortCloser
 };
 } // namespace
 
-TestRun::TestRun(RunWindow &window) : m_window(window) {}
+TestRun::TestRun(RunWindow &window, RunDocument &document) : m_window(window), m_document(document) {}
 
 void TestRun::run()
 {
     const TesterPortCloser closer;
+    m_inputs = m_window.inputs();
     if (!prepare())
         return;
     sequence();
@@ -35,45 +37,42 @@ void TestRun::run()
 
 bool TestRun::prepare()
 {
-    if (EventLog(m_window.logFileName()).rotate() == LogRotation::Unreadable)
+    if (EventLog(m_inputs.logFileName).rotate() == LogRotation::Unreadable)
         m_window.showMessage(QStringLiteral("Can't rename log file"));
     m_programFolder = programFolder();
     m_window.showRunScreen();
-    m_window.runStarted(plan());
-    m_window.clearReport(Report::Terse);
-    m_window.clearReport(Report::Verbose);
-    m_window.addReportLine(Report::Terse, ReportText::callingTester(Report::Terse));
-    m_window.addReportLine(Report::Verbose, ReportText::callingTester(Report::Verbose));
+    m_document.start(plan());
+    m_document.write(Report::Terse, ReportLine{ReportText::callingTester(Report::Terse)});
+    m_document.write(Report::Verbose, ReportLine{ReportText::callingTester(Report::Verbose)});
 
     if (OpenTesterPort() != 0) {
         failBeforeHeader(ReportText::couldNotConnect(), "Could not open USB port\r\n");
         return false;
     }
     if (TesterPortDetachedKernelDriver())
-        EventLog(m_window.logFileName()).append("Kernel serial driver detached from the VEKO USB port\r\n", {});
+        EventLog(m_inputs.logFileName).append("Kernel serial driver detached from the VEKO USB port\r\n", {});
     if (!ProbeTesterPresence(m_line, LineBufferSize)) {
         failBeforeHeader(ReportText::notResponding(), "VEKO did not respond with %%z\r\n");
         return false;
     }
-    m_picture = pickDateTimePicture(m_window.dateFormatIndex(), m_window.timeFormatIndex(), PictureForm::Display)
+    m_picture = pickDateTimePicture(m_inputs.dateFormatIndex, m_inputs.timeFormatIndex, PictureForm::Display)
                     .value_or(QString());
     identifyTester();
     writeHeaders();
-    m_failures = 0;
     m_end = RunEnd();
     m_end.startedAt = runClockNow();
     m_end.laps = lapCount(m_window.lapsText());
     m_end.selectedCommands = selectedCommands();
     m_end.testerSerial = m_testerSerialNumber;
     m_end.testerFirmware = m_testerFirmwareVersion;
-    m_window.runOpened(m_end);
+    m_document.open(m_end);
 
-    const RunHeader fields = m_window.headerFields();
-    EventLog(m_window.logFileName())
+    const RunHeader &fields = m_inputs.header;
+    EventLog(m_inputs.logFileName)
         .append(formatLogEntry("\r\nTest Started %s\r\n", {m_startTime}) +
-                formatLogEntry("Model: %s, Mfg: %s, SN: %s, Test Type %s\r\n",
-                               {fields.model, fields.manufacturer, fields.serialNumber,
-                                QString::number(m_window.testTypeIndex())}));
+                formatLogEntry(
+                    "Model: %s, Mfg: %s, SN: %s, Test Type %s\r\n",
+                    {fields.model, fields.manufacturer, fields.serialNumber, QString::number(m_inputs.testTypeIndex)}));
 
     m_window.setCancelFlag(0);
     m_window.startProgress();
@@ -82,11 +81,11 @@ bool TestRun::prepare()
 
 void TestRun::failBeforeHeader(const QString &reportText, const char *logEntry)
 {
-    m_window.addReportLine(Report::Verbose, reportText);
-    m_window.addReportLine(Report::Terse, reportText);
+    m_document.write(Report::Verbose, ReportLine{reportText});
+    m_document.write(Report::Terse, ReportLine{reportText});
     CloseTesterPort();
     m_window.showConnectionFailure();
-    EventLog(m_window.logFileName()).append(logEntry, {});
+    EventLog(m_inputs.logFileName).append(logEntry, {});
 }
 
 void TestRun::identifyTester()
@@ -104,14 +103,11 @@ void TestRun::identifyTester()
 void TestRun::writeHeaders()
 {
     for (Report report : {Report::Verbose, Report::Terse}) {
-        RunHeader header = m_window.headerFields();
+        RunHeader header = m_inputs.header;
         header.testerSerialNumber = m_testerSerialNumber;
         header.testerFirmwareVersion = m_testerFirmwareVersion;
         header.startTime = now();
-        m_window.clearSavedFlag(report);
-        m_window.clearReport(report);
-        if (report == Report::Verbose)
-            m_verboseLines = 0;
+        m_document.startReport(report, header);
         for (const QString &line : ReportText::header(header))
             write(report, ReportLine{line});
         m_startTime = header.startTime;
@@ -122,7 +118,7 @@ TestRun::Flow TestRun::sequence()
 {
     if (m_window.closeRequested())
         return endForClose();
-    const ModelFamily family = ModelFamily::of(m_window.modelText());
+    const ModelFamily family = ModelFamily::of(m_inputs.model);
     m_commandBase = family.commandBase;
     if (checkModel(family.modelCheck) == Flow::End)
         return Flow::End;
@@ -176,7 +172,7 @@ TestRun::Flow TestRun::runLap(int lap)
         return endForClose();
     const QString lapsText = m_window.lapsText();
     const QString status = ReportText::lapStatus(lap + 1, lapsText);
-    m_window.setLapStatus(status);
+    m_document.setLapStatus(status);
     if (lapCount(lapsText) > 1)
         writeBoth(Report::Verbose, ReportText::lapHeader(status));
     for (int check = FirstCheck; check <= LastCheck; ++check) {
@@ -190,14 +186,14 @@ TestRun::Flow TestRun::runCheck(int lap, int checkIndex)
 {
     if (m_window.closeRequested())
         return endForClose();
-    const CheckChoice choice = chooseCheck(checkIndex, m_commandBase, m_window.modelText(), checkSettings(checkIndex));
+    const CheckChoice choice = chooseCheck(checkIndex, m_commandBase, m_inputs.model, checkSettings(checkIndex));
     if (!choice.runs)
         return Flow::Go;
     if (choice.promptForKey && !waitForKey())
         return endForClose();
 
     send(QStringLiteral(">%1\n").arg(m_commandBase + checkIndex));
-    const int firstVerboseLine = m_verboseLines;
+    const int firstVerboseLine = verboseLines();
     CheckExchange exchange;
     for (int pass = 0; pass < MaxPassesPerCheck; ++pass) {
         const int count = readLine(8);
@@ -235,18 +231,18 @@ TestRun::Flow TestRun::runCheck(int lap, int checkIndex)
 
 CheckSettings TestRun::checkSettings(int checkIndex) const
 {
-    return CheckSettings{m_window.testTypeIndex(), m_window.diagnosticTicked(checkIndex - FirstCheck),
-                         m_window.memoryKeyOption()};
+    return CheckSettings{m_inputs.testTypeIndex, m_inputs.diagnosticTicked(checkIndex - FirstCheck),
+                         m_inputs.memoryKeyOption};
 }
 
 RunPlan TestRun::plan() const
 {
     RunPlan plan;
     plan.laps = lapCount(m_window.lapsText());
-    const QString model = m_window.modelText();
-    const int commandBase = ModelFamily::of(model).commandBase;
+    plan.memoryKeyOption = m_inputs.memoryKeyOption;
+    const int commandBase = ModelFamily::of(m_inputs.model).commandBase;
     for (int check = FirstCheck; check <= LastCheck; ++check) {
-        if (chooseCheck(check, commandBase, model, checkSettings(check)).runs)
+        if (chooseCheck(check, commandBase, m_inputs.model, checkSettings(check)).runs)
             plan.checks << PlannedCheck{check, commandBase + check};
     }
     return plan;
@@ -275,20 +271,21 @@ void TestRun::endRun()
     m_end.endedAt = runClockNow();
     if (!completed && m_end.how == RunEnd::How::Completed)
         m_end.how = RunEnd::How::Cancelled;
-    m_window.setFailuresAvailable(m_failures != 0);
+    const int failures = m_document.failures();
+    m_window.setFailuresAvailable(failures != 0);
     for (Report report : {Report::Verbose, Report::Terse})
-        write(report, ReportText::completion(report, prefix, endTime, m_failures));
-    EventLog(m_window.logFileName()).append("%s, Error Count = %d, %s\r\n\r\n", {prefix, m_failures, endTime});
-    m_end.failures = m_failures;
+        write(report, ReportText::completion(report, prefix, endTime, failures));
+    EventLog(m_inputs.logFileName).append("%s, Error Count = %d, %s\r\n\r\n", {prefix, failures, endTime});
+    m_end.failures = failures;
     m_end.laps = lapCount(m_window.lapsText());
     m_end.selectedCommands = selectedCommands();
     m_end.testerSerial = m_testerSerialNumber;
     m_end.testerFirmware = m_testerFirmwareVersion;
     // Kept before anything that can wait on the operator: the power-down question can stay up for minutes.
-    m_window.runFinished(m_end);
+    m_document.finish(m_end);
 
     if (completed)
-        m_window.showCompletion(m_failures == 0);
+        m_window.showCompletion(failures == 0);
     else
         m_window.handBackAfterCancel();
     // Closing the window ends the run without asking: nobody is there to answer.
@@ -296,12 +293,12 @@ void TestRun::endRun()
         m_window.askPowerDown();
     powerDown();
     QString error;
-    if (!saveLastReports(m_programFolder, m_window.reportText(Report::Verbose), m_window.reportText(Report::Terse),
+    if (!saveLastReports(m_programFolder, m_document.reportText(Report::Verbose), m_document.reportText(Report::Terse),
                          &error)) {
-        EventLog(m_window.logFileName()).append("Can't save report log %s\r\n\r\n", {error});
+        EventLog(m_inputs.logFileName).append("Can't save report log %s\r\n\r\n", {error});
         m_window.showMessage(QStringLiteral("Can't save report log"));
     }
-    m_window.runEnded(m_end);
+    m_document.markEnded();
     m_window.focusReport();
 }
 
@@ -331,13 +328,7 @@ void TestRun::send(const QString &text)
 
 void TestRun::write(Report report, const ReportLine &line)
 {
-    if (line.before != Ink::Unchanged)
-        m_window.setWritingColour(report, line.before);
-    m_window.addReportLine(report, line.text);
-    if (report == Report::Verbose)
-        ++m_verboseLines;
-    if (line.after != Ink::Unchanged)
-        m_window.setWritingColour(report, line.after);
+    m_document.write(report, line);
 }
 
 void TestRun::write(Report report, const ReportBlock &block)
@@ -355,28 +346,25 @@ void TestRun::writeBoth(Report first, const ReportBlock &block)
 void TestRun::finishCheck(int lap, int checkIndex, const QString &name, bool passed, int firstVerboseLine)
 {
     const CheckResult result{lap,    checkIndex,       m_commandBase + checkIndex,       name,
-                             passed, firstVerboseLine, m_verboseLines - firstVerboseLine};
+                             passed, firstVerboseLine, verboseLines() - firstVerboseLine};
     m_end.checks << result;
-    m_window.checkFinished(result);
+    m_document.addVerdict(result);
 }
 
 QList<int> TestRun::selectedCommands() const
 {
-    const ModelFamily family = ModelFamily::of(m_window.modelText());
+    const int commandBase = ModelFamily::of(m_inputs.model).commandBase;
     QList<int> commands;
     for (int check = FirstCheck; check <= LastCheck; ++check) {
-        const CheckSettings settings{m_window.testTypeIndex(), m_window.diagnosticTicked(check - FirstCheck),
-                                     m_window.memoryKeyOption()};
-        if (chooseCheck(check, family.commandBase, m_window.modelText(), settings).runs)
-            commands << family.commandBase + check;
+        if (chooseCheck(check, commandBase, m_inputs.model, checkSettings(check)).runs)
+            commands << commandBase + check;
     }
     return commands;
 }
 
 void TestRun::countFailure()
 {
-    ++m_failures;
-    m_window.showFailureCount(m_failures);
+    m_document.countFailure();
 }
 
 TestRun::Flow TestRun::endEarly(const ReportBlock &block, RunEnd::How how)
@@ -393,6 +381,11 @@ TestRun::Flow TestRun::endForClose()
     m_end.how = RunEnd::How::Closed;
     m_window.setCancelFlag(1);
     return Flow::End;
+}
+
+int TestRun::verboseLines() const
+{
+    return int(m_document.lines(Report::Verbose).size());
 }
 
 QString TestRun::now() const

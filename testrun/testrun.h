@@ -3,23 +3,26 @@
 #include "testrun/document/reportline.h"
 #include "testrun/document/runend.h"
 #include "testrun/document/runplan.h"
+#include "runinputs.h"
 
 #include <QString>
 
+class RunDocument;
 class RunWindow;
 struct CheckSettings;
 struct ModelFamily;
 
 // One test run from the last confirmation to the stored reports: preparation and identification of the
 // tester, the model check and test key, the laps of checks, and the end of the run. It runs on the UI
-// thread and keeps the window alive by pumping messages while it waits for the tester.
+// thread and keeps the window alive by pumping messages while it waits for the tester. Everything it writes
+// goes to the document; it asks the window only what the operator decides during the run.
 class TestRun
 {
 public:
     static constexpr int LineBufferSize = 128;
     static constexpr int MaxPassesPerCheck = 120000;
 
-    explicit TestRun(RunWindow &window);
+    TestRun(RunWindow &window, RunDocument &document);
     TestRun(const TestRun &) = delete;
     TestRun &operator=(const TestRun &) = delete;
 
@@ -55,17 +58,18 @@ private:
     Flow endEarly(const ReportBlock &block, RunEnd::How how);
     QList<int> selectedCommands() const;
     Flow endForClose();
+    int verboseLines() const;
     QString now() const;
 
     RunWindow &m_window;
+    RunDocument &m_document;
+    RunInputs m_inputs;
     QString m_programFolder;
     QString m_picture;
     QString m_testerSerialNumber;
     QString m_testerFirmwareVersion;
     QString m_startTime;
-    int m_failures = 0;
     int m_commandBase = 0;
-    int m_verboseLines = 0; // lines in the verbose report so far
     char m_line[LineBufferSize] = {};
     RunEnd m_end;
 };

@@ -10,6 +10,7 @@
 #include "reports/ui/reportview.h"
 #include "sim/simulatedtesterdriver.h"
 #include "app/tformmain.h"
+#include "testrun/document/rundocument.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -142,7 +143,7 @@ int main(int argc, char **argv)
     QVector<LapMark> marks{{0, 0}};
     long peakBeforeEndKiB = 0;
     int checksDone = 0;
-    QObject::connect(&window, &TFormMain::checkFinished, [&] {
+    QObject::connect(&window.runDocument(), &RunDocument::checkFinished, [&] {
         if (++checksDone % 21 != 0)
             return;
         marks.append({clock.nsecsElapsed(), control<ReportView>(&window, "RichEditVerboseReport")->lineCount()});

@@ -63,31 +63,6 @@ void ReportViews::setWritingColour(bool terse, const QColor &colour)
     view(terse)->setWritingColour(colour);
 }
 
-void ReportViews::setText(bool terse, const QString &text)
-{
-    ReportView *shown = view(terse);
-    shown->clearLines();
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    // The stored text has no colours; a failed check's line is shown red as the run showed it.
-    for (const QString &line : lines) {
-        shown->setWritingColour(line.contains(FailureMarker) ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        shown->addLine(line);
-    }
-    shown->setWritingColour(QColor(0, 0, 0));
-}
-
-QStringList ReportViews::lines(bool terse) const
-{
-    return view(terse)->lines();
-}
-
-QByteArray ReportViews::utf8Text(bool terse) const
-{
-    return view(terse)->utf8Text();
-}
-
 bool ReportViews::saved(bool terse) const
 {
     return tagOf(view(terse)) != 0;

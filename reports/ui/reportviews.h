@@ -7,9 +7,9 @@
 class QColor;
 class ReportView;
 
-// The verbose and the terse report of the run on show, one above the other on the window: the run writes into
-// them, the operator reads one at a time, steps through its failures and saves it. Each keeps whether it is
-// saved. Whatever moves, shows, hides or disables a view is announced as areaChanged().
+// The verbose and the terse report of the run on show, one above the other on the window: they show what the
+// run document holds, the operator reads one at a time, steps through its failures and saves it. Each keeps whether it
+// is saved. Whatever moves, shows, hides or disables a view is announced as areaChanged().
 class ReportViews : public QObject
 {
     Q_OBJECT
@@ -20,11 +20,6 @@ public:
     void clear(bool terse);
     void addLine(bool terse, const QString &text);
     void setWritingColour(bool terse, const QColor &colour);
-    // A stored report's text, CR LF between lines; a failed check's line red as the run wrote it.
-    void setText(bool terse, const QString &text);
-    QStringList lines(bool terse) const;
-    // The whole report in UTF-8, CR LF after every line.
-    QByteArray utf8Text(bool terse) const;
     bool saved(bool terse) const;
     void setSaved(bool terse, bool saved);
     bool anySaved() const;

@@ -6,40 +6,21 @@
 #include "interruptsignal.h"
 #include "reportpdfs.h"
 #include "runoptions.h"
+#include "testrun/document/rundocument.h"
 #include "testrun/runclock.h"
 #include "testrun/testrun.h"
 
 #include <QDir>
 
 namespace {
-// Records the run in the history as the window's recording does, at the same moments of the run.
-class RecordedWindow : public ConsoleRunWindow
-{
-public:
-    using ConsoleRunWindow::ConsoleRunWindow;
-    ConsoleRecording *recording = nullptr;
-
-    void runOpened(const RunEnd &start) override
-    {
-        ConsoleRunWindow::runOpened(start);
-        recording->open(start);
-    }
-    void runFinished(const RunEnd &end) override
-    {
-        ConsoleRunWindow::runFinished(end);
-        recording->finish(end);
-    }
-};
-
-void savePdfs(const ConsoleRunWindow &window, const RunSetup &setup, const QString &verificationCode,
-              std::FILE *progress)
+void savePdfs(const RunDocument &document, const RunSetup &setup, std::FILE *progress)
 {
     QDir().mkpath(setup.reportFolder);
     for (Report report : {Report::Verbose, Report::Terse}) {
-        const QString path =
-            setup.reportFolder + proposedPdfName(report, setup.header.serialNumber, setup.dateFormatIndex,
-                                                 setup.timeFormatIndex, runClockNow());
-        const QString error = saveReportPdf(report, window.lines(report), path, verificationCode);
+        const RunInputs &in = setup.inputs;
+        const QString path = setup.reportFolder + proposedPdfName(report, in.header.serialNumber, in.dateFormatIndex,
+                                                                  in.timeFormatIndex, runClockNow());
+        const QString error = saveReportPdf(report, document.lineTexts(report), path, document.verificationCode());
         if (error.isEmpty())
             std::fprintf(stdout, "%s\n", path.toLocal8Bit().constData());
         else
@@ -64,16 +45,16 @@ RunExitCode runOnConsole(const RunOptions &options, std::FILE *progress)
     const RunSetup setup = runSetup(options, &settingsError);
     if (settingsError)
         std::fprintf(progress, "Can't read user settings\n");
-    RecordedWindow window(setup, options.keyInserted, progress);
-    ConsoleRecording recording(window);
-    window.recording = &recording;
+    RunDocument document;
+    ConsoleRunWindow window(setup, options.keyInserted, document, progress);
+    ConsoleRecording recording(document, setup.inputs.logFileName);
     InterruptSignal interrupt;
     QObject::connect(&interrupt, &InterruptSignal::interrupted, [&window] { window.interrupt(); });
-    TestRun(window).run();
-    if (!window.reachedHeaders())
+    TestRun(window, document).run();
+    if (!document.isFinished())
         return RunStopped;
     recording.deliver();
     if (options.pdf)
-        savePdfs(window, setup, recording.verificationCode(), progress);
-    return runExitCode(true, window.end());
+        savePdfs(document, setup, progress);
+    return runExitCode(true, document.end());
 }

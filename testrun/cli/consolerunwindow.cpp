@@ -1,15 +1,26 @@
 #include "consolerunwindow.h"
 
 #include "core/eventlog.h"
-
-#include <QRegularExpression>
+#include "testrun/document/rundocument.h"
 
 #include <poll.h>
 #include <unistd.h>
 
-ConsoleRunWindow::ConsoleRunWindow(const RunSetup &setup, bool keyInserted, std::FILE *progress)
-    : m_setup(setup), m_progress(progress), m_keyAnsweredBeforehand(keyInserted)
-{}
+ConsoleRunWindow::ConsoleRunWindow(const RunSetup &setup, bool keyInserted, RunDocument &document, std::FILE *progress)
+    : m_setup(setup), m_document(document), m_progress(progress), m_keyAnsweredBeforehand(keyInserted)
+{
+    QObject::connect(&document, &RunDocument::started, &document,
+                     [this](const RunPlan &plan) { m_progress.setTotal(int(plan.checks.size()) * plan.laps); });
+    QObject::connect(&document, &RunDocument::lapStatusChanged, &document,
+                     [this](const QString &text) { m_progress.say(text); });
+    QObject::connect(&document, &RunDocument::checkFinished, &document,
+                     [this] { m_progress.checkDone(m_document.failures()); });
+    QObject::connect(&document, &RunDocument::finished, &document, [this](const RunEnd &end) {
+        m_progress.say(m_stateText + QStringLiteral(", ") +
+                       (end.failures == 0 ? QStringLiteral("no failures")
+                                          : QStringLiteral("failure count = %1").arg(end.failures)));
+    });
+}
 
 void ConsoleRunWindow::interrupt()
 {
@@ -20,37 +31,10 @@ void ConsoleRunWindow::interrupt()
     }
     m_progress.say(QStringLiteral("Interrupted: cancelling the test (interrupt again to stop at once)"));
     // As the Cancel question's Yes: its log entry, then the flag the run reads inside a check.
-    EventLog(logFileName()).append("Test Canceled\r\n", {});
+    EventLog(m_setup.inputs.logFileName).append("Test Canceled\r\n", {});
     m_cancelFlag = 1;
     // A key prompt waiting for Enter lets the run go on to the check, where it sees the flag.
     m_keyInserted = true;
-}
-
-bool ConsoleRunWindow::diagnosticTicked(int item) const
-{
-    return item >= 0 && item < int(m_setup.diagnosticsTicked.size()) && m_setup.diagnosticsTicked[item];
-}
-
-QString ConsoleRunWindow::logFileName() const
-{
-    return EventLog::defaultFileName();
-}
-
-void ConsoleRunWindow::clearReport(Report report)
-{
-    text(report) = Text();
-}
-
-void ConsoleRunWindow::addReportLine(Report report, const QString &line)
-{
-    // A text with line ends shows as several lines in a view, and is kept so.
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|[\r\n\\x{2029}\\x{fdd0}\\x{fdd1}]"));
-    Text &t = text(report);
-    for (const QString &part : line.split(lineEnd)) {
-        t.lines << part;
-        t.inks << t.writingColour;
-        t.utf8 += part.toUtf8() + "\r\n";
-    }
 }
 
 void ConsoleRunWindow::setCancelFlag(int value)
@@ -62,7 +46,7 @@ void ConsoleRunWindow::setCancelFlag(int value)
 
 void ConsoleRunWindow::showConnectionFailure()
 {
-    m_progress.say(text(Report::Verbose).lines.value(1));
+    m_progress.say(m_document.lines(Report::Verbose).value(1).text);
 }
 
 void ConsoleRunWindow::showKeyPrompt()
@@ -105,17 +89,4 @@ void ConsoleRunWindow::readKeyAnswer() const
 void ConsoleRunWindow::askPowerDown()
 {
     m_progress.say(QStringLiteral("Removing power from the CMU"));
-}
-
-void ConsoleRunWindow::runStarted(const RunPlan &plan)
-{
-    m_progress.setTotal(int(plan.checks.size()) * plan.laps);
-}
-
-void ConsoleRunWindow::runFinished(const RunEnd &end)
-{
-    m_end = end;
-    m_progress.say(
-        m_stateText + QStringLiteral(", ") +
-        (end.failures == 0 ? QStringLiteral("no failures") : QStringLiteral("failure count = %1").arg(end.failures)));
 }

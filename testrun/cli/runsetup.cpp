@@ -1,11 +1,9 @@
 #include "runsetup.h"
 
-#include "core/programfolder.h"
+#include "core/eventlog.h"
 #include "core/programversion.h"
 #include "core/settingsfile.h"
 #include "runoptions.h"
-
-#include <QDir>
 
 namespace {
 // The settings as the window's controls take them: the manufacturer list sorted as its box inserts, a
@@ -62,20 +60,21 @@ RunSetup runSetup(const RunOptions &options, bool *settingsError)
     const SettingsSnapshot &s = target.settings;
 
     RunSetup setup;
-    setup.model = options.model;
-    setup.testTypeIndex = options.diagnostics ? 1 : 0;
-    if (options.diagnostics) {
-        for (int check : *options.diagnostics)
-            setup.diagnosticsTicked[check - 2] = true;
-    }
+    RunInputs &in = setup.inputs;
+    in.model = options.model;
+    in.testTypeIndex = options.diagnostics ? 1 : 0;
+    in.diagnosticsTicked = QList<bool>(SettingsSnapshot::diagnosticCount, false);
+    for (int check : options.diagnostics.value_or(QList<int>()))
+        in.diagnosticsTicked[check - 2] = true;
+    in.memoryKeyOption = options.cabinetKey || s.cabinetKey;
+    in.dateFormatIndex = s.dateFormat;
+    in.timeFormatIndex = s.timeFormat;
+    in.logFileName = EventLog::defaultFileName();
     setup.lapsText = options.laps;
-    setup.memoryKeyOption = options.cabinetKey || s.cabinetKey;
-    setup.dateFormatIndex = s.dateFormat;
-    setup.timeFormatIndex = s.timeFormat;
     setup.reportFolder = s.reportFolder.isEmpty() ? SettingsFile::defaultReportFolder() : s.reportFolder;
 
-    RunHeader &h = setup.header;
-    h.certification = setup.testTypeIndex == 0;
+    RunHeader &h = in.header;
+    h.certification = in.testTypeIndex == 0;
     h.model = options.model;
     h.serialNumber = options.serialNumber;
     h.manufacturer = options.manufacturer.value_or(selectedEntry(s, HistoryBox::Manufacturer));

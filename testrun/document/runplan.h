@@ -17,4 +17,6 @@ struct RunPlan
 {
     int laps = 0;
     QList<PlannedCheck> checks;
+    // "Test Cabinet Memory Key" as the run found it: the record of the run keeps it.
+    bool memoryKeyOption = false;
 };

@@ -89,7 +89,7 @@ private:
 
     QByteArray logText() const
     {
-        QFile log(m_window->LogFileName);
+        QFile log(m_window->logFileName());
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
 

@@ -8,6 +8,7 @@
 #include "postgresserver.h"
 #include "tests/testrun/runfixture.h"
 #include "app/tformmain.h"
+#include "testrun/document/rundocument.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,7 +43,7 @@ int runChild(int argc, char **argv)
     TFormMain &w = f.window();
     f.enterUnit(0, Serial);
     QElapsedTimer sinceEnd;
-    QObject::connect(&w, &TFormMain::runFinished, [&] { sinceEnd.start(); });
+    QObject::connect(&w.runDocument(), &RunDocument::finished, [&] { sinceEnd.start(); });
     f.operatorAction = [&] {
         if (!sinceEnd.isValid() || sinceEnd.elapsed() < 1000 || !w.isVisible())
             return;

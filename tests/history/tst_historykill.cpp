@@ -8,6 +8,7 @@
 #include "tests/testrun/runfixture.h"
 #include "app/terminationclose.h"
 #include "app/tformmain.h"
+#include "testrun/document/rundocument.h"
 
 #include <QApplication>
 #include <QFile>
@@ -135,7 +136,7 @@ int runChild(int argc, char **argv)
     int inSecondLap = 0;
     if (point == "term")
         closeWindowOnTermination(&w);
-    QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) {
+    QObject::connect(&w.runDocument(), &RunDocument::checkFinished, [&](const CheckResult &r) {
         const QByteArray line = QStringLiteral("verdict %1 %2 %3 %4\n")
                                     .arg(r.lap)
                                     .arg(r.command)
@@ -149,8 +150,8 @@ int runChild(int argc, char **argv)
             raise(SIGTERM);
     });
     // Connected after the recording's own handlers: these mark what it has kept.
-    QObject::connect(&w, &TFormMain::runOpened, [] { traceLine("opened\n"); });
-    QObject::connect(&w, &TFormMain::runFinished, [] { traceLine("finished\n"); });
+    QObject::connect(&w.runDocument(), &RunDocument::opened, [] { traceLine("opened\n"); });
+    QObject::connect(&w.runDocument(), &RunDocument::finished, [] { traceLine("finished\n"); });
     f.operatorAction = [&] {
         if (point == "header" && !f.commandsAfterIdentification().isEmpty())
             die("header");

@@ -19,6 +19,7 @@
 #include "tests/testrun/runfixture.h"
 #include "history/ui/testhistoryscreen.h"
 #include "app/tformmain.h"
+#include "testrun/document/rundocument.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -207,7 +208,7 @@ private slots:
         control<QLineEdit>(&w, "EditNotes1")->setText("Kreuzung \"Süd\", Schrank 3");
         f.enterUnit(0, "LV-2026-0117");
         QList<CheckResult> verdicts;
-        QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) { verdicts << r; });
+        QObject::connect(&w.runDocument(), &RunDocument::checkFinished, [&](const CheckResult &r) { verdicts << r; });
         f.runTest();
         QVERIFY(f.mistakes.isEmpty());
 
@@ -450,7 +451,7 @@ private slots:
         PumpGaps ending;
         f.operatorAction = [&] { ending.pumped(); };
         // From the end of the run on: the power-down question, the last-report files and the record's delivery.
-        QObject::connect(&w, &TFormMain::runFinished, &w, [&] { ending.start(); });
+        QObject::connect(&w.runDocument(), &RunDocument::finished, &w, [&] { ending.start(); });
         f.enterUnit(0, "SN-HELD");
         f.runTest();
         const qint64 measured = ending.elapsed();
@@ -944,7 +945,7 @@ private slots:
         }
         f.enterUnit(0, "LV-CODE");
         f.runTest();
-        const QString code = w.ReportVerificationCode;
+        const QString code = w.runDocument().verificationCode();
         QVERIFY(!code.isEmpty());
         f.dialogs().saveAnswer = f.folder() + "sealed.pdf";
         w.ButtonSaveReportClick();
@@ -967,13 +968,14 @@ private slots:
         // While the next run goes, its report has no record to name.
         f.enterUnit(0, "LV-NEXT");
         QStringList during;
-        const QMetaObject::Connection watch = QObject::connect(
-            &w, &TFormMain::checkFinished, [&](const CheckResult &) { during << w.ReportVerificationCode; });
+        const QMetaObject::Connection watch =
+            QObject::connect(&w.runDocument(), &RunDocument::checkFinished,
+                             [&](const CheckResult &) { during << w.runDocument().verificationCode(); });
         f.runTest();
         QObject::disconnect(watch);
         QVERIFY(!during.isEmpty());
         QCOMPARE(during.filter(":"), QStringList());
-        QVERIFY(!w.ReportVerificationCode.isEmpty() && w.ReportVerificationCode != code);
+        QVERIFY(!w.runDocument().verificationCode().isEmpty() && w.runDocument().verificationCode() != code);
         closeFinishedRun(f);
 
         {
@@ -993,7 +995,7 @@ private slots:
         // Opened from the history, its report names it again.
         control<QTableWidget>(&w, "TableWidgetHistory")->selectRow(1);
         f.click(control<QToolButton>(&w, "SpeedButtonHistoryOpen"));
-        QCOMPARE(w.ReportVerificationCode, code);
+        QCOMPARE(w.runDocument().verificationCode(), code);
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 
@@ -1060,7 +1062,7 @@ private slots:
         control<QLineEdit>(&w, "EditLaps")->setText("3");
         f.enterUnit(0, "LV-33");
         QList<CheckResult> live;
-        QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) { live << r; });
+        QObject::connect(&w.runDocument(), &RunDocument::checkFinished, [&](const CheckResult &r) { live << r; });
         f.runTest();
         closeFinishedRun(f);
         control<CheckGridView>(&w, "CheckGridRunOverview")->setGrid(CheckGrid());

@@ -10,6 +10,7 @@
 #include "reports/ui/reportview.h"
 #include "tests/testrun/runfixture.h"
 #include "app/tformmain.h"
+#include "testrun/document/rundocument.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -55,7 +56,7 @@ struct FinishedRun
         tickDiagnostics(w, {0, 5, 20});
         control<QLineEdit>(&w, "EditLaps")->setText(QString::number(laps));
         fixture.enterUnit(0);
-        QObject::connect(&w, &TFormMain::checkFinished, [this](const CheckResult &r) { results << r; });
+        QObject::connect(&w.runDocument(), &RunDocument::checkFinished, [this](const CheckResult &r) { results << r; });
         fixture.runTest();
         fixture.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
     }
@@ -239,7 +240,7 @@ private slots:
         f.enterUnit(1);
         QStringList namesAtStart;
         QStringList expected;
-        QObject::connect(&w, &TFormMain::runStarted, [&] {
+        QObject::connect(&w.runDocument(), &RunDocument::started, [&] {
             const CheckGrid &grid = control<CheckGridView>(&w, "CheckGridRunOverview")->grid();
             for (int row = 0; row < grid.rowCount(); ++row) {
                 namesAtStart << grid.row(row).name;
@@ -282,7 +283,7 @@ private slots:
         control<QLineEdit>(&w, "EditLaps")->setText("6");
         f.enterUnit(0);
         CheckResult picked;
-        QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) {
+        QObject::connect(&w.runDocument(), &RunDocument::checkFinished, [&](const CheckResult &r) {
             if (r.lap == 0 && r.command == 1007)
                 picked = r;
         });

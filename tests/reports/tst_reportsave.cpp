@@ -5,6 +5,7 @@
 #include "tests/ui/recordingdialogs.h"
 #include "reports/ui/reportview.h"
 #include "app/tformmain.h"
+#include "testrun/document/rundocument.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -32,12 +33,12 @@ private slots:
         TFormMain &w = *m_window;
         control<QLineEdit>(&w, "EditSerialNumber")->setText("123456789");
         control<QLineEdit>(&w, "EditTestReportDir")->setText(m_folder->path() + "/testreports/");
+        // Written as a run writes: into the document the views and the save follow.
+        RunDocument &document = w.runDocument();
         for (int i = 0; i < 70; ++i)
-            control<ReportView>(&w, "RichEditVerboseReport")
-                ->addLine(QStringLiteral("verbose line %1   [Page#]").arg(i));
-        control<ReportView>(&w, "RichEditCondensedReport")->addLine("Lap 1 of 1");
-        control<ReportView>(&w, "RichEditCondensedReport")
-            ->addLine(QStringLiteral("%1 : Fail**").arg("Door Test", -50));
+            document.write(Report::Verbose, ReportLine{QStringLiteral("verbose line %1   [Page#]").arg(i)});
+        document.write(Report::Terse, ReportLine{"Lap 1 of 1"});
+        document.write(Report::Terse, ReportLine{QStringLiteral("%1 : Fail**").arg("Door Test", -50), Ink::Red});
         control<ReportView>(&w, "RichEditVerboseReport")->show();
         control<QFrame>(&w, "PanelStatus")->show();
         control<QLineEdit>(&w, "EditVerboseSavedStatus")->setText("Verbose report not saved");
@@ -130,7 +131,7 @@ private slots:
         QCOMPARE(tagOf(control<ReportView>(&w, "RichEditVerboseReport")), 1);
         QCOMPARE(control<QLineEdit>(&w, "EditVerboseSavedStatus")->text(), "Verbose report saved: " + path);
         QCOMPARE(control<QLineEdit>(&w, "EditTerseSavedStatus")->text(), QStringLiteral("Terse report not saved"));
-        QCOMPARE(w.PrintLines, control<ReportView>(&w, "RichEditVerboseReport")->lines());
+        QCOMPARE(w.runDocument().lineTexts(Report::Verbose), control<ReportView>(&w, "RichEditVerboseReport")->lines());
         QStringList printed;
         const QStringList pages = PdfText::pages(path);
         QCOMPARE(pages.size(), 2);

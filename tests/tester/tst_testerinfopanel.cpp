@@ -181,7 +181,7 @@ private:
     }
     QByteArray readLog()
     {
-        QFile log(m_window->LogFileName);
+        QFile log(m_window->logFileName());
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
 

@@ -13,6 +13,7 @@
 #include "tester/combinedftdidriver.h"
 #include "testrun/cli/consolerun.h"
 #include "testrun/cli/runoptions.h"
+#include "testrun/document/rundocument.h"
 #include "testrun/runclock.h"
 #include "tests/reports/pdftext.h"
 #include "tests/ui/controlfinder.h"
@@ -192,7 +193,7 @@ private slots:
             // Both reports saved as the operator would, the verbose one first.
             if (control<QToolButton>(&w, "SpeedButtonTestCompleted")->isVisible())
                 f.click(control<QToolButton>(&w, "SpeedButtonTestCompleted"));
-            windowCode = w.ReportVerificationCode;
+            windowCode = w.runDocument().verificationCode();
             QDir().mkpath(windowFolder + "saved");
             // Under the console's names, so that the title printed from the name is the same.
             for (const QString &name : {saved.at(1), saved.at(0)}) {

@@ -3,6 +3,7 @@
 #include "tests/ui/controlfinder.h"
 #include "golden.h"
 #include "reports/ui/reportview.h"
+#include "testrun/document/rundocument.h"
 #include "runfixture.h"
 #include "app/tformmain.h"
 #include "app/tformtestcomplete.h"
@@ -439,7 +440,7 @@ private slots:
         TFormMain &w = f.window();
         enterDiagnosticsTwoLaps(f);
         QList<CheckResult> results;
-        QObject::connect(&w, &TFormMain::checkFinished, [&](const CheckResult &r) { results << r; });
+        QObject::connect(&w.runDocument(), &RunDocument::checkFinished, [&](const CheckResult &r) { results << r; });
         f.runTest();
 
         QCOMPARE(f.commandsAfterIdentification(),

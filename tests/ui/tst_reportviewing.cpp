@@ -317,7 +317,7 @@ private slots:
              {control<QToolButton>(&w, "SpeedButtonCloseReport"), control<QToolButton>(&w, "SpeedButtonSaveReport"),
               control<QToolButton>(&w, "SpeedButtonReportView"), control<QToolButton>(&w, "SpeedButtonFailures")})
             QVERIFY(!off->isEnabled());
-        QVERIFY(!QFile::exists(w.LogFileName) || !readLog().contains("Report closed without saving"));
+        QVERIFY(!QFile::exists(w.logFileName()) || !readLog().contains("Report closed without saving"));
     }
 
     void unsavedCloseAsksAndYesLogs()
@@ -351,13 +351,13 @@ private slots:
         QVERIFY(control<QToolButton>(&w, "SpeedButtonCloseReport")->isEnabled() &&
                 control<QToolButton>(&w, "SpeedButtonSaveReport")->isEnabled());
         QCOMPARE(control<QLineEdit>(&w, "EditSerialNumber")->text(), QStringLiteral("SN1"));
-        QVERIFY(!QFile::exists(w.LogFileName) || !readLog().contains("Report closed"));
+        QVERIFY(!QFile::exists(w.logFileName()) || !readLog().contains("Report closed"));
     }
 
 private:
     QByteArray readLog()
     {
-        QFile log(m_ui->window.LogFileName);
+        QFile log(m_ui->window.logFileName());
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
 

@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("VEKO-5000 Test Manager"));
         QVERIFY(QDir(m_ui->folder.path() + "/testreports").exists());
         QVERIFY(m_ui->dialogs.messages.isEmpty());
-        QVERIFY(w.LogFileName.endsWith(QDir::separator() + QStringLiteral("log.txt")));
+        QVERIFY(w.logFileName().endsWith(QDir::separator() + QStringLiteral("log.txt")));
 
         QVERIFY(control<QFrame>(&w, "PanelTop")->isEnabled());
         QVERIFY(control<QToolButton>(&w, "SpeedButtonMainMenu")->isEnabled());
