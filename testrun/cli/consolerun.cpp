@@ -2,6 +2,7 @@
 
 #include "consolerecording.h"
 #include "consolerunwindow.h"
+#include "core/eventlog.h"
 #include "core/programfolder.h"
 #include "interruptsignal.h"
 #include "reportpdfs.h"
@@ -13,6 +14,17 @@
 #include <QDir>
 
 namespace {
+// An installed copy's program folder gets its templates as the window's start gives them.
+void prepareInstalledFolder(std::FILE *progress)
+{
+    QString error;
+    QList<QByteArray> notes;
+    if (!prepareProgramFolder(&error, &notes))
+        std::fprintf(progress, "veko5000-run: %s\n", error.toLocal8Bit().constData());
+    for (const QByteArray &note : notes)
+        EventLog().append(note);
+}
+
 void savePdfs(const RunDocument &document, const RunSetup &setup, std::FILE *progress)
 {
     QDir().mkpath(setup.reportFolder);
@@ -41,6 +53,8 @@ RunExitCode runOnConsole(const RunOptions &options, std::FILE *progress)
 {
     if (!options.folder.isEmpty())
         setProgramFolderOverride(QDir(options.folder).absolutePath());
+    else
+        prepareInstalledFolder(progress);
     bool settingsError = false;
     const RunSetup setup = runSetup(options, &settingsError);
     if (settingsError)
