@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -116,6 +115,43 @@ QString withoutTime(QString name)
     const qsizetype last = name.lastIndexOf('_');
     return name.replace(first + 1, last - first - 1, "<time>");
 }
+
+// The built simulator serving a scenario in a runtime folder of its own, where veko5000-run children find it,
+// and a program folder with its bench key.
+struct SimulatedBench
+{
+    QTemporaryDir runtime;
+    QTemporaryDir programFolder;
+    QString folder = programFolder.path() + '/';
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess simulator;
+
+    bool start(const QByteArray &scenarioJson)
+    {
+        BenchKey::open(folder);
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        QFile scenario(runtime.path() + "/scenario.json");
+        if (!scenario.open(QIODevice::WriteOnly) || scenario.write(scenarioJson) != scenarioJson.size())
+            return false;
+        scenario.close();
+        simulator.setProcessEnvironment(environment);
+        simulator.start(qEnvironmentVariable("VEKO_BIN_DIR") + "/veko5000-sim", {"--scenario", scenario.fileName()});
+        return simulator.waitForStarted(30000) && simulator.waitForReadyRead(30000);
+    }
+    // Its progress is read from stderr.
+    void startRun(QProcess &run, const QStringList &arguments)
+    {
+        run.setProcessEnvironment(environment);
+        run.setReadChannel(QProcess::StandardError);
+        run.start(qEnvironmentVariable("VEKO_BIN_DIR") + "/veko5000-run", QStringList{"--folder", folder} + arguments);
+        QVERIFY(run.waitForStarted(30000));
+    }
+    ~SimulatedBench()
+    {
+        simulator.terminate();
+        simulator.waitForFinished(30000);
+    }
+};
 
 Scenario unit(const QByteArray &kind)
 {
@@ -309,33 +345,11 @@ private slots:
     // question's Yes ends it, the tester gets its abort and the power-down, and the record says cancelled.
     void interruptCancels()
     {
-        QTemporaryDir runtime;
-        QTemporaryDir dir;
-        const QString folder = dir.path() + '/';
-        BenchKey::open(folder);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", runtime.path());
         // Every check takes two seconds, so the interrupt reaches the run inside the first one.
-        QFile scenario(runtime.path() + "/slow.json");
-        QVERIFY(scenario.open(QIODevice::WriteOnly));
-        scenario.write(R"({"unit": "LV", "testKey": "NILO-0042", "delays": {"checkMs": 2000}})");
-        scenario.close();
-        const QString bin = qEnvironmentVariable("VEKO_BIN_DIR");
-        QProcess simulator;
-        simulator.setProcessEnvironment(environment);
-        simulator.start(bin + "/veko5000-sim", {"--scenario", scenario.fileName()});
-        QVERIFY(simulator.waitForStarted(30000));
-        QVERIFY(simulator.waitForReadyRead(30000));
-        const auto stopSimulator = qScopeGuard([&simulator] {
-            simulator.terminate();
-            simulator.waitForFinished(30000);
-        });
-
+        SimulatedBench bench;
+        QVERIFY(bench.start(R"({"unit": "LV", "testKey": "NILO-0042", "delays": {"checkMs": 2000}})"));
         QProcess run;
-        run.setProcessEnvironment(environment);
-        run.setReadChannel(QProcess::StandardError);
-        run.start(bin + "/veko5000-run", {"--folder", folder, "--model", "CMU2212-LV", "--serial", "SN-9"});
-        QVERIFY(run.waitForStarted(30000));
+        bench.startRun(run, {"--model", "CMU2212-LV", "--serial", "SN-9"});
         QByteArray progress;
         while (!progress.contains("Lap 1 of 1\n") && run.waitForReadyRead(30000))
             progress += run.readAllStandardError();
@@ -345,15 +359,52 @@ private slots:
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 3);
 
-        const QByteArray terse = fileIn(folder, "lastreport_terse.txt");
+        const QByteArray terse = fileIn(bench.folder, "lastreport_terse.txt");
         QVERIFY2(terse.contains(" \r\n\r\nTest Canceled: Fail**\r\n\r\nTesting not completed: "), terse.constData());
         QVERIFY(!terse.contains("Lack of Signal"));
-        const QByteArray log = fileIn(folder, "log.txt");
+        const QByteArray log = fileIn(bench.folder, "log.txt");
         QVERIFY2(log.contains("Test Canceled\r\nTesting not completed: , Error Count = 1, "), log.constData());
-        const QList<RunRecord> recorded = records(folder);
+        const QList<RunRecord> recorded = records(bench.folder);
         QCOMPARE(recorded.size(), 1);
         QCOMPARE(recorded.first().outcome, RunOutcome::Cancelled);
         QCOMPARE(recorded.first().checks.size(), 0);
+    }
+
+    void keyPromptOnStandardInput_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<RunOutcome>("outcome");
+        QTest::addColumn<int>("verdicts");
+
+        QTest::newRow("Enter") << QByteArray("\n") << 0 << RunOutcome::Passed << 22;
+        // Nobody is left to insert the key: stopped before the key check, as a window closed at the prompt.
+        QTest::newRow("input ended") << QByteArray() << 3 << RunOutcome::Closed << 21;
+    }
+
+    // The cabinet memory key prompt of a veko5000-run child, answered on its standard input or left unanswered.
+    void keyPromptOnStandardInput()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(RunOutcome, outcome);
+        QFETCH(int, verdicts);
+        SimulatedBench bench;
+        QVERIFY(bench.start(R"({"unit": "LV", "testKey": "NILO-0042"})"));
+        QProcess run;
+        bench.startRun(run, {"--model", "CMU2212-LV", "--serial", "SN-10", "--cabinet-key"});
+        QByteArray progress;
+        while (!progress.contains("Insert Cabinet Memory Key, then press Enter\n") && run.waitForReadyRead(30000))
+            progress += run.readAllStandardError();
+        QVERIFY2(progress.contains("Insert Cabinet Memory Key"), progress.constData());
+        run.write(input);
+        run.closeWriteChannel();
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitCode(), exitCode);
+        const QList<RunRecord> recorded = records(bench.folder);
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(recorded.first().outcome, outcome);
+        QCOMPARE(recorded.first().checks.size(), verdicts);
     }
 };
 
