@@ -40,14 +40,14 @@ void savePdfs(const RunDocument &document, const RunSetup &setup, std::FILE *pro
     }
     std::fflush(stdout);
 }
-} // namespace
 
-RunExitCode runExitCode(bool reachedHeaders, const RunEnd &end)
+RunExitCode exitCodeOf(const RunEnd &end)
 {
-    if (!reachedHeaders || end.how != RunEnd::How::Completed)
+    if (end.how != RunEnd::How::Completed)
         return RunStopped;
     return end.failures == 0 ? AllPassed : CheckFailed;
 }
+} // namespace
 
 RunExitCode runOnConsole(const RunOptions &options, std::FILE *progress)
 {
@@ -70,5 +70,5 @@ RunExitCode runOnConsole(const RunOptions &options, std::FILE *progress)
     recording.deliver();
     if (options.pdf)
         savePdfs(document, setup, progress);
-    return runExitCode(true, document.end());
+    return exitCodeOf(document.end());
 }

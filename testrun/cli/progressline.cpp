@@ -1,5 +1,7 @@
 #include "progressline.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {

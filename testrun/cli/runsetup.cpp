@@ -4,6 +4,7 @@
 #include "core/programversion.h"
 #include "core/settingsfile.h"
 #include "runoptions.h"
+#include "testrun/checkselection.h"
 
 namespace {
 // The settings as the window's controls take them: the manufacturer list sorted as its box inserts, a
@@ -65,7 +66,7 @@ RunSetup runSetup(const RunOptions &options, bool *settingsError)
     in.testTypeIndex = options.diagnostics ? 1 : 0;
     in.diagnosticsTicked = QList<bool>(SettingsSnapshot::diagnosticCount, false);
     for (int check : options.diagnostics.value_or(QList<int>()))
-        in.diagnosticsTicked[check - 2] = true;
+        in.diagnosticsTicked[check - FirstCheck] = true;
     in.memoryKeyOption = options.cabinetKey || s.cabinetKey;
     in.dateFormatIndex = s.dateFormat;
     in.timeFormatIndex = s.timeFormat;
