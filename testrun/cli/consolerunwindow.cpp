@@ -29,7 +29,8 @@ void ConsoleRunWindow::interrupt()
         m_closeRequested = true;
         return;
     }
-    m_progress.say(QStringLiteral("Interrupted: cancelling the test (interrupt again to stop at once)"));
+    m_progress.say(QStringLiteral(
+        "Interrupted: cancelling the test at the next reply of a check (interrupt again to end it sooner)"));
     // As the Cancel question's Yes: its log entry, then the flag the run reads inside a check.
     EventLog(m_setup.inputs.logFileName).append("Test Canceled\r\n", {});
     m_cancelFlag = 1;

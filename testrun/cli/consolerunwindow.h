@@ -15,7 +15,7 @@ public:
     ConsoleRunWindow(const RunSetup &setup, bool keyInserted, RunDocument &document, std::FILE *progress);
 
     // SIGINT: the first cancels (the tester gets its abort at the next read of a check), a second one ends
-    // the run at once, as closing the window would.
+    // the run also where no check runs, as closing the window would.
     void interrupt();
 
     RunInputs inputs() const override { return m_setup.inputs; }
