@@ -10,14 +10,18 @@ TEST_FUZZ_SECONDS ?= 10
 # timed, so the normal tree is optimised at -O1, which compiles in less time than -O2 (10-20 % a file, measured).
 # CI's normal tree is compiled by clang as the sanitizer tree is: with the precompiled headers clang compiles a
 # file of ours in about half gcc's time (a test program: 1.7 s against 3.3 s of CPU), and gcc still builds every
-# developer's own tree.
+# developer's own tree. CI compiles both trees as unity builds, a batch of a target's sources in one translation unit,
+# which parses the headers they share once a batch instead of once a file; a developer's tree keeps one object a
+# source, for one-file rebuilds and the editor's compile_commands.json.
 ifeq ($(CI),true)
 CCACHE := -DVEKO_CCACHE=OFF
+UNITY := -DCMAKE_UNITY_BUILD=ON
 MAIN_FLAGS := -O1 -DNDEBUG
 MAIN_COMPILER := -DCMAKE_CXX_COMPILER=clang++
 SANITIZE_FLAGS := -O1
 else
 CCACHE := -DVEKO_CCACHE=ON
+UNITY := -DCMAKE_UNITY_BUILD=OFF
 MAIN_FLAGS := -O2 -g -DNDEBUG
 MAIN_COMPILER :=
 SANITIZE_FLAGS := -O1 -g1
@@ -28,9 +32,9 @@ LINKER := -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
 # make's recursion takes seconds; a tree made before keeps the generator it has.
 GENERATOR = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
 MAIN_ARGS := $(MAIN_COMPILER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(MAIN_FLAGS)" \
-	$(LINKER) $(CCACHE)
+	$(LINKER) $(CCACHE) $(UNITY)
 SANITIZE_ARGS := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_FLAGS)" \
-	-DVEKO_SANITIZE=ON -DVEKO_FUZZ=ON $(LINKER) $(CCACHE)
+	-DVEKO_SANITIZE=ON -DVEKO_FUZZ=ON $(LINKER) $(CCACHE) $(UNITY)
 # CMake runs again only for a new tree or other arguments: the build itself re-runs it when a CMakeLists.txt
 # changes, and a full configure costs seconds on every `make build`.
 CONFIGURE = @if [ ! -f $(1)/CMakeCache.txt ] || [ "$$(cat $(1)/configure-arguments 2>/dev/null)" != '$(2)' ]; then \
