@@ -10,37 +10,48 @@ TEST_FUZZ_SECONDS ?= 10
 # timed, so the normal tree is optimised at -O1, which compiles in less time than -O2 (10-20 % a file, measured).
 # CI's normal tree is compiled by clang as the sanitizer tree is: with the precompiled headers clang compiles a
 # file of ours in about half gcc's time (a test program: 1.7 s against 3.3 s of CPU), and gcc still builds every
-# developer's own tree.
+# developer's own tree. CI compiles both trees as unity builds, a batch of a target's sources in one translation unit,
+# which parses the headers they share once a batch instead of once a file; a developer's tree keeps one object a
+# source, for one-file rebuilds and the editor's compile_commands.json.
 ifeq ($(CI),true)
-LAUNCHER :=
+CCACHE := -DVEKO_CCACHE=OFF
+UNITY := -DCMAKE_UNITY_BUILD=ON
 MAIN_FLAGS := -O1 -DNDEBUG
 MAIN_COMPILER := -DCMAKE_CXX_COMPILER=clang++
 SANITIZE_FLAGS := -O1
 else
-LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CCACHE := -DVEKO_CCACHE=ON
+UNITY := -DCMAKE_UNITY_BUILD=OFF
 MAIN_FLAGS := -O2 -g -DNDEBUG
 MAIN_COMPILER :=
 SANITIZE_FLAGS := -O1 -g1
 endif
 # lld (installed by deps) links the many test programs in a third of the time the default linker takes.
 LINKER := -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
-export CCACHE_BASEDIR ?= $(abspath ..)
-# ccache can reuse objects built with precompiled headers only when it may trust their time stamps.
-export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
+# A new tree is generated for Ninja (installed by deps), which finds nothing to do in a fraction of a second where
+# make's recursion takes seconds; a tree made before keeps the generator it has.
+GENERATOR = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
+MAIN_ARGS := $(MAIN_COMPILER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(MAIN_FLAGS)" \
+	$(LINKER) $(CCACHE) $(UNITY)
+SANITIZE_ARGS := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_FLAGS)" \
+	-DVEKO_SANITIZE=ON -DVEKO_FUZZ=ON $(LINKER) $(CCACHE) $(UNITY)
+# CMake runs again only for a new tree or other arguments: the build itself re-runs it when a CMakeLists.txt
+# changes, and a full configure costs seconds on every `make build`.
+CONFIGURE = @if [ ! -f $(1)/CMakeCache.txt ] || [ "$$(cat $(1)/configure-arguments 2>/dev/null)" != '$(2)' ]; then \
+	cmake -S . -B $(1) $(call GENERATOR,$(1)) $(2) > /dev/null && echo '$(2)' > $(1)/configure-arguments; fi
 # What `make run` starts: the program, the tester simulator, the manual (the templates are copied at configure).
 RUN_TARGETS := veko5000 veko5000-sim manual
 # Every sanitizer finding ends the test that met it.
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps configure build run test test-main test-sanitize package fuzz bench clean
+.PHONY: deps configure build run test test-main test-sanitize check package fuzz bench clean
 
 deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(MAIN_COMPILER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(MAIN_FLAGS)" $(LINKER) $(LAUNCHER) \
-		> /dev/null
+	$(call CONFIGURE,$(BUILD),$(MAIN_ARGS))
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -56,9 +67,15 @@ test: test-main test-sanitize
 test-main: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# `make check T=tst_name` (or T="tst_a tst_b") builds only those test programs and what they need, then runs them.
+CHECK_NAMES = $(subst $(eval) ,|,$(strip $(T)))
+check: configure
+	@[ -n "$(strip $(T))" ] || { echo 'Name the tests: make check T=tst_name' >&2; exit 2; }
+	@cmake --build $(BUILD) -j $(JOBS) --target $(T)
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^($(CHECK_NAMES))$$'
+
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_FLAGS)" -DVEKO_SANITIZE=ON -DVEKO_FUZZ=ON $(LINKER) $(LAUNCHER) > /dev/null
+	$(call CONFIGURE,$(SANITIZE_BUILD),$(SANITIZE_ARGS))
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@FUZZ_JOBS=$(JOBS) scripts/run-fuzzers.sh $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)

@@ -5,14 +5,14 @@
 #include <QToolButton>
 
 namespace {
-const QColor Navy(0, 0, 128);
+const QColor CaptionNavy(0, 0, 128);
 }
 
 MainMenu::MainMenu(QWidget *parent) : QFrame(parent)
 {
     makeScreenFrame(this, "PanelMainMenu", 177);
-    SpeedButtonMainMenuClose =
-        makeSpeedButton(this, "SpeedButtonMainMenuClose", "Close", 6, 8, 72, 24, Navy, QStyle::SP_DialogCloseButton);
+    SpeedButtonMainMenuClose = makeSpeedButton(this, "SpeedButtonMainMenuClose", "Close", 6, 8, 72, 24, CaptionNavy,
+                                               QStyle::SP_DialogCloseButton);
     makeLabel(this, "StaticTextMainMenu", QStringLiteral("Main Menu"), 86, 10, 87, 20);
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::HLine);
@@ -50,8 +50,8 @@ MainMenu::MainMenu(QWidget *parent) : QFrame(parent)
     };
     int top = 48;
     for (const Entry &entry : entries) {
-        *entry.button =
-            makeSpeedButton(this, entry.name, QString::fromLatin1(entry.caption), 14, top, 148, 30, Navy, entry.glyph);
+        *entry.button = makeSpeedButton(this, entry.name, QString::fromLatin1(entry.caption), 14, top, 148, 30,
+                                        CaptionNavy, entry.glyph);
         connect(*entry.button, &QToolButton::clicked, this, entry.chosen);
         top += 36;
         if (entry.button == &SpeedButtonReportFormat) {

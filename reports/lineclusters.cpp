@@ -22,7 +22,7 @@ private:
 };
 
 // Characters up to U+024F other than controls and the soft hyphen shape one glyph each, left to right.
-bool plain(QChar c)
+bool plainCharacter(QChar c)
 {
     const char16_t code = c.unicode();
     return (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code < 0x250 && code != 0xAD);
@@ -127,7 +127,7 @@ LineClusters lineClusters(const QTextLine &line, const QString &text, const QLis
         clusters.clusterOf.emplace_back(size_t(run.glyphIndexes().size()), -1);
 
     // Plain left-to-right text of one run, a glyph per character: the clusters are the characters.
-    if (runs.size() == 1 && std::all_of(text.begin() + start, text.begin() + end, plain) &&
+    if (runs.size() == 1 && std::all_of(text.begin() + start, text.begin() + end, plainCharacter) &&
         qsizetype(glyphs) <= end - start) {
         bool trailingSpaces = true;
         for (int i = start + int(glyphs); i < end; ++i)

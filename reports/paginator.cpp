@@ -8,7 +8,7 @@
 
 namespace {
 // Device units; far below anything visible, above the rounding of sums of millimetre values.
-constexpr qreal Tolerance = 1e-3;
+constexpr qreal PageTolerance = 1e-3;
 constexpr qsizetype ProgressStep = 256;
 // Records that take long to place (many memos, long wrapped text) are still reported this often.
 constexpr qint64 ProgressIntervalMs = 20;
@@ -20,7 +20,7 @@ qreal cutAbove(const QList<std::pair<qreal, qreal>> &lines, qreal limit)
     for (bool moved = true; moved;) {
         moved = false;
         for (const auto &[top, bottom] : lines) {
-            if (top < cut - Tolerance && bottom > cut + Tolerance) {
+            if (top < cut - PageTolerance && bottom > cut + PageTolerance) {
                 cut = top;
                 moved = true;
             }
@@ -32,7 +32,7 @@ qreal cutAbove(const QList<std::pair<qreal, qreal>> &lines, qreal limit)
 bool anyLineWithin(const QList<std::pair<qreal, qreal>> &lines, qreal from, qreal to)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const std::pair<qreal, qreal> &line) {
-        return line.first >= from - Tolerance && line.second <= to + Tolerance;
+        return line.first >= from - PageTolerance && line.second <= to + PageTolerance;
     });
 }
 } // namespace
@@ -114,11 +114,11 @@ void Paginator::placeFlowing(const PreparedBand &band, const QString &line)
         placeSplit(band, BandContent(band, valuesFor(line), &m_device));
         return;
     }
-    if (m_y > m_dataTop + Tolerance)
+    if (m_y > m_dataTop + PageTolerance)
         nextPage();
     // Laid out on the new page: its text may hold the page number.
     const BandContent content(band, valuesFor(line), &m_device);
-    if (m_y + content.height() <= m_dataBottom + Tolerance) {
+    if (m_y + content.height() <= m_dataBottom + PageTolerance) {
         drawPart(band, content, 0, content.height(), true);
         m_y += content.height();
         return;
@@ -138,7 +138,7 @@ bool Paginator::placeWhereItFits(const PreparedBand &band, const QString &line)
 {
     const auto purpose = m_canvas ? BandContent::Purpose::Draw : BandContent::Purpose::HeightOnly;
     const BandContent content(band, valuesFor(line), &m_device, purpose);
-    if (m_y + content.height() > m_dataBottom + Tolerance)
+    if (m_y + content.height() > m_dataBottom + PageTolerance)
         return false;
     if (m_canvas)
         content.draw(*m_canvas, origin(band, m_y));
@@ -154,14 +154,14 @@ void Paginator::placeSplit(const PreparedBand &band, const BandContent &content)
     qreal from = 0;
     for (;;) {
         const qreal room = m_dataBottom - m_y;
-        if (content.height() - from <= room + Tolerance) {
+        if (content.height() - from <= room + PageTolerance) {
             drawPart(band, content, from, content.height(), true);
             m_y += content.height() - from;
             return;
         }
         qreal cut = cutAbove(lines, from + room);
-        if (cut <= from + Tolerance || !anyLineWithin(lines, from, cut)) {
-            if (m_y > m_dataTop + Tolerance) {
+        if (cut <= from + PageTolerance || !anyLineWithin(lines, from, cut)) {
+            if (m_y > m_dataTop + PageTolerance) {
                 nextPage();
                 if (m_page > m_pageLimit)
                     return;

@@ -32,7 +32,7 @@ QByteArray utf16Hex(const QString &text)
     return out;
 }
 
-QByteArray number(double value)
+QByteArray pdfNumber(double value)
 {
     return QByteArray::number(value, 'f', 3);
 }
@@ -89,7 +89,7 @@ QByteArray PdfFont::widthArray() const
     QByteArray out = "[";
     for (size_t glyph = 0; glyph < m_used.size(); ++glyph) {
         if (m_used[glyph])
-            out += QByteArray::number(qulonglong(glyph)) + " [" + number(m_widths[glyph]) + "]\n";
+            out += QByteArray::number(qulonglong(glyph)) + " [" + pdfNumber(m_widths[glyph]) + "]\n";
     }
     return out + ']';
 }

@@ -3,7 +3,7 @@
 # argument "bench", also those only the benchmarks use.
 set -euo pipefail
 packages=(
-  cmake make g++ pkg-config clang libclang-rt-14-dev lld
+  cmake make ninja-build g++ pkg-config clang libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev postgresql
   libftdi1-dev libzip-dev zlib1g-dev libharfbuzz-dev umockdev libumockdev-dev
@@ -17,9 +17,12 @@ if [ "${1:-}" = bench ]; then
   # The peers, Google Benchmark, the headers the shop benchmark seeds through, the dashboard's load generator.
   packages+=(enscript ghostscript libbenchmark-dev libpq-dev libsqlite3-dev wrk curl)
 fi
+# One dpkg-query for all of them: every `make build` runs this, and one query a package took seconds.
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  awk '$NF == "installed" { printf "%s ", $1 }' || true) "
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $installed == *" $p "* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing missing packages: ${missing[*]}"

@@ -5,8 +5,8 @@
 namespace {
 constexpr int BootloaderIndex = 0;
 constexpr int BootloaderBaud = 19200;
-constexpr int ReadTimeoutMs = 1000;
-constexpr int WriteTimeoutMs = 500;
+constexpr int BootloaderReadTimeoutMs = 1000;
+constexpr int BootloaderWriteTimeoutMs = 500;
 constexpr char Xon = 0x11;
 constexpr char Xoff = 0x13;
 
@@ -19,7 +19,7 @@ int OpenBootloaderPort()
     std::unique_ptr<FtdiDevice> device;
     if (ftdiDriver().openByIndex(BootloaderIndex, &device) != Ftdi::Ok || !device)
         return -1;
-    device->setTimeouts(ReadTimeoutMs, WriteTimeoutMs);
+    device->setTimeouts(BootloaderReadTimeoutMs, BootloaderWriteTimeoutMs);
     device->setDataCharacteristics(8, Ftdi::StopBits::One, Ftdi::Parity::None);
     device->setBaudRate(BootloaderBaud);
     device->setFlowControl(Ftdi::FlowControl::XonXoff, Xon, Xoff);

@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 namespace {
-const QColor Navy(0, 0, 128);
+const QColor CaptionNavy(0, 0, 128);
 }
 
 ReportFormatScreen::ReportFormatScreen(QWidget *parent) : QFrame(parent)
@@ -32,10 +32,10 @@ ReportFormatScreen::ReportFormatScreen(QWidget *parent) : QFrame(parent)
     makeLabel(this, "StaticTextReportDir", QStringLiteral("Saved Report Directory:"), 16, 158, 232, 18);
     EditTestReportDir = makeEdit(this, "EditTestReportDir", 16, 178, 232);
     EditTestReportDir->setReadOnly(true);
-    SpeedButtonUseDefault =
-        makeSpeedButton(this, "SpeedButtonUseDefault", "Use Default", 16, 210, 110, 27, Navy, QStyle::SP_DirHomeIcon);
+    SpeedButtonUseDefault = makeSpeedButton(this, "SpeedButtonUseDefault", "Use Default", 16, 210, 110, 27, CaptionNavy,
+                                            QStyle::SP_DirHomeIcon);
     SpeedButtonChooseDir =
-        makeSpeedButton(this, "SpeedButtonChooseDir", "Choose", 138, 210, 110, 27, Navy, QStyle::SP_DirOpenIcon);
+        makeSpeedButton(this, "SpeedButtonChooseDir", "Choose", 138, 210, 110, 27, CaptionNavy, QStyle::SP_DirOpenIcon);
 
     // Alt with the letter, as the screen's fields take plain letters.
     giveKeys(SpeedButtonReportFormatBack, {QKeySequence(Qt::Key_Escape)});

@@ -1,14 +1,15 @@
 // veko5000-history: the test history for shop systems, listed or exported by the Test History screen's filters.
 #include "core/commandline.h"
+#include "core/programfolder.h"
+#include "history/record/historyexport.h"
+#include "history/record/runrecordjson.h"
 #include "history/store/historyconditions.h"
 #include "history/store/historyconnection.h"
-#include "history/record/historyexport.h"
+#include "history/store/historystore.h"
+#include "historyclifailure.h"
 #include "historyfigurescli.h"
 #include "historysealcommands.h"
 #include "historyservecli.h"
-#include "history/store/historystore.h"
-#include "core/programfolder.h"
-#include "history/record/runrecordjson.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,15 +23,6 @@
 #include <memory>
 
 namespace {
-constexpr int UsageError = 2;
-constexpr int DatabaseError = 1;
-
-int fail(int code, const QString &text)
-{
-    std::fprintf(stderr, "veko5000-history: %s\n", qPrintable(text));
-    return code;
-}
-
 void write(const QByteArray &bytes)
 {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);

@@ -1,4 +1,5 @@
 #include "historyfigurescli.h"
+#include "historyclifailure.h"
 
 #include "core/commandline.h"
 #include "history/store/historyconditions.h"
@@ -14,16 +15,7 @@
 #include <cstdio>
 
 namespace {
-constexpr int UsageError = 2;
-constexpr int DatabaseError = 1;
-
 const QStringList Commands = {QStringLiteral("yield"), QStringLiteral("pareto"), QStringLiteral("benches")};
-
-int fail(int code, const QString &text)
-{
-    std::fprintf(stderr, "veko5000-history: %s\n", qPrintable(text));
-    return code;
-}
 } // namespace
 
 std::optional<int> runFiguresCommand(const QStringList &arguments)

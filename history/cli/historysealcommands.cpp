@@ -1,4 +1,5 @@
 #include "historysealcommands.h"
+#include "historyclifailure.h"
 
 #include "core/commandline.h"
 #include "history/store/historyconnection.h"
@@ -17,12 +18,6 @@
 
 namespace {
 constexpr int DoesNotHold = 1;
-
-int fail(int code, const QString &text)
-{
-    std::fprintf(stderr, "veko5000-history: %s\n", qPrintable(text));
-    return code;
-}
 
 int answer(const HistoryVerdict &verdict)
 {

@@ -1,4 +1,5 @@
 #include "historyservecli.h"
+#include "historyclifailure.h"
 
 #include "core/commandline.h"
 #include "history/shop/dashboard/dashboardserver.h"
@@ -13,15 +14,8 @@
 #include <cstdio>
 
 namespace {
-constexpr int UsageError = 2;
 constexpr int ListenError = 1;
 constexpr quint16 DefaultPort = 8750;
-
-int fail(int code, const QString &text)
-{
-    std::fprintf(stderr, "veko5000-history: %s\n", qPrintable(text));
-    return code;
-}
 
 // "ADDR:PORT", "[v6]:PORT" or "ADDR" (the default port).
 bool parseListen(const QString &text, QHostAddress *address, quint16 *port)

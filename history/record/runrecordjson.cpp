@@ -8,7 +8,7 @@ QString timeText(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
-QDateTime timeFrom(const QJsonValue &value)
+QDateTime timeFromJson(const QJsonValue &value)
 {
     return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
 }
@@ -91,8 +91,8 @@ std::optional<RunRecord> recordFromJson(const QJsonObject &o)
     r.programVersion = o.value("programVersion").toString();
     r.testerSerial = o.value("testerSerial").toString();
     r.testerFirmware = o.value("testerFirmware").toString();
-    r.startedAt = timeFrom(o.value("startedAt"));
-    r.endedAt = timeFrom(o.value("endedAt"));
+    r.startedAt = timeFromJson(o.value("startedAt"));
+    r.endedAt = timeFromJson(o.value("endedAt"));
     r.model = o.value("model").toString();
     r.manufacturer = o.value("manufacturer").toString();
     r.serialNumber = o.value("serialNumber").toString();

@@ -16,7 +16,7 @@ struct BioFree
 {
     void operator()(BIO *bio) const { BIO_free(bio); }
 };
-struct ContextFree
+struct DigestContextFree
 {
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
 };
@@ -144,7 +144,7 @@ BenchKey::Opened BenchKey::open(const QString &programFolder)
 
 QByteArray BenchKey::sign(const QByteArray &message) const
 {
-    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
     QByteArray signature(64, Qt::Uninitialized);
     size_t size = 64;
     if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, m_key) != 1 ||

@@ -194,7 +194,7 @@ private:
 
 namespace {
 
-QString timeText(const QDateTime &time)
+QString sealTimeText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
@@ -236,7 +236,7 @@ void writeCanonical(const RunRecord &r, CanonicalWriter &w, const Digests &diges
     w.key("checksSha256");
     w.hex(digests.checks);
     w.key("endedAt");
-    w.text(timeText(r.endedAt));
+    w.text(sealTimeText(r.endedAt));
     w.key("failures");
     w.number(r.failures);
     w.key("laps");
@@ -269,7 +269,7 @@ void writeCanonical(const RunRecord &r, CanonicalWriter &w, const Digests &diges
     w.key("serialNumber");
     w.text(r.serialNumber);
     w.key("startedAt");
-    w.text(timeText(r.startedAt));
+    w.text(sealTimeText(r.startedAt));
     w.key("terseReportSha256");
     w.hex(digests.terse);
     w.key("testType");

@@ -67,7 +67,7 @@ private:
 };
 
 // The run's columns as recordFrom() and sealFrom() in the store make them, without its verdicts.
-RunRecord recordFrom(Row &row)
+RunRecord recordFromRow(Row &row)
 {
     RunRecord r;
     int c = 0;
@@ -169,7 +169,7 @@ bool readSealedSqlite(void *connection, const std::function<bool(SealedRecord &&
             nextVerdict();
         }
         Row row(runs);
-        SealedRecord sealed{recordFrom(row), QByteArray()};
+        SealedRecord sealed{recordFromRow(row), QByteArray()};
         bool whole = row.ok();
         qint64 lastSeq = std::numeric_limits<qint64>::min();
         for (; verdict == SqliteStatement::Step::Row && verdictRun == id; nextVerdict()) {

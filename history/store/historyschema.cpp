@@ -171,8 +171,8 @@ bool toVersion5(QSqlDatabase &db, HistoryEngine, QString *error)
     return true;
 }
 
-using Step = bool (*)(QSqlDatabase &, HistoryEngine, QString *);
-const Step Steps[HistorySchemaVersion] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5};
+using MigrationStep = bool (*)(QSqlDatabase &, HistoryEngine, QString *);
+const MigrationStep Steps[HistorySchemaVersion] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5};
 
 bool migrateLocked(QSqlDatabase &db, HistoryEngine engine, QString *error, int target)
 {

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor Navy(0, 0, 128);
+const QColor CaptionNavy(0, 0, 128);
 const QColor FlaggedRow(255, 220, 220);
 
 struct Figures
@@ -90,9 +90,9 @@ ShopView::ShopView(QWidget *parent, std::function<HistoryFilter()> screenFilter)
     ComboBoxShopType->addItems({QStringLiteral("Any"), testTypeName(true), testTypeName(false)});
     filters->addWidget(ComboBoxShopType);
     SpeedButtonShopUpdate = makeSpeedButton(this, "SpeedButtonShopUpdate", QStringLiteral("Update"), 0, 0, 100, 28,
-                                            Navy, QStyle::SP_BrowserReload);
+                                            CaptionNavy, QStyle::SP_BrowserReload);
     SpeedButtonShopCancel = makeSpeedButton(this, "SpeedButtonShopCancel", QStringLiteral("Cancel"), 0, 0, 100, 28,
-                                            Navy, QStyle::SP_DialogCancelButton);
+                                            CaptionNavy, QStyle::SP_DialogCancelButton);
     SpeedButtonShopCancel->hide();
     filters->addWidget(SpeedButtonShopUpdate);
     filters->addWidget(SpeedButtonShopCancel);
