@@ -1,51 +1,41 @@
 // Save: the report on screen becomes a PDF file through its report template.
 #include "tformmain.h"
 
-#include "forms/ui/cmuinfoscreen.h"
-#include "core/datetimepicture.h"
-#include "uicontrols/dialogs.h"
 #include "core/eventpump.h"
 #include "core/programfolder.h"
+#include "forms/ui/cmuinfoscreen.h"
 #include "forms/ui/reportformatscreen.h"
 #include "reports/reportrenderer.h"
-#include "reports/ui/reportviews.h"
-#include "testrun/document/rundocument.h"
-#include "statusstrip.h"
 #include "reports/templatereader.h"
+#include "reports/ui/reportviews.h"
+#include "statusstrip.h"
+#include "testrun/document/rundocument.h"
+#include "testrun/savedreport.h"
+#include "uicontrols/dialogs.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QProgressDialog>
 
 namespace {
-struct SavedReportKind
+Report shownReport(bool terse)
 {
-    const char *templateName;
-    const char *suffix;
-    const char *statusText;
-};
-const SavedReportKind Terse{"terse_report_template.fr3", "_terse.pdf", "Terse report saved: "};
-const SavedReportKind Verbose{"verbose_report_template.fr3", "_verbose.pdf", "Verbose report saved: "};
+    return terse ? Report::Terse : Report::Verbose;
+}
 } // namespace
 
 QString TFormMain::proposedReportFileName(const QDateTime &now) const
 {
-    const bool terse = m_reports->terseVisible();
-    const auto picture = pickDateTimePicture(m_reportFormat->dateFormatIndex(), m_reportFormat->timeFormatIndex(),
-                                             PictureForm::FileName);
-    const QString dateTime = picture ? formatDateTime(*picture, now) : QString();
-    return QStringLiteral("SN_") + m_cmuInfo->serialNumber() + QStringLiteral("_") + dateTime +
-           QString::fromLatin1(terse ? Terse.suffix : Verbose.suffix);
+    return proposedPdfName(shownReport(m_reports->terseVisible()), m_cmuInfo->serialNumber(),
+                           m_reportFormat->dateFormatIndex(), m_reportFormat->timeFormatIndex(), now);
 }
 
 void TFormMain::ButtonSaveReportClick()
 {
     const bool terse = m_reports->terseVisible();
-    const SavedReportKind &kind = terse ? Terse : Verbose;
-
-    const QStringList lines = m_document->lineTexts(terse ? Report::Terse : Report::Verbose);
+    const QStringList lines = m_document->lineTexts(shownReport(terse));
     const TemplateReadResult layout =
-        TemplateReader::readFile(programFolder() + QString::fromLatin1(kind.templateName));
+        TemplateReader::readFile(programFolder() + reportTemplateName(shownReport(terse)));
     const QString proposed = proposedReportFileName(QDateTime::currentDateTime());
 
     const QString path =
@@ -85,7 +75,7 @@ void TFormMain::ButtonSaveReportClick()
         return;
     }
     m_reports->setSaved(terse, true);
-    QString text = QString::fromLatin1(kind.statusText) + path;
+    QString text = (terse ? QStringLiteral("Terse report saved: ") : QStringLiteral("Verbose report saved: ")) + path;
     if (!layout.ok())
         text += QStringLiteral(" (template missing: built-in layout used)");
     m_status->showSaved(terse, text);

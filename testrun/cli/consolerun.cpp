@@ -9,6 +9,7 @@
 #include "runoptions.h"
 #include "testrun/document/rundocument.h"
 #include "testrun/runclock.h"
+#include "testrun/savedreport.h"
 #include "testrun/testrun.h"
 
 #include <QDir>

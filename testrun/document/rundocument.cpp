@@ -26,7 +26,6 @@ void RunDocument::start(const RunPlan &plan)
     m_lapStatus.clear();
     m_failures = 0;
     m_end = RunEnd();
-    m_open = false;
     m_finished = false;
     m_verificationCode.clear();
     emit started(plan);
@@ -90,7 +89,6 @@ void RunDocument::addVerdict(const CheckResult &result)
 void RunDocument::open(const RunEnd &start)
 {
     m_end = start;
-    m_open = true;
     emit opened(start);
 }
 
@@ -121,7 +119,6 @@ void RunDocument::load(const QByteArray &verbose, const QByteArray &terse, int f
     m_end = RunEnd();
     m_end.failures = failures;
     m_failures = failures;
-    m_open = false;
     m_finished = true;
     m_verificationCode = verificationCode;
     for (Report report : {Report::Verbose, Report::Terse}) {

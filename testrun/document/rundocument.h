@@ -63,7 +63,7 @@ public:
     // As the run said at open, then at its end.
     const RunEnd &end() const { return m_end; }
     RunEnd::How outcome() const { return m_end.how; }
-    bool isOpen() const { return m_open; }
+    // Both reports are whole: the run reached its end, however it ended.
     bool isFinished() const { return m_finished; }
     // Empty while a run goes and for a record without a seal.
     QString verificationCode() const { return m_verificationCode; }
@@ -105,7 +105,6 @@ private:
     QString m_lapStatus;
     int m_failures = 0;
     RunEnd m_end;
-    bool m_open = false;
     bool m_finished = false;
     QString m_verificationCode;
 };
