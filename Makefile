@@ -11,11 +11,12 @@ TEST_FUZZ_SECONDS ?= 10
 # CI's normal tree is compiled by clang as the sanitizer tree is: with the precompiled headers clang compiles a
 # file of ours in about half gcc's time (a test program: 1.7 s against 3.3 s of CPU), and gcc still builds every
 # developer's own tree.
+# CI's two trees treat every compiler warning as an error; a developer's tree only shows them.
 ifeq ($(CI),true)
 LAUNCHER :=
-MAIN_FLAGS := -O1 -DNDEBUG
+MAIN_FLAGS := -O1 -DNDEBUG -Werror
 MAIN_COMPILER := -DCMAKE_CXX_COMPILER=clang++
-SANITIZE_FLAGS := -O1
+SANITIZE_FLAGS := -O1 -Werror
 else
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 MAIN_FLAGS := -O2 -g -DNDEBUG
@@ -33,13 +34,13 @@ RUN_TARGETS := veko5000 veko5000-sim manual
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps configure build run test test-main test-sanitize package fuzz bench clean
+.PHONY: deps configure build run test test-main test-sanitize lint-configure lint lint-changed format hooks package fuzz bench clean
 
 deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(MAIN_COMPILER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(MAIN_FLAGS)" $(LINKER) $(LAUNCHER) \
+	@cmake -S . -B $(BUILD) $(MAIN_COMPILER) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(MAIN_FLAGS)" $(LINKER) $(LAUNCHER) \
 		> /dev/null
 
 build: configure
@@ -62,6 +63,32 @@ test-sanitize: deps
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@FUZZ_JOBS=$(JOBS) scripts/run-fuzzers.sh $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
+
+# clang-tidy reads the compile commands of a tree of its own: clang's (its parser), without the precompiled headers
+# (a file is checked with what it includes itself), in which only moc and uic have run, nothing is compiled.
+LINT_BUILD ?= $(BUILD)-lint
+# What lint-changed compares with: the files changed since this branch left it, and those not committed yet.
+LINT_BASE ?= $(shell git rev-parse -q --verify origin/main > /dev/null && echo origin/main || echo main)
+
+lint-configure: deps
+	@cmake -S . -B $(LINT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+		-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_GLOBAL_AUTOGEN_TARGET=ON -DCMAKE_AUTOGEN_ORIGIN_DEPENDS=OFF > /dev/null
+	@cmake --build $(LINT_BUILD) -j $(JOBS) --target autogen > /dev/null
+
+lint: lint-configure
+	@LINT_JOBS=$(JOBS) scripts/lint.sh $(LINT_BUILD)
+
+lint-changed: lint-configure
+	@LINT_JOBS=$(JOBS) scripts/lint.sh $(LINT_BUILD) $(LINT_BASE)
+
+# Reformats every tracked C++ file with the project's .clang-format; scripts/check-format.sh only lists them.
+format:
+	@git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format -i
+
+# The pre-commit hook refuses a commit whose staged C++ files are not formatted.
+hooks:
+	@git config core.hooksPath scripts/hooks
+	@echo "hooks: git now runs scripts/hooks/pre-commit"
 
 package: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target installed_files
