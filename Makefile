@@ -17,11 +17,13 @@ LAUNCHER :=
 MAIN_FLAGS := -O1 -DNDEBUG -Werror
 MAIN_COMPILER := -DCMAKE_CXX_COMPILER=clang++
 SANITIZE_FLAGS := -O1 -Werror
+TEST_LINT := lint-ci
 else
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 MAIN_FLAGS := -O2 -g -DNDEBUG
 MAIN_COMPILER :=
 SANITIZE_FLAGS := -O1 -g1
+TEST_LINT :=
 endif
 # lld (installed by deps) links the many test programs in a third of the time the default linker takes.
 LINKER := -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
@@ -34,7 +36,7 @@ RUN_TARGETS := veko5000 veko5000-sim manual
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps configure build run test test-main test-sanitize lint-configure lint lint-changed format hooks package fuzz bench clean
+.PHONY: deps configure build run test test-main test-sanitize lint-configure lint lint-changed lint-ci format hooks package fuzz bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -52,7 +54,7 @@ run: configure
 
 # The whole suite in the normal build (the package check among it), then again under the sanitizers, then every
 # fuzz target briefly. The sanitizer tree is built with clang so the fuzz targets link its libraries.
-test: test-main test-sanitize
+test: test-main $(TEST_LINT) test-sanitize
 
 test-main: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -64,8 +66,14 @@ test-sanitize: deps
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@FUZZ_JOBS=$(JOBS) scripts/run-fuzzers.sh $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
 
-# clang-tidy reads the compile commands of a tree of its own: clang's (its parser), without the precompiled headers
-# (a file is checked with what it includes itself), in which only moc and uic have run, nothing is compiled.
+# CI's normal tree is clang's, built with every generated header and precompiled header in place: clang-tidy reads
+# its compile commands as they are, a few seconds for the files a change touches (none on main itself).
+lint-ci: test-main
+	@LINT_JOBS=$(JOBS) scripts/lint.sh $(BUILD) $(LINT_BASE)
+
+# A developer's tree is gcc's: clang-tidy reads the compile commands of a tree of its own, clang's (its parser),
+# without the precompiled headers (a file is checked with what it includes itself). Running moc and uic there
+# compiles the libraries too the first time (CMake makes a target's moc wait for the libraries it links).
 LINT_BUILD ?= $(BUILD)-lint
 # What lint-changed compares with: the files changed since this branch left it, and those not committed yet.
 LINT_BASE ?= $(shell git rev-parse -q --verify origin/main > /dev/null && echo origin/main || echo main)

@@ -19,6 +19,10 @@ fi
 if [[ -z $base ]]; then
     mapfile -t files < <(git ls-files '*.cpp')
 else
+    if ! git rev-parse -q --verify "$base^{commit}" > /dev/null; then
+        echo "lint: there is no $base to compare with: nothing checked (make lint checks every file)"
+        exit 0
+    fi
     # Changed against where this branch left BASE, plus what is not committed yet.
     fork=$(git merge-base HEAD "$base")
     mapfile -t changed < <({ git diff --name-only --diff-filter=d "$fork" -- '*.cpp' '*.h'; \
