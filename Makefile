@@ -72,16 +72,18 @@ lint-ci: test-main
 	@LINT_JOBS=$(JOBS) scripts/lint.sh $(BUILD) $(LINT_BASE)
 
 # A developer's tree is gcc's: clang-tidy reads the compile commands of a tree of its own, clang's (its parser),
-# without the precompiled headers (a file is checked with what it includes itself). Running moc and uic there
-# compiles the libraries too the first time (CMake makes a target's moc wait for the libraries it links).
+# without the precompiled headers (a file is checked with what it includes itself), where only moc and uic run.
+# Each target's moc and uic are run through its `/fast` rule: the ordinary one first compiles every library the
+# target links.
 LINT_BUILD ?= $(BUILD)-lint
 # What lint-changed compares with: the files changed since this branch left it, and those not committed yet.
 LINT_BASE ?= $(shell git rev-parse -q --verify origin/main > /dev/null && echo origin/main || echo main)
 
 lint-configure: deps
 	@cmake -S . -B $(LINT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-		-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_GLOBAL_AUTOGEN_TARGET=ON -DCMAKE_AUTOGEN_ORIGIN_DEPENDS=OFF > /dev/null
-	@cmake --build $(LINT_BUILD) -j $(JOBS) --target autogen > /dev/null
+		-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON > /dev/null
+	@$(MAKE) -s -C $(LINT_BUILD) -j $(JOBS) \
+		$$($(MAKE) -s -C $(LINT_BUILD) help | sed -n 's|^\.\.\. \(.*_autogen\)$$|\1/fast|p') > /dev/null
 
 lint: lint-configure
 	@LINT_JOBS=$(JOBS) scripts/lint.sh $(LINT_BUILD)
