@@ -13,12 +13,13 @@ TEST_FUZZ_SECONDS ?= 10
 # developer's own tree. CI compiles both trees as unity builds, a batch of a target's sources in one translation unit,
 # which parses the headers they share once a batch instead of once a file; a developer's tree keeps one object a
 # source, for one-file rebuilds and the editor's compile_commands.json.
+# CI's two trees treat every compiler warning as an error; a developer's tree only shows them.
 ifeq ($(CI),true)
 CCACHE := -DVEKO_CCACHE=OFF
 UNITY := -DCMAKE_UNITY_BUILD=ON
-MAIN_FLAGS := -O1 -DNDEBUG
+MAIN_FLAGS := -O1 -DNDEBUG -Werror
 MAIN_COMPILER := -DCMAKE_CXX_COMPILER=clang++
-SANITIZE_FLAGS := -O1
+SANITIZE_FLAGS := -O1 -Werror
 else
 CCACHE := -DVEKO_CCACHE=ON
 UNITY := -DCMAKE_UNITY_BUILD=OFF
@@ -45,7 +46,8 @@ RUN_TARGETS := veko5000 veko5000-sim manual
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps configure build run test test-main test-sanitize check package fuzz bench clean
+.PHONY: deps configure build run test test-main test-sanitize check lint-configure lint lint-changed format hooks \
+	package fuzz bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -79,6 +81,35 @@ test-sanitize: deps
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@FUZZ_JOBS=$(JOBS) scripts/run-fuzzers.sh $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
+
+# A developer's tree is gcc's: clang-tidy reads the compile commands of a tree of its own, clang's (its parser),
+# without the precompiled headers (a file is checked with what it includes itself), where only moc and uic run.
+# Each target's moc and uic are run through its `/fast` rule: the ordinary one first compiles every library the
+# target links.
+LINT_BUILD ?= $(BUILD)-lint
+# What lint-changed compares with: the files changed since this branch left it, and those not committed yet.
+LINT_BASE ?= $(shell git rev-parse -q --verify origin/main > /dev/null && echo origin/main || echo main)
+
+lint-configure: deps
+	@cmake -S . -B $(LINT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+		-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON > /dev/null
+	@$(MAKE) -s -C $(LINT_BUILD) -j $(JOBS) \
+		$$($(MAKE) -s -C $(LINT_BUILD) help | sed -n 's|^\.\.\. \(.*_autogen\)$$|\1/fast|p') > /dev/null
+
+lint: lint-configure
+	@LINT_JOBS=$(JOBS) scripts/lint.sh $(LINT_BUILD)
+
+lint-changed: lint-configure
+	@LINT_JOBS=$(JOBS) scripts/lint.sh $(LINT_BUILD) $(LINT_BASE)
+
+# Reformats every tracked C++ file with the project's .clang-format; scripts/check-format.sh only lists them.
+format:
+	@git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format -i
+
+# The pre-commit hook refuses a commit whose staged C++ files are not formatted.
+hooks:
+	@git config core.hooksPath scripts/hooks
+	@echo "hooks: git now runs scripts/hooks/pre-commit"
 
 package: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target installed_files

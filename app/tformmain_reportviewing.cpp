@@ -8,6 +8,7 @@
 #include "reports/ui/reportviews.h"
 #include "statusstrip.h"
 
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QToolButton>
 

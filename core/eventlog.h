@@ -19,7 +19,7 @@ class EventLog
 public:
     static constexpr int rotationLines = 10000;
     // A log whose entries lack line ends never reaches rotationLines; this size rotates it as well.
-    static constexpr qint64 rotationBytes = 10 * 1024 * 1024;
+    static constexpr qint64 rotationBytes = qint64(10) * 1024 * 1024;
 
     // LogFileName: program folder + "log.txt".
     static QString defaultFileName();

@@ -31,10 +31,10 @@ int DecodeHexFields(const char *text, void *destination, int groupWidth, int gro
     const auto *in = reinterpret_cast<const unsigned char *>(text);
     for (int group = 0; group < groupCount; ++group) {
         for (int i = groupWidth - 1; i >= 0; --i) {
-            const int high = DigitTable[*in++];
+            const int high = DigitTable[*in++]; // NOLINT(bugprone-signed-char-misuse): -1 is "not a digit"
             if (high < 0)
                 return 0;
-            const int low = DigitTable[*in++];
+            const int low = DigitTable[*in++]; // NOLINT(bugprone-signed-char-misuse): -1 is "not a digit"
             if (low < 0)
                 return 0;
             const auto byte = uint8_t(high << 4 | low);

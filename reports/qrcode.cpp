@@ -38,7 +38,7 @@ void drawQrCode(ReportCanvas &canvas, const QRectF &box, const QList<QList<bool>
     if (modules.isEmpty())
         return;
     const qsizetype size = modules.size();
-    const qreal module = std::min(box.width(), box.height()) / qreal(size + 2 * QuietZone);
+    const qreal module = std::min(box.width(), box.height()) / qreal(size + 2 * qsizetype(QuietZone));
     const QPointF corner(box.center().x() - module * qreal(size) / 2, box.center().y() - module * qreal(size) / 2);
     for (qsizetype row = 0; row < size; ++row) {
         // Each run of dark modules in a row is one rectangle: fewer operators, no hairline seams between them.

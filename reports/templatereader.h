@@ -11,7 +11,7 @@
 class TemplateReader
 {
 public:
-    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    static constexpr qint64 MaxFileSize = qint64(16) * 1024 * 1024;
     static inline const QString DataSetName = QStringLiteral("StringDS");
 
     static TemplateReadResult readFile(const QString &path);

@@ -7,7 +7,7 @@
 
 namespace {
 constexpr int CalibratedDaysAgo = 30;
-constexpr qint64 MaxScenarioBytes = 1024 * 1024;
+constexpr qint64 MaxScenarioBytes = qint64(1024) * 1024;
 
 // Scenario texts are bytes on the wire: characters U+0000..U+00FF stand for one byte each.
 bool toBytes(const QJsonValue &value, QByteArray *bytes)
@@ -43,7 +43,7 @@ bool toCommandSet(const QJsonValue &value, QSet<int> *set)
 {
     if (!value.isArray())
         return false;
-    for (const QJsonValue &item : value.toArray()) {
+    for (const QJsonValue item : value.toArray()) {
         int command = 0;
         if (!toCommand(item, &command))
             return false;
@@ -109,7 +109,7 @@ bool parseCheck(const QString &key, const QJsonValue &value, Scenario *s, QStrin
             *error = QStringLiteral("check %1: lines must be a list of texts").arg(key);
             return false;
         }
-        for (const QJsonValue &line : object["lines"].toArray()) {
+        for (const QJsonValue line : object["lines"].toArray()) {
             QByteArray bytes;
             if (!toBytes(line, &bytes)) {
                 *error = QStringLiteral("check %1: lines must be texts of 8-bit characters").arg(key);

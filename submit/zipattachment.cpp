@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace {
-constexpr qint64 ChunkSize = 64 * 1024;
+constexpr qint64 ChunkSize = qint64(64) * 1024;
 constexpr zip_uint32_t DeflateLevel = 6;
 
 struct ArchiveDiscard
@@ -133,7 +133,7 @@ bool zipFileAsSingleEntry(const QString &source, const QString &nameInZip, const
         const QString reason = state.reason.isEmpty() ? zipErrorText(zip_get_error(archive.get())) : state.reason;
         return failed(reason);
     }
-    archive.release(); // zip_close freed it
+    static_cast<void>(archive.release()); // zip_close freed it: the pointer is only dropped
     zip_error_fini(&state.error);
     return true;
 }

@@ -41,7 +41,7 @@ QVector<VirtualDeviceEntry> VirtualDeviceDriver::entries() const
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const auto entry = parseVirtualDeviceFile(file.read(64 * 1024));
+        const auto entry = parseVirtualDeviceFile(file.read(qint64(64) * 1024));
         if (entry && processAlive(entry->pid))
             found.append(*entry);
     }

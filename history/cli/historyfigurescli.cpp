@@ -22,7 +22,7 @@ std::optional<int> runFiguresCommand(const QStringList &arguments)
 {
     if (arguments.size() < 2 || !Commands.contains(arguments.at(1)))
         return std::nullopt;
-    const QString command = arguments.at(1);
+    const QString &command = arguments.at(1);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("veko5000-history %1: the shop's %2 over the runs the filters choose.")

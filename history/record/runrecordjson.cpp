@@ -102,14 +102,14 @@ std::optional<RunRecord> recordFromJson(const QJsonObject &o)
     r.notes1 = o.value("notes1").toString();
     r.notes2 = o.value("notes2").toString();
     r.certification = o.value("testType").toString() == testTypeName(true);
-    for (const QJsonValue &command : o.value("selectedChecks").toArray())
+    for (const QJsonValue command : o.value("selectedChecks").toArray())
         r.selectedChecks << command.toInt();
     r.laps = o.value("laps").toInt();
     r.memoryKey = o.value("memoryKey").toBool();
     r.failures = o.value("failures").toInt();
     r.verboseReport = o.value("verboseReport").toString().toUtf8();
     r.terseReport = o.value("terseReport").toString().toUtf8();
-    for (const QJsonValue &value : o.value("checks").toArray()) {
+    for (const QJsonValue value : o.value("checks").toArray()) {
         const QJsonObject c = value.toObject();
         r.checks << RecordedCheck{c.value("lap").toInt(), c.value("command").toInt(), c.value("name").toString(),
                                   c.value("passed").toBool()};

@@ -83,6 +83,7 @@ const SqliteCalls *calls()
 }
 
 // SQLite's SQLITE_TRANSIENT: the bound text is copied.
+// NOLINTNEXTLINE(performance-no-int-to-ptr): SQLite defines the marker as this cast itself
 void (*const Transient)(void *) = reinterpret_cast<void (*)(void *)>(-1);
 } // namespace
 

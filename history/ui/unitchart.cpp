@@ -112,7 +112,7 @@ QChart *makeUnitChart(const QString &serial, const QList<RunSummary> &runs)
     count->setTickAnchor(0);
     count->setTickInterval(step);
     count->setMinorTickCount(0);
-    count->setRange(0, (most / step + 1) * step);
+    count->setRange(0, (most / step + 1) * step); // NOLINT(bugprone-integer-division): whole steps on purpose
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(count, Qt::AlignLeft);
     chart->addSeries(line);
