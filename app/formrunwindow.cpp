@@ -2,19 +2,19 @@
 
 #include "forms/ui/aboutscreen.h"
 #include "forms/ui/cmuinfoscreen.h"
-#include "testrun/ui/completionpanel.h"
-#include "uicontrols/controls.h"
-#include "uicontrols/dialogs.h"
-#include "testrun/ui/keyprompt.h"
-#include "testrun/checkselection.h"
-#include "mainmenu.h"
-#include "testrun/ui/questionpanel.h"
 #include "forms/ui/reportformatscreen.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "mainmenu.h"
 #include "reports/ui/reportviews.h"
 #include "statusstrip.h"
-#include "forms/ui/testsettingsscreen.h"
+#include "testrun/checkselection.h"
+#include "testrun/ui/completionpanel.h"
+#include "testrun/ui/keyprompt.h"
+#include "testrun/ui/questionpanel.h"
 #include "tformmain.h"
 #include "tformtestcomplete.h"
+#include "uicontrols/controls.h"
+#include "uicontrols/dialogs.h"
 
 #include <QFrame>
 #include <QTimer>

@@ -1,17 +1,17 @@
 #include "historyrecording.h"
 
-#include "history/seal/benchkey.h"
-#include "uicontrols/controls.h"
-#include "uicontrols/dialogs.h"
 #include "core/eventlog.h"
 #include "core/eventpump.h"
+#include "core/programfolder.h"
+#include "history/record/runjournal.h"
+#include "history/seal/benchkey.h"
 #include "history/store/historyinterrupt.h"
 #include "history/store/historyrecorder.h"
-#include "core/programfolder.h"
-#include "testrun/runclock.h"
 #include "testrun/document/rundocument.h"
-#include "history/record/runjournal.h"
+#include "testrun/runclock.h"
 #include "tformmain.h"
+#include "uicontrols/controls.h"
+#include "uicontrols/dialogs.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -205,25 +205,26 @@ void HistoryRecording::recover()
     const std::shared_ptr<const BenchKey> key = m_key;
     const QString keyNote = std::exchange(m_keyNote, QString());
     QString keyError;
-    const HistoryRecorder::Result result = withRecorder([&interrupted, &error, &adopted, &keyError, noRunOpen,
-                                                         overflow, key, keyNote](HistoryRecorder &recorder) {
-        recorder.spool().setSealKey(key);
-        // The history says how a new key came about: the spool hands the note to the database with the key.
-        if (key && !keyNote.isEmpty() &&
-            !recorder.spool().addBench(
-                BenchRecord{key->fingerprint(), key->publicKey(), QDateTime::currentDateTimeUtc(), keyNote}))
-            keyError = recorder.spool().lastError();
-        adopted = recorder.adoptOverflow(overflow);
-        if (noRunOpen) {
-            if (const auto closed = recorder.spool().closeInterrupted())
-                interrupted = *closed;
-            else
-                error = recorder.spool().lastError();
-        }
-        if (recorder.waiting() == 0)
-            return HistoryRecorder::Result{true, true, 0, QString(), {}, {}};
-        return recorder.flush();
-    }, m_closeDeadline);
+    const HistoryRecorder::Result result = withRecorder(
+        [&interrupted, &error, &adopted, &keyError, noRunOpen, overflow, key, keyNote](HistoryRecorder &recorder) {
+            recorder.spool().setSealKey(key);
+            // The history says how a new key came about: the spool hands the note to the database with the key.
+            if (key && !keyNote.isEmpty() &&
+                !recorder.spool().addBench(
+                    BenchRecord{key->fingerprint(), key->publicKey(), QDateTime::currentDateTimeUtc(), keyNote}))
+                keyError = recorder.spool().lastError();
+            adopted = recorder.adoptOverflow(overflow);
+            if (noRunOpen) {
+                if (const auto closed = recorder.spool().closeInterrupted())
+                    interrupted = *closed;
+                else
+                    error = recorder.spool().lastError();
+            }
+            if (recorder.waiting() == 0)
+                return HistoryRecorder::Result{true, true, 0, QString(), {}, {}};
+            return recorder.flush();
+        },
+        m_closeDeadline);
     for (const QString &message : adopted)
         log("Test history: %s\r\n", {message});
     for (const QString &message : interrupted)
@@ -259,18 +260,20 @@ void HistoryRecording::deliver(bool afterRun)
     m_delivering = true;
     const std::optional<RunRecord> unkept = m_unkept;
     const std::shared_ptr<const BenchKey> key = m_key;
-    const HistoryRecorder::Result result = withRecorder([unkept, key](HistoryRecorder &recorder) {
-        recorder.spool().setSealKey(key);
-        if (unkept) {
-            // Into its place in the queue when the disk takes it now, straight to the database otherwise.
-            if (recorder.spool().finishRun(*unkept))
-                return recorder.flush();
-            return recorder.record(*unkept);
-        }
-        if (recorder.waiting() == 0)
-            return HistoryRecorder::Result{true, true, 0, QString(), {}, {}};
-        return recorder.flush();
-    }, m_closeDeadline);
+    const HistoryRecorder::Result result = withRecorder(
+        [unkept, key](HistoryRecorder &recorder) {
+            recorder.spool().setSealKey(key);
+            if (unkept) {
+                // Into its place in the queue when the disk takes it now, straight to the database otherwise.
+                if (recorder.spool().finishRun(*unkept))
+                    return recorder.flush();
+                return recorder.record(*unkept);
+            }
+            if (recorder.waiting() == 0)
+                return HistoryRecorder::Result{true, true, 0, QString(), {}, {}};
+            return recorder.flush();
+        },
+        m_closeDeadline);
     m_delivering = false;
     if (unkept) {
         if (result.kept) {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "history/store/historyrecorder.h"
 #include "history/record/runrecord.h"
+#include "history/store/historyrecorder.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
 
-#include <memory>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class BenchKey;

@@ -1,6 +1,6 @@
 #include "core/eventlog.h"
-#include "programentry.h"
 #include "core/programfolder.h"
+#include "programentry.h"
 #include "programoptions.h"
 #include "tformmain.h"
 

@@ -1,21 +1,21 @@
 // The main menu and moving between screens: the menu opens a screen, Back returns to the menu.
 #include "tformmain.h"
 
+#include "core/eventpump.h"
+#include "core/programfolder.h"
+#include "firmware/ui/firmwarescreen.h"
 #include "forms/ui/aboutscreen.h"
 #include "forms/ui/cmuinfoscreen.h"
-#include "uicontrols/controls.h"
-#include "uicontrols/dialogs.h"
-#include "core/eventpump.h"
-#include "firmware/ui/firmwarescreen.h"
+#include "forms/ui/reportformatscreen.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "history/ui/testhistoryscreen.h"
 #include "historyrecording.h"
 #include "mainmenu.h"
-#include "core/programfolder.h"
-#include "forms/ui/reportformatscreen.h"
 #include "sidemodifiertracker.h"
 #include "submit/ui/submitscreen.h"
 #include "tester/ui/testerinfoscreen.h"
-#include "history/ui/testhistoryscreen.h"
-#include "forms/ui/testsettingsscreen.h"
+#include "uicontrols/controls.h"
+#include "uicontrols/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

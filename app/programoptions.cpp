@@ -1,8 +1,8 @@
 #include "programoptions.h"
 
-#include "history/seal/benchkey.h"
 #include "core/commandline.h"
 #include "core/programfolder.h"
+#include "history/seal/benchkey.h"
 
 #include <QCommandLineParser>
 

@@ -1,11 +1,11 @@
 // Creation of the window's fixed areas: top bar, logo, report views, question panels.
 #include "tformmain.h"
 
-#include "testrun/ui/completionpanel.h"
-#include "uicontrols/controls.h"
-#include "testrun/ui/keyprompt.h"
 #include "logo.h"
+#include "testrun/ui/completionpanel.h"
+#include "testrun/ui/keyprompt.h"
 #include "testrun/ui/questionpanel.h"
+#include "uicontrols/controls.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -3,17 +3,17 @@
 #include "tformmain.h"
 
 #include "forms/ui/cmuinfoscreen.h"
-#include "uicontrols/controls.h"
 #include "history/record/historyoverview.h"
+#include "history/record/runrecord.h"
+#include "history/seal/recordseal.h"
+#include "history/ui/testhistoryscreen.h"
 #include "historyrecording.h"
 #include "mainmenu.h"
-#include "history/seal/recordseal.h"
-#include "reports/ui/reportviews.h"
 #include "overview/ui/runoverviewpanel.h"
-#include "history/record/runrecord.h"
-#include "testrun/document/rundocument.h"
+#include "reports/ui/reportviews.h"
 #include "statusstrip.h"
-#include "history/ui/testhistoryscreen.h"
+#include "testrun/document/rundocument.h"
+#include "uicontrols/controls.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -2,18 +2,18 @@
 // from a cell to the check's lines, and saving it as a picture.
 #include "tformmain.h"
 
-#include "testrun/checkselection.h"
-#include "forms/ui/cmuinfoscreen.h"
-#include "uicontrols/controls.h"
 #include "core/datetimepicture.h"
+#include "forms/ui/cmuinfoscreen.h"
 #include "forms/ui/diagnosticchecks.h"
-#include "uicontrols/dialogs.h"
-#include "overview/gridpicture.h"
 #include "forms/ui/reportformatscreen.h"
-#include "reports/ui/reportviews.h"
+#include "overview/gridpicture.h"
 #include "overview/ui/runoverviewpanel.h"
-#include "testrun/document/rundocument.h"
+#include "reports/ui/reportviews.h"
 #include "statusstrip.h"
+#include "testrun/checkselection.h"
+#include "testrun/document/rundocument.h"
+#include "uicontrols/controls.h"
+#include "uicontrols/dialogs.h"
 
 #include <QDateTime>
 #include <QEvent>

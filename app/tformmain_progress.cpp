@@ -1,13 +1,13 @@
 // Handlers that run while a test runs: the progress blink, the key prompt, cancelling, and the end of it.
 #include "tformmain.h"
 
-#include "testrun/ui/completionpanel.h"
-#include "uicontrols/controls.h"
 #include "core/eventlog.h"
 #include "mainmenu.h"
-#include "testrun/ui/questionpanel.h"
 #include "reports/ui/reportviews.h"
 #include "statusstrip.h"
+#include "testrun/ui/completionpanel.h"
+#include "testrun/ui/questionpanel.h"
+#include "uicontrols/controls.h"
 
 #include <QApplication>
 #include <QFrame>

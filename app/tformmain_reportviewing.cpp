@@ -1,12 +1,12 @@
 // Viewing the two reports: the view toggle, stepping through failures, closing a report.
 #include "tformmain.h"
 
-#include "forms/ui/cmuinfoscreen.h"
-#include "uicontrols/controls.h"
 #include "core/eventlog.h"
-#include "testrun/ui/questionpanel.h"
+#include "forms/ui/cmuinfoscreen.h"
 #include "reports/ui/reportviews.h"
 #include "statusstrip.h"
+#include "testrun/ui/questionpanel.h"
+#include "uicontrols/controls.h"
 
 #include <QLabel>
 #include <QSignalBlocker>

@@ -1,14 +1,14 @@
 // Starting a run: Start, the two confirmation questions, and the run itself behind the last Yes.
 #include "tformmain.h"
 
-#include "forms/ui/cmuinfoscreen.h"
-#include "testrun/ui/completionpanel.h"
-#include "uicontrols/controls.h"
 #include "formrunwindow.h"
-#include "mainmenu.h"
-#include "testrun/ui/questionpanel.h"
-#include "testrun/testrun.h"
+#include "forms/ui/cmuinfoscreen.h"
 #include "forms/ui/testsettingsscreen.h"
+#include "mainmenu.h"
+#include "testrun/testrun.h"
+#include "testrun/ui/completionpanel.h"
+#include "testrun/ui/questionpanel.h"
+#include "uicontrols/controls.h"
 
 #include <QFrame>
 #include <QLabel>

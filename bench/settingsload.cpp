@@ -1,12 +1,12 @@
 // Loading a settings file with a long manufacturer history into the real main window: the whole window
 // construction with 1,000 to 100,000 entries, against the same window without a history and against the
 // former one-entry-at-a-time loading at sizes it can still finish.
-#include "benchrecorder.h"
-#include "tests/ui/controlfinder.h"
-#include "core/settingsreader.h"
-#include "tablerow.h"
 #include "app/tformmain.h"
 #include "app/windowsettings.h"
+#include "benchrecorder.h"
+#include "core/settingsreader.h"
+#include "tablerow.h"
+#include "tests/ui/controlfinder.h"
 
 #include <QApplication>
 #include <QComboBox>

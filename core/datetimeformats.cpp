@@ -6,7 +6,10 @@ DateTimeFormats &DateTimeFormats::instance()
     return formats;
 }
 
-DateTimeFormats::DateTimeFormats() { reset(); }
+DateTimeFormats::DateTimeFormats()
+{
+    reset();
+}
 
 void DateTimeFormats::reset()
 {

@@ -128,13 +128,16 @@ std::optional<QString> pickDateTimePicture(int dateIndex, int timeIndex, Picture
     return std::nullopt;
 }
 
-QString logTimePicture() { return QStringLiteral("mmm' 'dd' 'yyyy' 'hh':'nn' 'am/pm'"); }
+QString logTimePicture()
+{
+    return QStringLiteral("mmm' 'dd' 'yyyy' 'hh':'nn' 'am/pm'");
+}
 
 QString formatDateTime(const QString &picture, const QDateTime &local)
 {
     const DateTimeFormats &formats = DateTimeFormats::instance();
     if (!picture.isEmpty())
         return formatPicture(picture, local, formats.locale());
-    return formatPicture(formats.shortDate(), local, formats.locale()) + QLatin1Char(' ')
-        + formatPicture(formats.longTime(), local, formats.locale());
+    return formatPicture(formats.shortDate(), local, formats.locale()) + QLatin1Char(' ') +
+           formatPicture(formats.longTime(), local, formats.locale());
 }

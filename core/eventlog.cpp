@@ -47,7 +47,10 @@ std::optional<qint64> countLines(const QString &fileName, qint64 limit)
 
 } // namespace
 
-QString EventLog::defaultFileName() { return programFolder() + QStringLiteral("log.txt"); }
+QString EventLog::defaultFileName()
+{
+    return programFolder() + QStringLiteral("log.txt");
+}
 
 EventLog::EventLog(const QString &fileName) : m_fileName(fileName) {}
 

@@ -24,7 +24,10 @@ EventPump &eventPump()
     return installed ? *installed : real;
 }
 
-void setEventPump(EventPump *pump) { installed = pump; }
+void setEventPump(EventPump *pump)
+{
+    installed = pump;
+}
 
 RealEventPump::RealEventPump() : m_origin(monotonicNowMs()) {}
 
@@ -47,7 +50,10 @@ void RealEventPump::sleep(int ms)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-qint64 RealEventPump::elapsedMs() const { return monotonicNowMs() - m_origin; }
+qint64 RealEventPump::elapsedMs() const
+{
+    return monotonicNowMs() - m_origin;
+}
 
 void VirtualEventPump::processEvents()
 {

@@ -42,7 +42,8 @@ bool FileReplacement::open(OpenMode mode)
         return false;
     }
     // The temporary file becomes the file: its permissions are the new file's.
-    if (created && m_newFile == NewFile::OwnerOnly && !m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (created && m_newFile == NewFile::OwnerOnly &&
+        !m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         setErrorString(m_file.errorString());
         m_file.cancelWriting();
         return false;

@@ -13,8 +13,5 @@ struct HistoryList
     int selected = -1;
     QStringList entries;
 
-    bool operator==(const HistoryList &other) const
-    {
-        return selected == other.selected && entries == other.entries;
-    }
+    bool operator==(const HistoryList &other) const { return selected == other.selected && entries == other.entries; }
 };

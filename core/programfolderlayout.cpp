@@ -5,9 +5,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QMultiHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiHash>
 
 namespace {
 const char *const ShippedFolderName = "../share/veko5000";

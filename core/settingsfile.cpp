@@ -30,7 +30,10 @@ public:
 };
 } // namespace
 
-QString SettingsFile::defaultFileName() { return programFolder() + QStringLiteral("settings.txt"); }
+QString SettingsFile::defaultFileName()
+{
+    return programFolder() + QStringLiteral("settings.txt");
+}
 
 QString SettingsFile::defaultReportFolder()
 {
@@ -39,8 +42,7 @@ QString SettingsFile::defaultReportFolder()
 
 SettingsFile::SettingsFile(const QString &fileName, const QString &reportFolder)
     : m_fileName(fileName), m_reportFolder(reportFolder)
-{
-}
+{}
 
 SettingsLoadResult SettingsFile::load(SettingsTarget &target) const
 {
@@ -60,7 +62,10 @@ QString SettingsFile::beside(const QString &name) const
     return m_fileName.left(m_fileName.size() - QFileInfo(m_fileName).fileName().size()) + name;
 }
 
-QString SettingsFile::damagedFileName() const { return beside(QStringLiteral("settings_damaged.txt")); }
+QString SettingsFile::damagedFileName() const
+{
+    return beside(QStringLiteral("settings_damaged.txt"));
+}
 
 bool SettingsFile::keepIfDamaged() const
 {

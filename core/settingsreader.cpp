@@ -54,8 +54,7 @@ class SettingsReader
 public:
     SettingsReader(const QByteArray &content, const QString &defaultReportFolder, SettingsTarget &target)
         : m_lines(splitLines(content)), m_defaultReportFolder(defaultReportFolder), m_target(target)
-    {
-    }
+    {}
 
     bool run()
     {
@@ -65,8 +64,8 @@ public:
             if (!history(static_cast<HistoryBox>(box)))
                 return false;
         }
-        return notes() && testType() && cabinetKey() && diagnosticTests() && dateFormat() && timeFormat()
-            && reportView() && testReportDir();
+        return notes() && testType() && cabinetKey() && diagnosticTests() && dateFormat() && timeFormat() &&
+               reportView() && testReportDir();
     }
 
 private:
@@ -96,8 +95,7 @@ private:
     }
 
     // Sections of one number right after START.
-    template <typename Apply>
-    bool single(const char *key, Apply apply)
+    template <typename Apply> bool single(const char *key, Apply apply)
     {
         const int at = start(key);
         if (at < 0)

@@ -30,10 +30,10 @@ struct SettingsSnapshot
 
     bool operator==(const SettingsSnapshot &other) const
     {
-        return model == other.model && histories == other.histories && notes1 == other.notes1
-            && notes2 == other.notes2 && testType == other.testType && cabinetKey == other.cabinetKey
-            && diagnostics == other.diagnostics && dateFormat == other.dateFormat
-            && timeFormat == other.timeFormat && reportViewTerse == other.reportViewTerse
-            && cmu212Entry == other.cmu212Entry && reportFolder == other.reportFolder;
+        return model == other.model && histories == other.histories && notes1 == other.notes1 &&
+               notes2 == other.notes2 && testType == other.testType && cabinetKey == other.cabinetKey &&
+               diagnostics == other.diagnostics && dateFormat == other.dateFormat && timeFormat == other.timeFormat &&
+               reportViewTerse == other.reportViewTerse && cmu212Entry == other.cmu212Entry &&
+               reportFolder == other.reportFolder;
     }
 };

@@ -1,7 +1,7 @@
 #include "bootloadertext.h"
 
-#include "tester/bootloaderport.h"
 #include "core/eventpump.h"
+#include "tester/bootloaderport.h"
 
 namespace {
 // A bootloader that never stops talking must not hold the window forever; no awaited line comes after

@@ -1,6 +1,5 @@
 #include "firmwareupdate.h"
 
-#include "tester/bootloaderport.h"
 #include "bootloadersession.h"
 #include "bootloadertext.h"
 #include "core/eventpump.h"
@@ -9,6 +8,7 @@
 #include "firmwareresult.h"
 #include "flashsectors.h"
 #include "intelhex.h"
+#include "tester/bootloaderport.h"
 #include "uuencode.h"
 
 #include <cstdio>

@@ -56,7 +56,10 @@ bool decodeRecord(const char *text, Record *record)
     return checksum == 0;
 }
 
-uint32_t bigEndian16(const uint8_t *data) { return uint32_t(data[0]) << 8 | data[1]; }
+uint32_t bigEndian16(const uint8_t *data)
+{
+    return uint32_t(data[0]) << 8 | data[1];
+}
 
 struct FileCloser
 {
@@ -83,8 +86,8 @@ FilePointer openRegularFile(const char *fileName)
 
 } // namespace
 
-int readIntelHexStream(std::FILE *file, uint8_t *image, uint32_t imageSize, uint32_t *highest,
-                       uint32_t *lowest, uint32_t *startAddress)
+int readIntelHexStream(std::FILE *file, uint8_t *image, uint32_t imageSize, uint32_t *highest, uint32_t *lowest,
+                       uint32_t *startAddress)
 {
     *highest = 0;
     *lowest = 0xFFFFFFFF;
@@ -148,8 +151,8 @@ int readIntelHexStream(std::FILE *file, uint8_t *image, uint32_t imageSize, uint
     return endRecord ? IntelHexRead : IntelHexCorrupt;
 }
 
-int ReadIntelHexFile(const char *fileName, uint8_t *image, uint32_t imageSize, uint32_t *highest,
-                     uint32_t *lowest, uint32_t *startAddress)
+int ReadIntelHexFile(const char *fileName, uint8_t *image, uint32_t imageSize, uint32_t *highest, uint32_t *lowest,
+                     uint32_t *startAddress)
 {
     *highest = 0;
     *lowest = 0xFFFFFFFF;

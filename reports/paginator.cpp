@@ -39,8 +39,7 @@ bool anyLineWithin(const QList<std::pair<qreal, qreal>> &lines, qreal from, qrea
 
 Paginator::Paginator(const PreparedReport &report, QPaintDevice &device, ReportCanvas *canvas)
     : m_report(report), m_device(device), m_canvas(canvas)
-{
-}
+{}
 
 int Paginator::run(const QStringList &lines)
 {

@@ -2,7 +2,10 @@
 
 PdfOutputDevice::PdfOutputDevice(QIODevice *target) : m_target(target) {}
 
-qint64 PdfOutputDevice::readData(char *, qint64) { return -1; }
+qint64 PdfOutputDevice::readData(char *, qint64)
+{
+    return -1;
+}
 
 qint64 PdfOutputDevice::writeData(const char *data, qint64 size)
 {

@@ -1,7 +1,10 @@
 #include "reportlayout.h"
 
 namespace {
-qreal mm(qreal millimetres) { return millimetres * ReportLayout::PixelsPerMm; }
+qreal mm(qreal millimetres)
+{
+    return millimetres * ReportLayout::PixelsPerMm;
+}
 
 MemoView courierMemo(const QString &name, const QRectF &box, int heightPx, const QString &text)
 {
@@ -27,8 +30,8 @@ ReportLayout ReportLayout::reference()
     layout.masterData.allowSplit = true;
     // A line longer than the memo is wide wraps; the band grows so that no row is clipped away.
     layout.masterData.stretched = true;
-    MemoView line = courierMemo(QStringLiteral("SingleLine"), QRectF(0, 0, mm(190), mm(5)), 13,
-                                QStringLiteral("[SingleLine]"));
+    MemoView line =
+        courierMemo(QStringLiteral("SingleLine"), QRectF(0, 0, mm(190), mm(5)), 13, QStringLiteral("[SingleLine]"));
     line.lineSpacing = 1;
     line.stretchMode = MemoView::StretchMode::ActualHeight;
     layout.masterData.memos.append(line);

@@ -242,7 +242,8 @@ std::pair<qreal, QString> tallestRow(const ReportLayout &layout)
 
 std::optional<Failure> checkDataRoom(const ReportLayout &layout)
 {
-    const qreal contentPx = (layout.page.heightMm - layout.page.topMm - layout.page.bottomMm) * ReportLayout::PixelsPerMm;
+    const qreal contentPx =
+        (layout.page.heightMm - layout.page.topMm - layout.page.bottomMm) * ReportLayout::PixelsPerMm;
     const auto height = [](const std::optional<ReportBand> &band) { return band ? band->height : 0.0; };
     const bool headerOnFirst = layout.pageHeader && layout.pageHeader->printOnFirstPage;
     const qreal firstPageTop = height(layout.reportTitle) + (headerOnFirst ? height(layout.pageHeader) : 0.0);
@@ -314,7 +315,10 @@ std::optional<Failure> readPage(QXmlStreamReader &xml, ReportLayout &layout)
     return checkDataRoom(layout);
 }
 
-QString displayName(const QString &path) { return QDir::toNativeSeparators(path); }
+QString displayName(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 TemplateReadResult refused(const QString &source, const QString &reason)
 {
@@ -347,12 +351,14 @@ TemplateReadResult TemplateReader::readFile(const QString &path)
         return refused(path, QStringLiteral("it is larger than %1 bytes").arg(MaxFileSize));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return notRead(TemplateReadResult::Status::Unreadable,
-                       QStringLiteral("Report template %1 cannot be read: %2").arg(displayName(path), file.errorString()));
+        return notRead(
+            TemplateReadResult::Status::Unreadable,
+            QStringLiteral("Report template %1 cannot be read: %2").arg(displayName(path), file.errorString()));
     const QByteArray data = file.read(MaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return notRead(TemplateReadResult::Status::Unreadable,
-                       QStringLiteral("Report template %1 cannot be read: %2").arg(displayName(path), file.errorString()));
+        return notRead(
+            TemplateReadResult::Status::Unreadable,
+            QStringLiteral("Report template %1 cannot be read: %2").arg(displayName(path), file.errorString()));
     if (data.size() > MaxFileSize)
         return refused(path, QStringLiteral("it is larger than %1 bytes").arg(MaxFileSize));
     return readBytes(data, path);

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QSaveFile>
 
-DeviceFile::~DeviceFile() { remove(); }
+DeviceFile::~DeviceFile()
+{
+    remove();
+}
 
 QByteArray DeviceFile::format(const Fields &fields)
 {

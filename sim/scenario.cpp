@@ -71,9 +71,9 @@ bool parseDelays(const QJsonValue &value, Scenario *s, QString *error)
             *error = QStringLiteral("delays must be an object");
         return false;
     }
-    if ((delays.contains("replyMs") && !toNonNegative(delays["replyMs"], &s->replyDelayMs))
-        || (delays.contains("lineMs") && !toNonNegative(delays["lineMs"], &s->lineDelayMs))
-        || (delays.contains("checkMs") && !toNonNegative(delays["checkMs"], &s->checkDelayMs))) {
+    if ((delays.contains("replyMs") && !toNonNegative(delays["replyMs"], &s->replyDelayMs)) ||
+        (delays.contains("lineMs") && !toNonNegative(delays["lineMs"], &s->lineDelayMs)) ||
+        (delays.contains("checkMs") && !toNonNegative(delays["checkMs"], &s->checkDelayMs))) {
         *error = QStringLiteral("delays must be milliseconds");
         return false;
     }
@@ -144,8 +144,8 @@ bool parseFaults(const QJsonValue &value, Scenario *s, QString *error)
         const QJsonObject stall = faults["stall"].toObject();
         if (!onlyKeys(stall, {"command", "afterLines"}, "faults.stall", error))
             return false;
-        if (!toCommand(stall["command"], &s->stallCommand)
-            || (stall.contains("afterLines") && !toNonNegative(stall["afterLines"], &s->stallAfterLines))) {
+        if (!toCommand(stall["command"], &s->stallCommand) ||
+            (stall.contains("afterLines") && !toNonNegative(stall["afterLines"], &s->stallAfterLines))) {
             *error = QStringLiteral("faults.stall needs a command and a line count");
             return false;
         }
@@ -154,8 +154,8 @@ bool parseFaults(const QJsonValue &value, Scenario *s, QString *error)
         const QJsonObject garbage = faults["garbage"].toObject();
         if (!onlyKeys(garbage, {"bytes", "commands"}, "faults.garbage", error))
             return false;
-        if (!toBytes(garbage["bytes"], &s->garbage)
-            || (garbage.contains("commands") && !toCommandSet(garbage["commands"], &s->garbageCommands))) {
+        if (!toBytes(garbage["bytes"], &s->garbage) ||
+            (garbage.contains("commands") && !toCommandSet(garbage["commands"], &s->garbageCommands))) {
             *error = QStringLiteral("faults.garbage needs bytes (a text) and optionally commands");
             return false;
         }
@@ -186,8 +186,8 @@ bool parseBootloaderResend(const QJsonValue &value, IspFaults *faults, QString *
     if (!onlyKeys(resend, {"block", "checksum"}, "bootloader.resend", error))
         return false;
     faults->resendChecksum = 1;
-    if (!toCount(resend["block"], &faults->resendBlock)
-        || (resend.contains("checksum") && !toCount(resend["checksum"], &faults->resendChecksum))) {
+    if (!toCount(resend["block"], &faults->resendBlock) ||
+        (resend.contains("checksum") && !toCount(resend["checksum"], &faults->resendChecksum))) {
         *error = QStringLiteral("bootloader.resend needs a block (from 1) and optionally a checksum (from 1)");
         return false;
     }
@@ -201,9 +201,9 @@ bool parseBootloaderError(const QJsonValue &value, IspFaults *faults, QString *e
         return false;
     const QString letter = fault["command"].toString();
     const int code = fault["code"].toInt(-1);
-    if (letter.size() != 1 || !letter.at(0).isUpper() || letter.at(0).unicode() > 'Z' || !fault["code"].isDouble()
-        || code < 0 || code > 255
-        || (fault.contains("occurrence") && !toCount(fault["occurrence"], &faults->errorOccurrence))) {
+    if (letter.size() != 1 || !letter.at(0).isUpper() || letter.at(0).unicode() > 'Z' || !fault["code"].isDouble() ||
+        code < 0 || code > 255 ||
+        (fault.contains("occurrence") && !toCount(fault["occurrence"], &faults->errorOccurrence))) {
         *error = QStringLiteral("bootloader.error needs a command letter, a code from 0 to 255 and optionally "
                                 "an occurrence (from 1)");
         return false;
@@ -219,10 +219,10 @@ bool parseBootloaderSilence(const QJsonValue &value, IspFaults *faults, QString 
     if (!onlyKeys(silence, {"afterBytes", "block", "line"}, "bootloader.silence", error))
         return false;
     int afterBytes = 0;
-    const bool byBytes = silence.contains("afterBytes") && !silence.contains("block") && !silence.contains("line")
-                         && toNonNegative(silence["afterBytes"], &afterBytes);
-    const bool byLine = !silence.contains("afterBytes") && toCount(silence["block"], &faults->silenceBlock)
-                        && toCount(silence["line"], &faults->silenceLine);
+    const bool byBytes = silence.contains("afterBytes") && !silence.contains("block") && !silence.contains("line") &&
+                         toNonNegative(silence["afterBytes"], &afterBytes);
+    const bool byLine = !silence.contains("afterBytes") && toCount(silence["block"], &faults->silenceBlock) &&
+                        toCount(silence["line"], &faults->silenceLine);
     if (!byBytes && !byLine) {
         *error = QStringLiteral("bootloader.silence needs afterBytes, or a block and a line (from 1)");
         return false;
@@ -242,9 +242,9 @@ bool parseBootloader(const QJsonValue &value, Scenario *s, QString *error)
     if (!onlyKeys(bootloader, {"resend", "error", "silence"}, "bootloader", error))
         return false;
     IspFaults &faults = s->bootloaderFaults;
-    return (!bootloader.contains("resend") || parseBootloaderResend(bootloader["resend"], &faults, error))
-           && (!bootloader.contains("error") || parseBootloaderError(bootloader["error"], &faults, error))
-           && (!bootloader.contains("silence") || parseBootloaderSilence(bootloader["silence"], &faults, error));
+    return (!bootloader.contains("resend") || parseBootloaderResend(bootloader["resend"], &faults, error)) &&
+           (!bootloader.contains("error") || parseBootloaderError(bootloader["error"], &faults, error)) &&
+           (!bootloader.contains("silence") || parseBootloaderSilence(bootloader["silence"], &faults, error));
 }
 
 bool parseText(const QJsonObject &root, const char *key, QByteArray *field, QString *error)
@@ -268,22 +268,21 @@ std::optional<Scenario> parseScenario(const QByteArray &json, const QDate &today
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (!document.isObject()) {
         *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                               : QStringLiteral("a scenario is a JSON object");
+                                                              : QStringLiteral("a scenario is a JSON object");
         return std::nullopt;
     }
     const QJsonObject root = document.object();
     if (!onlyKeys(root,
-                  {"description", "unit", "unitReply", "testKey", "serialNumber", "firmwareVersion",
-                   "calibrationDate", "delays", "checks", "failures", "faults", "bootloader"},
+                  {"description", "unit", "unitReply", "testKey", "serialNumber", "firmwareVersion", "calibrationDate",
+                   "delays", "checks", "failures", "faults", "bootloader"},
                   "the scenario", error))
         return std::nullopt;
 
     Scenario s;
-    if (!parseText(root, "unit", &s.unit, error) || !parseText(root, "unitReply", &s.unitReply, error)
-        || !parseText(root, "testKey", &s.testKey, error)
-        || !parseText(root, "serialNumber", &s.serialNumber, error)
-        || !parseText(root, "firmwareVersion", &s.firmwareVersion, error)
-        || !parseText(root, "calibrationDate", &s.calibrationDate, error))
+    if (!parseText(root, "unit", &s.unit, error) || !parseText(root, "unitReply", &s.unitReply, error) ||
+        !parseText(root, "testKey", &s.testKey, error) || !parseText(root, "serialNumber", &s.serialNumber, error) ||
+        !parseText(root, "firmwareVersion", &s.firmwareVersion, error) ||
+        !parseText(root, "calibrationDate", &s.calibrationDate, error))
         return std::nullopt;
     if (s.unit != "LV" && s.unit != "HV" && s.unit != "CMU-212") {
         *error = QStringLiteral("unit must be LV, HV or CMU-212");

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
-SimulatedTesterDevice::SimulatedTesterDevice(std::shared_ptr<SimulatedTesterState> state)
-    : m_state(std::move(state))
+SimulatedTesterDevice::SimulatedTesterDevice(std::shared_ptr<SimulatedTesterState> state) : m_state(std::move(state))
 {
     ++m_state->openDevices;
 }
 
-SimulatedTesterDevice::~SimulatedTesterDevice() { --m_state->openDevices; }
+SimulatedTesterDevice::~SimulatedTesterDevice()
+{
+    --m_state->openDevices;
+}
 
 bool SimulatedTesterDevice::present() const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tester/ftdidriver.h"
 #include "simulatedtesterstate.h"
+#include "tester/ftdidriver.h"
 
 #include <memory>
 

@@ -24,7 +24,10 @@ FtdiDeviceInfo SimulatedTesterDriver::testerInfo()
     return info;
 }
 
-void SimulatedTesterDriver::setDevices(const QVector<FtdiDeviceInfo> &devices) { m_devices = devices; }
+void SimulatedTesterDriver::setDevices(const QVector<FtdiDeviceInfo> &devices)
+{
+    m_devices = devices;
+}
 
 void SimulatedTesterDriver::setPeer(std::unique_ptr<BytePeer> peer)
 {
@@ -37,11 +40,20 @@ IspPeer *SimulatedTesterDriver::bootloader() const
     return m_model ? dynamic_cast<IspPeer *>(m_model->bootloader()) : nullptr;
 }
 
-void SimulatedTesterDriver::injectBytes(const QByteArray &bytes) { m_state->injected += bytes; }
+void SimulatedTesterDriver::injectBytes(const QByteArray &bytes)
+{
+    m_state->injected += bytes;
+}
 
-void SimulatedTesterDriver::unplug() { m_state->unplugged = true; }
+void SimulatedTesterDriver::unplug()
+{
+    m_state->unplugged = true;
+}
 
-void SimulatedTesterDriver::injectFailure(Failure failure) { m_state->failures.insert(failure); }
+void SimulatedTesterDriver::injectFailure(Failure failure)
+{
+    m_state->failures.insert(failure);
+}
 
 int SimulatedTesterDriver::deviceList(QVector<FtdiDeviceInfo> *devices)
 {
@@ -76,9 +88,9 @@ int SimulatedTesterDriver::openByLocation(quint32 locId, std::unique_ptr<FtdiDev
 int SimulatedTesterDriver::openBySerialNumber(const QByteArray &serialNumber, std::unique_ptr<FtdiDevice> *device)
 {
     m_opens.append({OpenRequest::Kind::SerialNumber, 0, serialNumber, -1});
-    const bool found =
-        std::any_of(m_devices.cbegin(), m_devices.cend(),
-                    [&serialNumber](const FtdiDeviceInfo &info) { return info.serialNumber == serialNumber; });
+    const bool found = std::any_of(m_devices.cbegin(), m_devices.cend(), [&serialNumber](const FtdiDeviceInfo &info) {
+        return info.serialNumber == serialNumber;
+    });
     return open(found, device);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tester/ftdidriver.h"
 #include "isppeer.h"
 #include "simulatedtesterstate.h"
+#include "tester/ftdidriver.h"
 #include "testermodel.h"
 
 // An in-process driver whose devices all lead to one simulated tester, for tests on the virtual clock.

@@ -27,9 +27,9 @@ struct SimulatedTesterState
     enum class Failure { DeviceList, Open, BaudRate, DataCharacteristics };
 
     std::unique_ptr<BytePeer> peer;
-    QByteArray received;   // every byte the host wrote, in order
-    QByteArray injected;   // raw bytes for the host ahead of the peer's output
-    QByteArray rx;         // delivered to the chip, not yet read by the host
+    QByteArray received; // every byte the host wrote, in order
+    QByteArray injected; // raw bytes for the host ahead of the peer's output
+    QByteArray rx;       // delivered to the chip, not yet read by the host
     SimulatedLineSettings settings;
     QSet<Failure> failures;
     bool unplugged = false;

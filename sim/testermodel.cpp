@@ -16,7 +16,10 @@ bool isCheckCommand(int command)
     return family >= 1 && family <= 3 && check >= 2 && check <= 23;
 }
 
-bool isPowerDown(int command) { return command == 1001 || command == 2001 || command == 3001; }
+bool isPowerDown(int command)
+{
+    return command == 1001 || command == 2001 || command == 3001;
+}
 
 // Commands are ">" and a decimal number; anything else is not a command.
 int commandNumber(const QByteArray &line)
@@ -40,7 +43,10 @@ QByteArray unitReplyFor(const Scenario &s)
 
 TesterModel::TesterModel(Scenario scenario) : m_scenario(std::move(scenario)) {}
 
-void TesterModel::setBootloader(std::unique_ptr<BytePeer> bootloader) { m_bootloader = std::move(bootloader); }
+void TesterModel::setBootloader(std::unique_ptr<BytePeer> bootloader)
+{
+    m_bootloader = std::move(bootloader);
+}
 
 bool TesterModel::connected() const
 {
@@ -138,13 +144,24 @@ void TesterModel::handleCommand(int command, qint64 nowMs)
         return;
     }
     switch (command) {
-    case 9000: reply(command, {m_scenario.serialNumber}, nowMs); return;
-    case 9001: reply(command, {m_scenario.calibrationDate}, nowMs); return;
-    case 9002: reply(command, {m_scenario.firmwareVersion}, nowMs); return;
-    case 1000: reply(command, {unitReplyFor(m_scenario)}, nowMs); return;
+    case 9000:
+        reply(command, {m_scenario.serialNumber}, nowMs);
+        return;
+    case 9001:
+        reply(command, {m_scenario.calibrationDate}, nowMs);
+        return;
+    case 9002:
+        reply(command, {m_scenario.firmwareVersion}, nowMs);
+        return;
+    case 1000:
+        reply(command, {unitReplyFor(m_scenario)}, nowMs);
+        return;
     case 9003:
-    case 9004: reply(command, {"Test key: " + m_scenario.testKey}, nowMs); return;
-    default: break;
+    case 9004:
+        reply(command, {"Test key: " + m_scenario.testKey}, nowMs);
+        return;
+    default:
+        break;
     }
     if (isPowerDown(command)) {
         reply(command, {QByteArrayLiteral("Power removed from CMU")}, nowMs);
@@ -161,8 +178,7 @@ void TesterModel::handleCommand(int command, qint64 nowMs)
 }
 
 // Power-down and bootloader replies are a single line; everything else closes with "%z".
-void TesterModel::reply(int command, const QList<QByteArray> &lines, qint64 nowMs, int extraDelayMs,
-                        bool partOfCheck)
+void TesterModel::reply(int command, const QList<QByteArray> &lines, qint64 nowMs, int extraDelayMs, bool partOfCheck)
 {
     QList<QByteArray> all = lines;
     if (!isPowerDown(command) && command != 9999)
@@ -209,8 +225,8 @@ QList<QByteArray> TesterModel::checkLines(int command) const
 // "a" ends the running check: what it had still to say is never sent.
 void TesterModel::abortCheck(qint64 nowMs)
 {
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                   [](const Chunk &chunk) { return chunk.partOfCheck; }),
-                    m_pending.end());
+    m_pending.erase(
+        std::remove_if(m_pending.begin(), m_pending.end(), [](const Chunk &chunk) { return chunk.partOfCheck; }),
+        m_pending.end());
     m_busyUntilMs = m_pending.empty() ? nowMs : m_pending.back().dueMs;
 }

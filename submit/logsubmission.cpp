@@ -3,7 +3,8 @@
 #include <QFileInfo>
 
 namespace {
-struct AttachmentRow {
+struct AttachmentRow
+{
     const char *file;
     const char *zip;
     const char *field;
@@ -18,11 +19,13 @@ const AttachmentRow attachmentTable[] = {
 };
 } // namespace
 
-UploadRequest logSubmissionRequest(const QString &folder, const QString &subject, const QString &osType) {
+UploadRequest logSubmissionRequest(const QString &folder, const QString &subject, const QString &osType)
+{
     UploadRequest request;
     for (const AttachmentRow &row : attachmentTable) {
         const QString orgFile = folder + QLatin1String(row.file);
-        if (!QFileInfo(orgFile).isFile()) continue;
+        if (!QFileInfo(orgFile).isFile())
+            continue;
         request.attachments.append(
             {orgFile, QLatin1String(row.file), QLatin1String(row.zip), QLatin1String(row.field)});
     }

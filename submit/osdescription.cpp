@@ -7,20 +7,24 @@ constexpr int ArchItanium = 6;
 constexpr int ArchX64 = 9;
 constexpr quint32 HomeServerSuite = 0x8000;
 
-struct WindowsName {
+struct WindowsName
+{
     quint32 major;
     quint32 minor;
     bool (*matches)(const OsVersionInfo &);
     const char *name;
 };
 
-bool isWorkstation(const OsVersionInfo &info) {
+bool isWorkstation(const OsVersionInfo &info)
+{
     return info.productType == Workstation;
 }
-bool isNotWorkstation(const OsVersionInfo &info) {
+bool isNotWorkstation(const OsVersionInfo &info)
+{
     return info.productType != Workstation;
 }
-bool any(const OsVersionInfo &) {
+bool any(const OsVersionInfo &)
+{
     return true;
 }
 
@@ -37,8 +41,7 @@ const WindowsName windowsNames[] = {
     {6, 0, isNotWorkstation, " (Windows Server 2008)"},
     {6, 0, isWorkstation, " (Windows Vista)"},
     {5, 2, [](const OsVersionInfo &i) { return i.serverR2 != 0; }, " (Windows Server 2003 R2)"},
-    {5, 2, [](const OsVersionInfo &i) { return (i.suiteMask & HomeServerSuite) != 0; },
-     " (Windows Home Server)"},
+    {5, 2, [](const OsVersionInfo &i) { return (i.suiteMask & HomeServerSuite) != 0; }, " (Windows Home Server)"},
     {5, 2, [](const OsVersionInfo &i) { return isWorkstation(i) && i.architecture == ArchX64; },
      " (Windows XP Professional x64)"},
     {5, 2, [](const OsVersionInfo &i) { return i.serverR2 == 0; }, " (Windows Server 2003)"},
@@ -46,13 +49,17 @@ const WindowsName windowsNames[] = {
     {5, 0, any, " (Windows 2000)"},
 };
 
-QString productWord(int productType) {
-    if (productType == Workstation) return QStringLiteral(" Workstation");
-    if (productType == 2 || productType == 3) return QStringLiteral(" Server");
+QString productWord(int productType)
+{
+    if (productType == Workstation)
+        return QStringLiteral(" Workstation");
+    if (productType == 2 || productType == 3)
+        return QStringLiteral(" Server");
     return {};
 }
 
-QString architectureWord(int architecture) {
+QString architectureWord(int architecture)
+{
     switch (architecture) {
     case ArchX64:
         return QStringLiteral(" x64");
@@ -65,7 +72,8 @@ QString architectureWord(int architecture) {
     }
 }
 
-QString windowsName(const OsVersionInfo &info) {
+QString windowsName(const OsVersionInfo &info)
+{
     for (const WindowsName &row : windowsNames) {
         if (row.major == info.major && row.minor == info.minor && row.matches(info))
             return QLatin1String(row.name);
@@ -74,14 +82,18 @@ QString windowsName(const OsVersionInfo &info) {
 }
 
 // The Windows names only mean something for Windows' numbers: a Linux 6.1 kernel is not Windows 7.
-QString systemName(const OsVersionInfo &info) {
-    if (info.windows) return windowsName(info);
-    if (info.prettyName.isEmpty()) return {};
+QString systemName(const OsVersionInfo &info)
+{
+    if (info.windows)
+        return windowsName(info);
+    if (info.prettyName.isEmpty())
+        return {};
     return QStringLiteral(" (") + info.prettyName + QLatin1Char(')');
 }
 } // namespace
 
-QString osDescription(const OsVersionInfo &info) {
+QString osDescription(const OsVersionInfo &info)
+{
     return QString::number(info.major) + QLatin1Char('.') + QString::number(info.minor) +
            productWord(info.productType) + architectureWord(info.architecture) + systemName(info);
 }

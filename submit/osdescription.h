@@ -4,7 +4,8 @@
 
 // What the description is built from: Windows' own version numbers, or the same numbers derived from
 // another system's kernel release and machine.
-struct OsVersionInfo {
+struct OsVersionInfo
+{
     bool windows = false;
     // The system's own name, shown in parentheses when the system is not Windows.
     QString prettyName;

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Where submissions go: HTTPS to host:port, path "/voduzedazazo-veko.php".
-struct UploadEndpoint {
+struct UploadEndpoint
+{
     QString host;
     quint16 port = 443;
 };

@@ -71,4 +71,7 @@ bool calibrationOverdue(const QDate &calibration, const QDate &today)
     return calibrationAgeDays(calibration, today) > OverdueAfterDays;
 }
 
-QString formatCalibrationDate(const QDate &date) { return date.toString(QStringLiteral("MM/dd/yy")); }
+QString formatCalibrationDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("MM/dd/yy"));
+}

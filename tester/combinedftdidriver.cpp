@@ -2,8 +2,7 @@
 
 CombinedFtdiDriver::CombinedFtdiDriver(std::vector<std::unique_ptr<FtdiDriver>> backends)
     : m_backends(std::move(backends))
-{
-}
+{}
 
 int CombinedFtdiDriver::deviceList(QVector<FtdiDeviceInfo> *devices)
 {

@@ -20,6 +20,12 @@ FtdiDriver &defaultDriver()
 }
 } // namespace
 
-FtdiDriver &ftdiDriver() { return installed ? *installed : defaultDriver(); }
+FtdiDriver &ftdiDriver()
+{
+    return installed ? *installed : defaultDriver();
+}
 
-void setFtdiDriver(FtdiDriver *driver) { installed = driver; }
+void setFtdiDriver(FtdiDriver *driver)
+{
+    installed = driver;
+}

@@ -6,13 +6,15 @@
 #include <thread>
 
 namespace {
-int status(int libftdiResult) { return libftdiResult < 0 ? Ftdi::IoError : Ftdi::Ok; }
+int status(int libftdiResult)
+{
+    return libftdiResult < 0 ? Ftdi::IoError : Ftdi::Ok;
+}
 } // namespace
 
 LibFtdiDevice::LibFtdiDevice(ftdi_context *openContext, bool detachedKernelDriver)
     : m_context(openContext), m_detachedKernelDriver(detachedKernelDriver)
-{
-}
+{}
 
 LibFtdiDevice::~LibFtdiDevice()
 {
@@ -20,26 +22,26 @@ LibFtdiDevice::~LibFtdiDevice()
     ftdi_free(m_context);
 }
 
-int LibFtdiDevice::setBaudRate(int baud) { return status(ftdi_set_baudrate(m_context, baud)); }
+int LibFtdiDevice::setBaudRate(int baud)
+{
+    return status(ftdi_set_baudrate(m_context, baud));
+}
 
 int LibFtdiDevice::setDataCharacteristics(int dataBits, Ftdi::StopBits stopBits, Ftdi::Parity parity)
 {
     if (dataBits != 7 && dataBits != 8)
         return Ftdi::InvalidParameter;
-    const ftdi_parity_type parityType = parity == Ftdi::Parity::Odd ? ODD
-                                        : parity == Ftdi::Parity::Even ? EVEN
-                                                                       : NONE;
+    const ftdi_parity_type parityType = parity == Ftdi::Parity::Odd ? ODD : parity == Ftdi::Parity::Even ? EVEN : NONE;
     return status(ftdi_set_line_property(m_context, dataBits == 8 ? BITS_8 : BITS_7,
-                                         stopBits == Ftdi::StopBits::Two ? STOP_BIT_2 : STOP_BIT_1,
-                                         parityType));
+                                         stopBits == Ftdi::StopBits::Two ? STOP_BIT_2 : STOP_BIT_1, parityType));
 }
 
 int LibFtdiDevice::setFlowControl(Ftdi::FlowControl flow, char xon, char xoff)
 {
     if (flow == Ftdi::FlowControl::None)
         return status(ftdi_setflowctrl(m_context, SIO_DISABLE_FLOW_CTRL));
-    return status(ftdi_setflowctrl_xonxoff(m_context, static_cast<unsigned char>(xon),
-                                           static_cast<unsigned char>(xoff)));
+    return status(
+        ftdi_setflowctrl_xonxoff(m_context, static_cast<unsigned char>(xon), static_cast<unsigned char>(xoff)));
 }
 
 int LibFtdiDevice::setTimeouts(int readMs, int writeMs)
@@ -89,6 +91,12 @@ int LibFtdiDevice::write(const char *data, int count, int *written)
     return Ftdi::Ok;
 }
 
-int LibFtdiDevice::setRts(bool on) { return status(ftdi_setrts(m_context, on ? 1 : 0)); }
+int LibFtdiDevice::setRts(bool on)
+{
+    return status(ftdi_setrts(m_context, on ? 1 : 0));
+}
 
-int LibFtdiDevice::setDtr(bool on) { return status(ftdi_setdtr(m_context, on ? 1 : 0)); }
+int LibFtdiDevice::setDtr(bool on)
+{
+    return status(ftdi_setdtr(m_context, on ? 1 : 0));
+}

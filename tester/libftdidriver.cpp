@@ -38,8 +38,8 @@ FtdiDeviceInfo describe(ftdi_context *context, libusb_device *device)
     // Reading the strings opens the device; without permission it stays listed with empty strings.
     char description[65] = {};
     char serial[17] = {};
-    if (ftdi_usb_get_strings(context, device, nullptr, 0, description, sizeof description, serial,
-                             sizeof serial) == 0) {
+    if (ftdi_usb_get_strings(context, device, nullptr, 0, description, sizeof description, serial, sizeof serial) ==
+        0) {
         info.description = QByteArray(description);
         info.serialNumber = QByteArray(serial);
     }
@@ -105,8 +105,8 @@ int LibFtdiDriver::openByLocation(quint32 locId, std::unique_ptr<FtdiDevice> *de
 
 int LibFtdiDriver::openBySerialNumber(const QByteArray &serialNumber, std::unique_ptr<FtdiDevice> *device)
 {
-    return openMatching(
-        [&serialNumber](const FtdiDeviceInfo &info, int) { return info.serialNumber == serialNumber; }, device);
+    return openMatching([&serialNumber](const FtdiDeviceInfo &info, int) { return info.serialNumber == serialNumber; },
+                        device);
 }
 
 int LibFtdiDriver::openByIndex(int index, std::unique_ptr<FtdiDevice> *device)

@@ -17,7 +17,10 @@ constexpr int ProbeLineLimit = 8;
 std::unique_ptr<FtdiDevice> testerDevice;
 QByteArray testerUsbSerial;
 
-void pump() { eventPump().processEvents(); }
+void pump()
+{
+    eventPump().processEvents();
+}
 } // namespace
 
 int OpenTesterPort()
@@ -64,7 +67,10 @@ int OpenTesterPort()
     return 0;
 }
 
-bool TesterPortDetachedKernelDriver() { return testerDevice && testerDevice->detachedKernelDriver(); }
+bool TesterPortDetachedKernelDriver()
+{
+    return testerDevice && testerDevice->detachedKernelDriver();
+}
 
 int ReadTesterLine(char *buffer, int size, int emptyReadLimit)
 {
@@ -112,7 +118,10 @@ int CloseTesterPort()
     return 0;
 }
 
-const QByteArray &TesterUsbSerial() { return testerUsbSerial; }
+const QByteArray &TesterUsbSerial()
+{
+    return testerUsbSerial;
+}
 
 bool ProbeTesterPresence(char *buffer, int size)
 {

@@ -20,18 +20,30 @@ int remainingMs(Clock::time_point deadline)
 speed_t speedFor(int baud)
 {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return B0;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 921600:
+        return B921600;
+    default:
+        return B0;
     }
 }
 
@@ -78,7 +90,10 @@ std::unique_ptr<VirtualDevice> VirtualDevice::open(const QByteArray &path)
 
 VirtualDevice::VirtualDevice(int fd) : m_fd(fd) {}
 
-VirtualDevice::~VirtualDevice() { ::close(m_fd); }
+VirtualDevice::~VirtualDevice()
+{
+    ::close(m_fd);
+}
 
 int VirtualDevice::setBaudRate(int baud)
 {
@@ -196,6 +211,12 @@ int VirtualDevice::setModemLine(int line, bool on)
     return Ftdi::Ok;
 }
 
-int VirtualDevice::setRts(bool on) { return setModemLine(TIOCM_RTS, on); }
+int VirtualDevice::setRts(bool on)
+{
+    return setModemLine(TIOCM_RTS, on);
+}
 
-int VirtualDevice::setDtr(bool on) { return setModemLine(TIOCM_DTR, on); }
+int VirtualDevice::setDtr(bool on)
+{
+    return setModemLine(TIOCM_DTR, on);
+}

@@ -5,15 +5,15 @@
 #include "core/datetimepicture.h"
 #include "core/eventlog.h"
 #include "core/eventpump.h"
+#include "core/programfolder.h"
 #include "lastreportfiles.h"
 #include "modelfamily.h"
-#include "core/programfolder.h"
 #include "reporttext.h"
 #include "runclock.h"
-#include "testrun/document/rundocument.h"
 #include "runwindow.h"
 #include "tester/testerport.h"
 #include "tester/testerreply.h"
+#include "testrun/document/rundocument.h"
 
 namespace {
 // The port is closed on every way out of a run, an escaping exception included.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "runinputs.h"
 #include "testrun/document/reportline.h"
 #include "testrun/document/runend.h"
 #include "testrun/document/runplan.h"
-#include "runinputs.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 // Test history at shop scale: 100,000 runs of 22 checks x 10 laps in the database, then the times of a
 // search by serial prefix, of one unit's chart and of recording a 999-lap run, on SQLite and on a real
 // PostgreSQL server. Each is set beside a peer doing the same work the plain way in the same run.
+#include "bench/tablerow.h"
+#include "history/shop/shopfigures.h"
 #include "history/store/historyschema.h"
 #include "history/store/historystore.h"
-#include "tests/history/postgresserver.h"
-#include "history/shop/shopfigures.h"
-#include "bench/tablerow.h"
 #include "history/ui/unitchart.h"
+#include "tests/history/postgresserver.h"
 
 #include <QApplication>
 #include <QChart>
@@ -79,15 +79,17 @@ bool fill(QSqlDatabase &db, HistoryEngine engine, int runs)
         return false;
     if (!exec(db, QStringLiteral("BEGIN")))
         return false;
-    if (!exec(db, QStringLiteral(
-                      "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, "
-                      "tester_firmware, started_at, ended_at, model, manufacturer, serial_number, serial_key, "
-                      "agency, location, tested_by, notes1, notes2, test_type, selected_checks, laps, memory_key, "
-                      "failures, outcome, verbose_report, terse_report, bench) SELECT %1, 'bench-' || (i % 4), '/opt/veko/', "
-                      "'v1.4', '5000-1', 'V2.14', %2, %2, 'CMU2212-LV', 'Maker', %3, %3, 'Agency ' || (i % 50), "
-                      "'L', 'T', '', '', 'Certification', '1002', 10, 0, i % 3, "
-                      "CASE WHEN i % 3 = 0 THEN 'passed' ELSE 'failed' END, %4, %4, 'bench-' || (i % 4) FROM %5")
-                      .arg(runId, started, serial, report, numbers)))
+    if (!exec(
+            db,
+            QStringLiteral(
+                "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, "
+                "tester_firmware, started_at, ended_at, model, manufacturer, serial_number, serial_key, "
+                "agency, location, tested_by, notes1, notes2, test_type, selected_checks, laps, memory_key, "
+                "failures, outcome, verbose_report, terse_report, bench) SELECT %1, 'bench-' || (i % 4), '/opt/veko/', "
+                "'v1.4', '5000-1', 'V2.14', %2, %2, 'CMU2212-LV', 'Maker', %3, %3, 'Agency ' || (i % 50), "
+                "'L', 'T', '', '', 'Certification', '1002', 10, 0, i % 3, "
+                "CASE WHEN i % 3 = 0 THEN 'passed' ELSE 'failed' END, %4, %4, 'bench-' || (i % 4) FROM %5")
+                .arg(runId, started, serial, report, numbers)))
         return false;
     const QString checks = pg ? QStringLiteral("generate_series(0, %1) AS c(k)").arg(ChecksPerRun - 1)
                               : QStringLiteral("(WITH RECURSIVE s(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM s "
@@ -119,7 +121,8 @@ RunRecord longRun()
         for (int check = 0; check < 22; ++check) {
             r.checks << RecordedCheck{lap, 1002 + check, QStringLiteral("Check %1").arg(check), true};
             for (int line = 0; line < 3; ++line)
-                r.verboseReport += QStringLiteral("  Check %1 reply line %2 .......... Pass\r\n").arg(check).arg(line).toUtf8();
+                r.verboseReport +=
+                    QStringLiteral("  Check %1 reply line %2 .......... Pass\r\n").arg(check).arg(line).toUtf8();
             r.terseReport += QStringLiteral("Check %1 ........................ Pass\r\n").arg(check).toUtf8();
         }
     }
@@ -183,8 +186,9 @@ int yieldByHand(QSqlDatabase &db)
     };
     QHash<QString, Unit> units;
     const QList<QVariantList> rows = readAll(
-        db, QStringLiteral("SELECT model, serial_key, started_at, run_id, outcome FROM runs WHERE test_type = ? AND "
-                           "outcome IN (?, ?)"),
+        db,
+        QStringLiteral("SELECT model, serial_key, started_at, run_id, outcome FROM runs WHERE test_type = ? AND "
+                       "outcome IN (?, ?)"),
         {testTypeName(true), outcomeName(RunOutcome::Passed), outcomeName(RunOutcome::Failed)});
     for (const QVariantList &row : rows) {
         Unit &unit = units[row.at(0).toString() + QLatin1Char('\n') + row.at(1).toString()];
@@ -229,22 +233,25 @@ void measureShopFigures(const char *engineName, HistoryStore &store, QSqlDatabas
     const std::string engine = std::string(", ") + engineName + ", " + std::to_string(runs) + " runs";
     constexpr int FigureRepeats = 3;
     int units = 0;
-    const double yieldMs =
-        medianMs([&](int) {
+    const double yieldMs = medianMs(
+        [&](int) {
             const auto yield = shopYield(store, HistoryFilter());
             units = yield ? yield->total.unitsCertified : -1;
-        }, FigureRepeats);
+        },
+        FigureRepeats);
     int peerUnits = 0;
     const double yieldPeerMs = medianMs([&](int) { peerUnits = yieldByHand(db); }, FigureRepeats);
-    std::printf("%s: yield (%d units): median %.0f ms; peer counting in the program (%d units): %.0f ms\n",
-                engineName, units, yieldMs, peerUnits, yieldPeerMs);
+    std::printf("%s: yield (%d units): median %.0f ms; peer counting in the program (%d units): %.0f ms\n", engineName,
+                units, yieldMs, peerUnits, yieldPeerMs);
     row("history shop yield per week" + engine, figure(yieldMs, "ms", 0), "rows read, counted in the program",
         figure(yieldPeerMs, "ms", 0), ratio(yieldMs, yieldPeerMs));
     int checks = 0;
-    const double paretoMs = medianMs([&](int) {
-        const auto pareto = failurePareto(store, HistoryFilter());
-        checks = pareto ? int(pareto->size()) : -1;
-    }, FigureRepeats);
+    const double paretoMs = medianMs(
+        [&](int) {
+            const auto pareto = failurePareto(store, HistoryFilter());
+            checks = pareto ? int(pareto->size()) : -1;
+        },
+        FigureRepeats);
     int peerChecks = 0;
     const double paretoPeerMs = medianMs([&](int) { peerChecks = paretoByHand(db); }, FigureRepeats);
     std::printf("%s: failure Pareto (%d checks): median %.0f ms; peer counting in the program (%d checks): %.0f ms\n",
@@ -252,10 +259,12 @@ void measureShopFigures(const char *engineName, HistoryStore &store, QSqlDatabas
     row("history failure Pareto" + engine, figure(paretoMs, "ms", 0), "failed verdicts read, counted in the program",
         figure(paretoPeerMs, "ms", 0), ratio(paretoMs, paretoPeerMs));
     int rows = 0;
-    const double benchesMs = medianMs([&](int) {
-        const auto benches = benchComparison(store, HistoryFilter());
-        rows = benches ? int(benches->size()) : -1;
-    }, FigureRepeats);
+    const double benchesMs = medianMs(
+        [&](int) {
+            const auto benches = benchComparison(store, HistoryFilter());
+            rows = benches ? int(benches->size()) : -1;
+        },
+        FigureRepeats);
     std::printf("%s: bench comparison (%d rows; -1: refused): median %.0f ms\n", engineName, rows, benchesMs);
     // Within the server's statement bound, which a shop's history must not outgrow.
     row("history bench comparison" + engine, figure(benchesMs, "ms", 0), "-", "-", "-", "under 5 s",

@@ -3,12 +3,12 @@
 // cells with one fill per cell, as a straightforward grid would; the grid's own painter fills runs of one
 // colour as one rectangle. Aim: under 5 ms per paint.
 #include "bench/benchrecorder.h"
+#include "bench/tablerow.h"
 #include "overview/checkgrid.h"
-#include "overview/ui/checkgridview.h"
 #include "overview/gridgeometry.h"
 #include "overview/gridpainter.h"
 #include "overview/gridpicture.h"
-#include "bench/tablerow.h"
+#include "overview/ui/checkgridview.h"
 
 #include <QApplication>
 #include <QImage>

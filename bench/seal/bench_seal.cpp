@@ -2,15 +2,15 @@
 // grew, and `verify` of 100,000 sealed records of 22 checks x 10 laps on SQLite beside its floor, measured in
 // the same run: the SHA-256 of the same bytes and the Ed25519 checks of the same signatures by libcrypto alone,
 // nothing read or built.
+#include "bench/tablerow.h"
 #include "history/seal/benchkey.h"
 #include "history/seal/checksdigest.h"
-#include "history/store/historyspool.h"
-#include "history/store/historystore.h"
 #include "history/seal/historyverify.h"
 #include "history/seal/recordseal.h"
 #include "history/seal/reportdigest.h"
 #include "history/seal/sealcrypto.h"
-#include "bench/tablerow.h"
+#include "history/store/historyspool.h"
+#include "history/store/historystore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -190,8 +190,8 @@ Floor floor(HistoryStore &store, const QByteArray &publicKey)
         const QByteArray prefix = record.seal.previous.toHex() + '\n';
         const QByteArray canonical = canonicalRecord(record);
         const QByteArray checks = canonicalChecks(record.checks);
-        floor.bytes += checks.size() + record.verboseReport.size() + record.terseReport.size() + prefix.size() +
-                       canonical.size();
+        floor.bytes +=
+            checks.size() + record.verboseReport.size() + record.terseReport.size() + prefix.size() + canonical.size();
         QElapsedTimer timer;
         const double cpu = cpuSeconds();
         timer.start();
@@ -229,8 +229,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     using namespace BenchTable;
-    const int runs = qEnvironmentVariableIsSet("VEKO_BENCH_SEAL_RUNS") ? qEnvironmentVariableIntValue("VEKO_BENCH_SEAL_RUNS")
-                                                                      : 100000;
+    const int runs = qEnvironmentVariableIsSet("VEKO_BENCH_SEAL_RUNS")
+                         ? qEnvironmentVariableIntValue("VEKO_BENCH_SEAL_RUNS")
+                         : 100000;
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     const std::shared_ptr<const BenchKey> key = BenchKey::open(folder).key;
@@ -282,9 +283,8 @@ int main(int argc, char *argv[])
                 static_cast<long long>(run.verboseReport.size() + run.terseReport.size()),
                 static_cast<long long>(canonicalChecks(run.checks).size()), sealMs, sealCpuMs, wholeMs, wholeCpuMs,
                 withoutMs, withMs);
-    row("seal of a 999-lap run's record (median)", figure(sealMs, "ms"),
-        "the run's end in the spool without a seal", figure(withoutMs, "ms"), ratio(sealMs, withoutMs), "under 5 ms",
-        sealMs < 5);
+    row("seal of a 999-lap run's record (median)", figure(sealMs, "ms"), "the run's end in the spool without a seal",
+        figure(withoutMs, "ms"), ratio(sealMs, withoutMs), "under 5 ms", sealMs < 5);
 
     // verify over a whole history.
     HistoryConnection connection;

@@ -3,14 +3,14 @@
 // the failure Pareto and the bench comparison through the program's store, each beside its peer, the same
 // figures by plain statements over every verdict, which must agree; on PostgreSQL a dashboard page served by
 // `veko5000-history serve` and 50 clients of wrk for 30 s.
+#include "bench/tablerow.h"
 #include "cachedpostgres.h"
+#include "history/shop/shopfigures.h"
 #include "history/store/historyschema.h"
 #include "history/store/historystore.h"
 #include "plainfigures.h"
 #include "seedwriter.h"
-#include "history/shop/shopfigures.h"
 #include "shopseed.h"
-#include "bench/tablerow.h"
 
 #include <QCoreApplication>
 #include <QDir>

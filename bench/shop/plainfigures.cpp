@@ -1,7 +1,7 @@
 #include "plainfigures.h"
 
-#include "history/store/historyconditions.h"
 #include "history/record/runrecord.h"
+#include "history/store/historyconditions.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

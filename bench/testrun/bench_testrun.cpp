@@ -3,14 +3,14 @@
 // handling its events, peak memory, and the Failures button over the final verbose report beside a search of
 // the report in a text document (what the button did before). The tester answers at once on the virtual clock, so every
 // millisecond measured is the program's.
-#include "sim/checknames.h"
-#include "tests/ui/controlfinder.h"
-#include "core/eventpump.h"
-#include "tests/ui/recordingdialogs.h"
-#include "reports/ui/reportview.h"
-#include "sim/simulatedtesterdriver.h"
 #include "app/tformmain.h"
+#include "core/eventpump.h"
+#include "reports/ui/reportview.h"
+#include "sim/checknames.h"
+#include "sim/simulatedtesterdriver.h"
 #include "testrun/document/rundocument.h"
+#include "tests/ui/controlfinder.h"
+#include "tests/ui/recordingdialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

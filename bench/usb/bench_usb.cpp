@@ -3,14 +3,14 @@
 // the virtual-device path to the simulator on a pseudo-terminal (the peer). Prints the program's CPU time
 // (its UI thread, where libusb's and the serial reads' work happens) per reply line, and each run's wall time
 // beside the wire-time floor: the bytes both ways at ten bits a byte.
-#include "tests/ui/controlfinder.h"
-#include "sim/usb/emulatedusbbus.h"
-#include "sim/isppeer.h"
-#include "tests/ui/recordingdialogs.h"
+#include "app/tformmain.h"
 #include "reports/ui/reportview.h"
+#include "sim/isppeer.h"
 #include "sim/scenario.h"
 #include "sim/testermodel.h"
-#include "app/tformmain.h"
+#include "sim/usb/emulatedusbbus.h"
+#include "tests/ui/controlfinder.h"
+#include "tests/ui/recordingdialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -125,7 +125,8 @@ int main(int argc, char **argv)
                 usbPerLine, ptyPerLine, usbPerLine / ptyPerLine);
     std::printf("TABLE|99-lap certification over USB: wall time|%.1f s|wire-time floor at 57600 baud|%.1f s|%.2f\n",
                 usb.wallS, floorS, usb.wallS / floorS);
-    std::printf("TABLE|99-lap certification, virtual device: wall time|%.1f s|wire-time floor at 57600 baud|%.1f s|%.2f\n",
-                pty.wallS, floorS, pty.wallS / floorS);
+    std::printf(
+        "TABLE|99-lap certification, virtual device: wall time|%.1f s|wire-time floor at 57600 baud|%.1f s|%.2f\n",
+        pty.wallS, floorS, pty.wallS / floorS);
     return usb.status == QLatin1String("Completed") && pty.status == QLatin1String("Completed") ? 0 : 1;
 }

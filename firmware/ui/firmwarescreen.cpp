@@ -2,14 +2,14 @@
 // then the chosen HEX file is programmed while the status line and the progress bar follow.
 #include "firmwarescreen.h"
 
-#include "uicontrols/controls.h"
-#include "uicontrols/dialogs.h"
 #include "core/eventlog.h"
 #include "core/eventpump.h"
 #include "firmware/firmwareoutcome.h"
 #include "firmware/firmwareupdate.h"
 #include "firmware/scopedfirmwareprogress.h"
 #include "tester/testerport.h"
+#include "uicontrols/controls.h"
+#include "uicontrols/dialogs.h"
 
 #include <QFile>
 #include <QFileInfo>

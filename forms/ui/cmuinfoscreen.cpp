@@ -1,10 +1,10 @@
 // The CMU information screen: the unit's identity, four history lists and the Start rule.
 #include "cmuinfoscreen.h"
 
-#include "uicontrols/controls.h"
 #include "historybox.h"
 #include "historyrule.h"
 #include "typinglimit.h"
+#include "uicontrols/controls.h"
 
 #include <QAction>
 #include <QComboBox>

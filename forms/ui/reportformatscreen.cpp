@@ -1,9 +1,9 @@
 // The report format screen: date and time styles and the folder for saved reports.
 #include "reportformatscreen.h"
 
+#include "core/programfolder.h"
 #include "uicontrols/controls.h"
 #include "uicontrols/dialogs.h"
-#include "core/programfolder.h"
 
 #include <QComboBox>
 #include <QDir>

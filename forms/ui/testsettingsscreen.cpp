@@ -1,8 +1,8 @@
 // The test settings screen: test type with its enabling rule, memory key, laps and the 22 checks.
 #include "testsettingsscreen.h"
 
-#include "uicontrols/controls.h"
 #include "diagnosticchecks.h"
+#include "uicontrols/controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -15,8 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -100,9 +100,10 @@ int main(int argc, char *argv[])
                                   QStringLiteral("date"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day, yyyy-MM-dd (local time)."),
                                 QStringLiteral("date"));
-    const QCommandLineOption outcome(QStringLiteral("outcome"),
-                                     QStringLiteral("passed, failed, cancelled, \"tester lost\", closed, stopped or interrupted."),
-                                     QStringLiteral("outcome"));
+    const QCommandLineOption outcome(
+        QStringLiteral("outcome"),
+        QStringLiteral("passed, failed, cancelled, \"tester lost\", closed, stopped or interrupted."),
+        QStringLiteral("outcome"));
     const QCommandLineOption limit(QStringLiteral("limit"), QStringLiteral("At most this many runs, the newest."),
                                    QStringLiteral("n"));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("table (default), csv or json."),

@@ -2,11 +2,11 @@
 #include "historyclifailure.h"
 
 #include "core/commandline.h"
+#include "core/programfolder.h"
+#include "history/shop/shopfigurestable.h"
 #include "history/store/historyconditions.h"
 #include "history/store/historyconnection.h"
 #include "history/store/historystore.h"
-#include "core/programfolder.h"
-#include "history/shop/shopfigurestable.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -26,10 +26,10 @@ std::optional<int> runFiguresCommand(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("veko5000-history %1: the shop's %2 over the runs the filters choose.")
-            .arg(command,
-                 command == QLatin1String("yield")    ? QStringLiteral("first-pass and final yield per week")
-                 : command == QLatin1String("pareto") ? QStringLiteral("failures by check")
-                                                      : QStringLiteral("failure rate of each check per bench")));
+            .arg(command, command == QLatin1String("yield") ? QStringLiteral("first-pass and final yield per week")
+                          : command == QLatin1String("pareto")
+                              ? QStringLiteral("failures by check")
+                              : QStringLiteral("failure rate of each check per bench")));
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("Program folder whose history to read (default: this program's)."),
                                     QStringLiteral("dir"));

@@ -2,11 +2,11 @@
 #include "historyclifailure.h"
 
 #include "core/commandline.h"
-#include "history/store/historyconnection.h"
-#include "history/store/historystore.h"
+#include "history/record/runrecordjson.h"
 #include "history/seal/historyverify.h"
 #include "history/seal/recordseal.h"
-#include "history/record/runrecordjson.h"
+#include "history/store/historyconnection.h"
+#include "history/store/historystore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -68,8 +68,8 @@ int verifyCommand(const QStringList &arguments, const std::function<QString()> &
     if (const std::optional<int> answered = answerCommandLine(parser, arguments))
         return *answered;
     if (parser.positionalArguments().size() > 1)
-        return commandLineUsageError(parser, QStringLiteral("unexpected argument %1")
-                                                 .arg(parser.positionalArguments().at(1)));
+        return commandLineUsageError(parser,
+                                     QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().at(1)));
     if (int(parser.isSet(run)) + int(parser.isSet(file)) + int(parser.isSet(code)) > 1)
         return commandLineUsageError(parser, QStringLiteral("--run, --file and --code go one at a time"));
 
@@ -119,8 +119,8 @@ int exportCommand(const QStringList &arguments, const std::function<QString()> &
     if (const std::optional<int> answered = answerCommandLine(parser, arguments))
         return *answered;
     if (parser.positionalArguments().size() > 1)
-        return commandLineUsageError(parser, QStringLiteral("unexpected argument %1")
-                                                 .arg(parser.positionalArguments().at(1)));
+        return commandLineUsageError(parser,
+                                     QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().at(1)));
     if (!parser.isSet(run))
         return commandLineUsageError(parser, QStringLiteral("export needs --run"));
     const HistoryConnection connection = historyConnection(programDir());

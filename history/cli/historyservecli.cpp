@@ -2,9 +2,9 @@
 #include "historyclifailure.h"
 
 #include "core/commandline.h"
+#include "core/programfolder.h"
 #include "history/shop/dashboard/dashboardserver.h"
 #include "history/store/historyconnection.h"
-#include "core/programfolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

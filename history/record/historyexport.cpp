@@ -46,10 +46,11 @@ QString historyTimeText(const QDateTime &startedAt)
 QByteArray runsToCsv(const QList<RunSummary> &runs)
 {
     // The byte order mark tells a spreadsheet the file is UTF-8.
-    QByteArray csv = "\xEF\xBB\xBF" + csvLine({QStringLiteral("Date"), QStringLiteral("Serial Number"), QStringLiteral("Model"),
-                              QStringLiteral("Agency"), QStringLiteral("Test Type"), QStringLiteral("Laps"),
-                              QStringLiteral("Failures"), QStringLiteral("Outcome"), QStringLiteral("Bench"),
-                              QStringLiteral("Run Id")});
+    QByteArray csv =
+        "\xEF\xBB\xBF" + csvLine({QStringLiteral("Date"), QStringLiteral("Serial Number"), QStringLiteral("Model"),
+                                  QStringLiteral("Agency"), QStringLiteral("Test Type"), QStringLiteral("Laps"),
+                                  QStringLiteral("Failures"), QStringLiteral("Outcome"), QStringLiteral("Bench"),
+                                  QStringLiteral("Run Id")});
     for (const RunSummary &run : runs)
         csv += csvLine({historyTimeText(run.startedAt), run.serialNumber, run.model, run.agency,
                         testTypeName(run.certification), QString::number(run.laps), QString::number(run.failures),

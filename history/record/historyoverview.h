@@ -1,7 +1,7 @@
 #pragma once
 
-#include "testrun/document/checkresult.h"
 #include "runrecord.h"
+#include "testrun/document/checkresult.h"
 
 #include <QList>
 #include <QStringList>

@@ -11,8 +11,8 @@ enum class RunOutcome {
     Failed,
     Cancelled,
     TesterLost,
-    Closed, // the window was closed during the run
-    Stopped, // the tester refused the unit: wrong model or no test key
+    Closed,     // the window was closed during the run
+    Stopped,    // the tester refused the unit: wrong model or no test key
     Interrupted // the program ended before the run did (killed, power lost); the verdicts it had are kept
 };
 constexpr int RunOutcomeCount = 7;

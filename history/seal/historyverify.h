@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordseal.h"
 #include "history/record/runrecord.h"
+#include "recordseal.h"
 
 #include <QHash>
 #include <QList>
@@ -16,8 +16,8 @@ class HistoryStore;
 struct BenchVerdict
 {
     QString fingerprint;
-    bool registered = true;  // the history knows the bench's public key
-    bool keyMatches = true;  // the registered public key is the one its fingerprint names
+    bool registered = true; // the history knows the bench's public key
+    bool keyMatches = true; // the registered public key is the one its fingerprint names
     QString note;
     int records = 0;
     int held = 0;

@@ -49,11 +49,21 @@ public:
     void escape(char c)
     {
         switch (c) {
-        case '"': put("\\\""); break;
-        case '\\': put("\\\\"); break;
-        case '\n': put("\\n"); break;
-        case '\r': put("\\r"); break;
-        case '\t': put("\\t"); break;
+        case '"':
+            put("\\\"");
+            break;
+        case '\\':
+            put("\\\\");
+            break;
+        case '\n':
+            put("\\n");
+            break;
+        case '\r':
+            put("\\r");
+            break;
+        case '\t':
+            put("\\t");
+            break;
         default: {
             static const char Hex[] = "0123456789abcdef";
             const unsigned char u = static_cast<unsigned char>(c);
@@ -109,8 +119,17 @@ public:
         m_out.truncate(m_size);
         return std::move(m_out);
     }
-    void open() { put('{'); m_first = true; }
-    void close() { put('}'); m_first = false; spill(); }
+    void open()
+    {
+        put('{');
+        m_first = true;
+    }
+    void close()
+    {
+        put('}');
+        m_first = false;
+        spill();
+    }
     // Hands what is written to the hash.
     void flush() { spill(); }
     void spillIfFull()
@@ -137,9 +156,9 @@ private:
         const __m128i backslash = _mm_set1_epi8('\\');
         for (; end - p >= 16; p += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes),
-                                              _mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
-                                                           _mm_cmpeq_epi8(bytes, backslash)));
+            const __m128i hits =
+                _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
             const int mask = _mm_movemask_epi8(hits);
             if (mask != 0)
                 return p + __builtin_ctz(unsigned(mask));
@@ -161,7 +180,10 @@ private:
         std::memcpy(m_out.data() + m_size, data, size_t(size));
         m_size += size;
     }
-    void put(const char *text) { put(text, qsizetype(std::strlen(text))); }
+    void put(const char *text)
+    {
+        put(text, qsizetype(std::strlen(text)));
+    }
     void put(char c)
     {
         if (m_size == m_out.size())
@@ -320,8 +342,7 @@ SealState check(const RunRecord &record, const PublicKey &publicKey, const QByte
 }
 
 // A digest the record carries when it is one, else `worked` out.
-template <typename Work>
-QByteArray carriedOr(const QByteArray &carried, Work worked)
+template <typename Work> QByteArray carriedOr(const QByteArray &carried, Work worked)
 {
     return carried.size() == 32 ? carried : worked();
 }
@@ -427,10 +448,14 @@ QByteArray CanonicalChecks::take()
 QString sealStateName(SealState state)
 {
     switch (state) {
-    case SealState::Unsealed: return QStringLiteral("unsealed");
-    case SealState::Holds: return QStringLiteral("held");
-    case SealState::Altered: return QStringLiteral("altered");
-    case SealState::BadSignature: return QStringLiteral("bad signature");
+    case SealState::Unsealed:
+        return QStringLiteral("unsealed");
+    case SealState::Holds:
+        return QStringLiteral("held");
+    case SealState::Altered:
+        return QStringLiteral("altered");
+    case SealState::BadSignature:
+        return QStringLiteral("bad signature");
     }
     return QString();
 }

@@ -32,10 +32,10 @@ QByteArray sealHash(const RunRecord &record, const QByteArray &previous);
 bool sealRecord(RunRecord &record, const BenchKey &key, qint64 position, const QByteArray &previous);
 
 enum class SealState {
-    Unsealed,     // recorded before benches sealed their records
-    Holds,        // the record is what the key signed
-    Altered,      // the record is not what its hash says
-    BadSignature  // the hash holds but the bench's key did not sign it
+    Unsealed,    // recorded before benches sealed their records
+    Holds,       // the record is what the key signed
+    Altered,     // the record is not what its hash says
+    BadSignature // the hash holds but the bench's key did not sign it
 };
 
 // The record's seal checked against the bench's public key (32 raw bytes).

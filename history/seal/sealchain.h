@@ -9,8 +9,8 @@
 struct ChainLink
 {
     QString runId;
-    qint64 position = 0;  // the place the record's columns give it
-    QByteArray previous;  // the hash it was chained to
+    qint64 position = 0; // the place the record's columns give it
+    QByteArray previous; // the hash it was chained to
     QByteArray hash;
 };
 

@@ -71,8 +71,7 @@ bool PublicKey::verify(const QByteArray &message, const QByteArray &signature) c
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, m_key) != 1)
         return false;
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()), 64,
-                            reinterpret_cast<const unsigned char *>(message.constData()),
-                            size_t(message.size())) == 1;
+                            reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size())) == 1;
 }
 
 bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature)

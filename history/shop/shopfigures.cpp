@@ -41,10 +41,9 @@ void add(YieldRow &to, const YieldRow &row)
 
 std::optional<YieldFigures> shopYield(HistoryStore &store, const HistoryFilter &filter)
 {
-    const HistoryConditions where =
-        withMore(historyConditions(filter, store.connection().engine),
-                 QStringLiteral("test_type = ? AND outcome IN (?, ?)"),
-                 {testTypeName(true), outcomeName(RunOutcome::Passed), outcomeName(RunOutcome::Failed)});
+    const HistoryConditions where = withMore(
+        historyConditions(filter, store.connection().engine), QStringLiteral("test_type = ? AND outcome IN (?, ?)"),
+        {testTypeName(true), outcomeName(RunOutcome::Passed), outcomeName(RunOutcome::Failed)});
     // Each unit's certifications in order, one window and so one sort: each row learns its unit's first day, and
     // the first row its outcome, the last one's and their number; then per UTC day of the unit's first
     // certification (the start of the stored text, cheaper than reading the time), then per week of those few
@@ -91,13 +90,14 @@ std::optional<YieldFigures> shopYield(HistoryStore &store, const HistoryFilter &
 
 std::optional<QList<ParetoRow>> failurePareto(HistoryStore &store, const HistoryFilter &filter)
 {
-    const HistoryConditions where = withMore(historyConditions(filter, store.connection().engine),
-                                             QStringLiteral("failed_checks IS NOT NULL"), {});
+    const HistoryConditions where =
+        withMore(historyConditions(filter, store.connection().engine), QStringLiteral("failed_checks IS NOT NULL"), {});
     // The runs grouped by the checks they failed and how often, then each set's checks counted once per group.
     const auto rows = store.rows(
-        QStringLiteral("SELECT i.command, MIN(i.name), SUM(g.runs), SUM(g.runs * i.verdicts) FROM (SELECT "
-                       "failed_checks, COUNT(*) AS runs FROM runs%1 GROUP BY failed_checks) AS g JOIN check_set_items i "
-                       "ON i.set_id = g.failed_checks GROUP BY i.command ORDER BY 4 DESC, 3 DESC, 1")
+        QStringLiteral(
+            "SELECT i.command, MIN(i.name), SUM(g.runs), SUM(g.runs * i.verdicts) FROM (SELECT "
+            "failed_checks, COUNT(*) AS runs FROM runs%1 GROUP BY failed_checks) AS g JOIN check_set_items i "
+            "ON i.set_id = g.failed_checks GROUP BY i.command ORDER BY 4 DESC, 3 DESC, 1")
             .arg(where.sql),
         where.values);
     if (!rows)

@@ -18,11 +18,11 @@ class HistoryStore;
 // The yield of the units whose first certification falls in one week, or in the whole period.
 struct YieldRow
 {
-    QDate week;              // the Monday; invalid for the whole period
-    int unitsCertified = 0;  // units with a certification
-    int firstPassUnits = 0;  // units whose first certification passed
-    int finalPassUnits = 0;  // units whose last certification passed
-    int certifications = 0;  // of those units
+    QDate week;             // the Monday; invalid for the whole period
+    int unitsCertified = 0; // units with a certification
+    int firstPassUnits = 0; // units whose first certification passed
+    int finalPassUnits = 0; // units whose last certification passed
+    int certifications = 0; // of those units
 
     double firstPassYield() const { return unitsCertified ? double(firstPassUnits) / unitsCertified : 0; }
     double finalYield() const { return unitsCertified ? double(finalPassUnits) / unitsCertified : 0; }

@@ -75,8 +75,8 @@ FigureTable paretoTable(const QList<ParetoRow> &pareto)
                      {QStringLiteral("share"), QStringLiteral("Share"), Kind::Ratio},
                      {QStringLiteral("cumulativeShare"), QStringLiteral("Cumulative"), Kind::Ratio}};
     for (const ParetoRow &row : pareto)
-        table.rows << QVariantList{row.command, row.name, row.runsFailed, row.failedVerdicts, row.share,
-                                   row.cumulativeShare};
+        table.rows << QVariantList{row.command,        row.name,  row.runsFailed,
+                                   row.failedVerdicts, row.share, row.cumulativeShare};
     return table;
 }
 
@@ -95,9 +95,9 @@ FigureTable benchTable(const QList<BenchRow> &benches)
                      {QStringLiteral("p"), QStringLiteral("p"), Kind::Number},
                      {QStringLiteral("flagged"), QStringLiteral("Flagged"), Kind::Flag}};
     for (const BenchRow &row : benches)
-        table.rows << QVariantList{row.bench,     row.command,        row.name,       row.benchRuns,
+        table.rows << QVariantList{row.bench,           row.command,     row.name,     row.benchRuns,
                                    row.benchFailedRuns, row.benchRate(), row.restRuns, row.restFailedRuns,
-                                   row.restRate(), row.p,             row.flagged};
+                                   row.restRate(),      row.p,           row.flagged};
     return table;
 }
 

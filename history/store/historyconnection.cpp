@@ -285,8 +285,9 @@ HistoryConnection parseHistoryConf(const QString &text)
         const bool uri = connection.conninfo.startsWith(QLatin1String("postgresql://")) ||
                          connection.conninfo.startsWith(QLatin1String("postgres://"));
         connection.conninfo += !uri ? QStringLiteral(" ") + DefaultConnectTimeout
-                               : connection.conninfo.contains(QLatin1Char('?')) ? QStringLiteral("&") + DefaultConnectTimeout
-                                                                                : QStringLiteral("?") + DefaultConnectTimeout;
+                               : connection.conninfo.contains(QLatin1Char('?'))
+                                   ? QStringLiteral("&") + DefaultConnectTimeout
+                                   : QStringLiteral("?") + DefaultConnectTimeout;
     }
     return connection;
 }

@@ -21,5 +21,5 @@ struct HistoryFilter
     QDate to;
     std::optional<RunOutcome> outcome;
     std::optional<int> failedCheck; // runs in which the check of this command failed
-    int limit = 0; // 0: every match
+    int limit = 0;                  // 0: every match
 };

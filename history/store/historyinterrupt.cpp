@@ -23,8 +23,7 @@ void *loadedFunction(const char *library, const char *name)
     return function;
 }
 
-template <typename Function>
-Function libpq(const char *name)
+template <typename Function> Function libpq(const char *name)
 {
     return reinterpret_cast<Function>(loadedFunction("libpq.so.5", name));
 }
@@ -83,8 +82,8 @@ void HistoryInterrupt::cancel()
 void HistoryInterrupt::cancelLocked()
 {
     if (void *sqlite = handleOf(m_handle, "sqlite3*")) {
-        if (const auto interrupt = reinterpret_cast<sqlite3_interrupt>(
-                loadedFunction("libsqlite3.so.0", "sqlite3_interrupt")))
+        if (const auto interrupt =
+                reinterpret_cast<sqlite3_interrupt>(loadedFunction("libsqlite3.so.0", "sqlite3_interrupt")))
             interrupt(sqlite);
         return;
     }

@@ -19,8 +19,7 @@
 // read anew, a connection the server broke never reused) while the window pumps its messages. The caller may
 // give up waiting (`stop` returns true): the question is then cancelled on the server too, ends on its thread,
 // and its answer is dropped.
-template <typename Result>
-struct HistoryAnswer
+template <typename Result> struct HistoryAnswer
 {
     bool stopped = false;
     std::optional<Result> result; // nullopt with `error` when the database could not answer

@@ -11,7 +11,7 @@ namespace {
 // One record at a time: a 999-lap run's record holds megabytes of reports, and a spool that filled while the
 // server was away for a week holds hundreds of them.
 constexpr int FlushBatch = 1;
-}
+} // namespace
 
 QString historySpoolFile(const QString &programFolder)
 {

@@ -16,10 +16,10 @@ class HistoryRecorder
 public:
     struct Result
     {
-        bool stored = false; // in the database now
-        bool kept = false;   // in the database or waiting in the spool
-        int waiting = 0;     // records in the spool
-        QString error;       // why the database or the spool refused, when one did
+        bool stored = false;  // in the database now
+        bool kept = false;    // in the database or waiting in the spool
+        int waiting = 0;      // records in the spool
+        QString error;        // why the database or the spool refused, when one did
         QStringList setAside; // damaged spooled records moved out of the queue, one message each
         struct Sent
         {

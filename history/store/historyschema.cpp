@@ -81,7 +81,8 @@ bool toVersion3(QSqlDatabase &db, HistoryEngine, QString *error)
     return exec(db, QStringLiteral("ALTER TABLE runs ADD COLUMN bench TEXT NOT NULL DEFAULT ''"), error) &&
            exec(db, QStringLiteral("UPDATE runs SET bench = bench_host"), error) &&
            exec(db, QStringLiteral("CREATE INDEX runs_bench ON runs (bench)"), error) &&
-           exec(db, QStringLiteral("CREATE INDEX run_checks_failed ON run_checks (command, run_id, name) WHERE passed = 0"),
+           exec(db,
+                QStringLiteral("CREATE INDEX run_checks_failed ON run_checks (command, run_id, name) WHERE passed = 0"),
                 error);
 }
 

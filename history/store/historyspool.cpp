@@ -1,17 +1,17 @@
 #include "historyspool.h"
 
-#include "history/seal/benchkey.h"
-#include "historyconnection.h"
-#include "history/seal/recordseal.h"
 #include "history/record/runrecordjson.h"
+#include "history/seal/benchkey.h"
+#include "history/seal/recordseal.h"
+#include "historyconnection.h"
 
 #include <QAtomicInt>
 #include <QFile>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QScopeGuard>
 #include <QVariant>
 
 #include <algorithm>
@@ -440,8 +440,7 @@ QList<HistorySpool::Entry> HistorySpool::oldest(int limit)
             }
             while (query.next()) {
                 const qint64 seq = query.value(0).toLongLong();
-                const auto record =
-                    recordFromJson(QJsonDocument::fromJson(query.value(1).toByteArray()).object());
+                const auto record = recordFromJson(QJsonDocument::fromJson(query.value(1).toByteArray()).object());
                 if (record)
                     entries << Entry{seq, *record};
                 else

@@ -45,8 +45,8 @@ public:
     bool openRun(const RunRecord &start);
     // What an open run added since the last call: its verdicts from number `firstSeq` (counted from 0) on and
     // the new bytes of both reports.
-    bool appendToRun(const QString &runId, int firstSeq, const QList<RecordedCheck> &checks,
-                     const QByteArray &verbose, const QByteArray &terse, const QDateTime &at);
+    bool appendToRun(const QString &runId, int firstSeq, const QList<RecordedCheck> &checks, const QByteArray &verbose,
+                     const QByteArray &terse, const QDateTime &at);
     // The whole record takes the open run's place in the queue, in one transaction.
     bool finishRun(const RunRecord &record);
     // A whole record kept outside the spool at an earlier close joins the queue as finishRun() would queue it
@@ -79,8 +79,8 @@ private:
     bool failed(const QSqlQuery &query);
     int rowCount(const QString &table);
     // Within an open transaction, which it commits.
-    bool appendRows(const QString &runId, int firstSeq, const QList<RecordedCheck> &checks,
-                    const QByteArray &verbose, const QByteArray &terse, const QDateTime &at);
+    bool appendRows(const QString &runId, int firstSeq, const QList<RecordedCheck> &checks, const QByteArray &verbose,
+                    const QByteArray &terse, const QDateTime &at);
     bool closeOne(const QString &runId, const QByteArray &start, QStringList *messages);
     bool finish(const RunRecord &record, bool adopting);
     // Within an open transaction: seals the record as the next of the key's chain and moves the chain's head.

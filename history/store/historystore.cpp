@@ -1,19 +1,19 @@
 #include "historystore.h"
 
 #include "history/record/checksets.h"
-#include "historyconditions.h"
-#include "historyinterrupt.h"
 #include "history/seal/sqliteapi.h"
 #include "history/seal/sqlitesealed.h"
+#include "historyconditions.h"
+#include "historyinterrupt.h"
 
 #include <QAtomicInt>
-#include <QStringView>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 
 #include <algorithm>
@@ -141,11 +141,11 @@ RunSummary summaryFrom(const QSqlQuery &q)
     return s;
 }
 // Every column of a run after its id, the seal's last; the bench's public key follows them.
-const QString RecordColumns = QStringLiteral(
-    "bench_host, bench_folder, program_version, tester_serial, tester_firmware, started_at, ended_at, "
-    "model, manufacturer, serial_number, agency, location, tested_by, notes1, notes2, test_type, "
-    "selected_checks, laps, memory_key, failures, outcome, verbose_report, terse_report, bench, "
-    "seal_bench, seal_position, seal_previous, seal_hash, seal_signature");
+const QString RecordColumns =
+    QStringLiteral("bench_host, bench_folder, program_version, tester_serial, tester_firmware, started_at, ended_at, "
+                   "model, manufacturer, serial_number, agency, location, tested_by, notes1, notes2, test_type, "
+                   "selected_checks, laps, memory_key, failures, outcome, verbose_report, terse_report, bench, "
+                   "seal_bench, seal_position, seal_previous, seal_hash, seal_signature");
 
 // The seal columns from `first` on: bench, position, previous, hash, signature, the bench's public key.
 RecordSeal sealFrom(const QSqlQuery &q, int first)
@@ -183,8 +183,8 @@ QList<RecordedCheck> verdictsFrom(const QString &text)
             field = comma + 1;
         }
         inOrder = inOrder && (numbered.isEmpty() || numbered.last().first < fields[0]);
-        numbered << std::pair{fields[0], RecordedCheck{fields[1], fields[2], text.mid(field, end - field),
-                                                       fields[3] != 0}};
+        numbered << std::pair{fields[0],
+                              RecordedCheck{fields[1], fields[2], text.mid(field, end - field), fields[3] != 0}};
         at = end + 1;
     }
     if (!inOrder)
@@ -361,59 +361,46 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
     // reports cost no conversion to UTF-16 and back. The PostgreSQL driver sends text only.
     const bool sqlite = m_connection.engine == HistoryEngine::SQLite;
     const QString reportValue = sqlite ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?");
-    query.prepare(QStringLiteral(
-        "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, tester_firmware, "
-        "started_at, ended_at, model, manufacturer, serial_number, serial_key, agency, location, tested_by, notes1, "
-        "notes2, test_type, selected_checks, laps, memory_key, failures, outcome, bench, verbose_report, terse_report, "
-        "seal_bench, seal_position, seal_previous, seal_hash, seal_signature, first_lap_checks, failed_checks) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,%1,%1,?,?,?,?,?,?,?) ON CONFLICT (run_id) DO NOTHING")
-                      .arg(reportValue));
+    query.prepare(
+        QStringLiteral(
+            "INSERT INTO runs (run_id, bench_host, bench_folder, program_version, tester_serial, tester_firmware, "
+            "started_at, ended_at, model, manufacturer, serial_number, serial_key, agency, location, tested_by, notes1, "
+            "notes2, test_type, selected_checks, laps, memory_key, failures, outcome, bench, verbose_report, terse_report, "
+            "seal_bench, seal_position, seal_previous, seal_hash, seal_signature, first_lap_checks, failed_checks) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,%1,%1,?,?,?,?,?,?,?) ON CONFLICT (run_id) DO NOTHING")
+            .arg(reportValue));
     const auto report = [sqlite](const QByteArray &text) {
         return sqlite ? QVariant(text) : QVariant(QString::fromUtf8(text));
     };
-    for (const QVariant &value : {QVariant(r.runId),
-                                  QVariant(r.benchHost),
-                                  QVariant(r.benchFolder),
-                                  QVariant(r.programVersion),
-                                  QVariant(r.testerSerial),
-                                  QVariant(r.testerFirmware),
-                                  QVariant(historyTimeValue(r.startedAt)),
-                                  QVariant(historyTimeValue(r.endedAt)),
-                                  QVariant(r.model),
-                                  QVariant(r.manufacturer),
-                                  QVariant(r.serialNumber),
-                                  QVariant(serialKey(r.serialNumber)),
-                                  QVariant(r.agency),
-                                  QVariant(r.location),
-                                  QVariant(r.testedBy),
-                                  QVariant(r.notes1),
-                                  QVariant(r.notes2),
-                                  QVariant(testTypeName(r.certification)),
-                                  QVariant(joinCommands(r.selectedChecks)),
-                                  QVariant(r.laps),
-                                  QVariant(r.memoryKey ? 1 : 0),
-                                  QVariant(r.failures),
-                                  QVariant(outcomeName(r.outcome)),
-                                  // A record spooled by an earlier version is named by its host, as the runs it
-                                  // recorded are.
-                                  QVariant(r.bench.isEmpty() ? r.benchHost : r.bench),
-                                  report(r.verboseReport),
-                                  report(r.terseReport)})
+    for (const QVariant &value :
+         {QVariant(r.runId), QVariant(r.benchHost), QVariant(r.benchFolder), QVariant(r.programVersion),
+          QVariant(r.testerSerial), QVariant(r.testerFirmware), QVariant(historyTimeValue(r.startedAt)),
+          QVariant(historyTimeValue(r.endedAt)), QVariant(r.model), QVariant(r.manufacturer), QVariant(r.serialNumber),
+          QVariant(serialKey(r.serialNumber)), QVariant(r.agency), QVariant(r.location), QVariant(r.testedBy),
+          QVariant(r.notes1), QVariant(r.notes2), QVariant(testTypeName(r.certification)),
+          QVariant(joinCommands(r.selectedChecks)), QVariant(r.laps), QVariant(r.memoryKey ? 1 : 0),
+          QVariant(r.failures), QVariant(outcomeName(r.outcome)),
+          // A record spooled by an earlier version is named by its host, as the runs it
+          // recorded are.
+          QVariant(r.bench.isEmpty() ? r.benchHost : r.bench), report(r.verboseReport), report(r.terseReport)})
         query.addBindValue(notNull(value));
     // A record from before sealing keeps its seal columns empty (NULL), which is how it is told apart.
     const RecordSeal &seal = r.seal;
     const bool sealed = seal.isSealed();
     query.addBindValue(sealed ? QVariant(seal.bench) : QVariant(QMetaType(QMetaType::QString)));
     query.addBindValue(sealed ? QVariant(seal.position) : QVariant(QMetaType(QMetaType::LongLong)));
-    query.addBindValue(sealed ? QVariant(QString::fromLatin1(seal.previous.toHex())) : QVariant(QMetaType(QMetaType::QString)));
-    query.addBindValue(sealed ? QVariant(QString::fromLatin1(seal.hash.toHex())) : QVariant(QMetaType(QMetaType::QString)));
+    query.addBindValue(sealed ? QVariant(QString::fromLatin1(seal.previous.toHex()))
+                              : QVariant(QMetaType(QMetaType::QString)));
+    query.addBindValue(sealed ? QVariant(QString::fromLatin1(seal.hash.toHex()))
+                              : QVariant(QMetaType(QMetaType::QString)));
     query.addBindValue(sealed ? QVariant(QString::fromLatin1(seal.signature.toBase64()))
                               : QVariant(QMetaType(QMetaType::QString)));
     // The sets are shared by many runs and written before the run that names them.
     const std::optional<CheckSet> firstLap = firstLapChecks(r.checks);
     const std::optional<CheckSet> failedSet = failedChecks(r.checks);
     QString setError;
-    if ((firstLap && !storeCheckSet(db, *firstLap, &setError)) || (failedSet && !storeCheckSet(db, *failedSet, &setError)))
+    if ((firstLap && !storeCheckSet(db, *firstLap, &setError)) ||
+        (failedSet && !storeCheckSet(db, *failedSet, &setError)))
         return failed(setError);
     query.addBindValue(firstLap ? QVariant(firstLap->id) : QVariant(QMetaType(QMetaType::LongLong)));
     query.addBindValue(failedSet ? QVariant(failedSet->id) : QVariant(QMetaType(QMetaType::LongLong)));
@@ -425,7 +412,8 @@ HistoryStore::Write HistoryStore::record(const RunRecord &r)
     }
     if (!insertChecks(r))
         return failed(m_error);
-    if (sealed && !seal.publicKey.isEmpty() && !registerBench(BenchRecord{seal.bench, seal.publicKey, r.endedAt, QString()}))
+    if (sealed && !seal.publicKey.isEmpty() &&
+        !registerBench(BenchRecord{seal.bench, seal.publicKey, r.endedAt, QString()}))
         return failed(m_error);
     if (!QSqlQuery(db).exec(QStringLiteral("COMMIT")))
         return failed(db.lastError().text());
@@ -439,11 +427,11 @@ bool HistoryStore::insertChecks(const RunRecord &r)
     QSqlQuery query(database());
     if (m_connection.engine == HistoryEngine::PostgreSQL) {
         // One statement for the whole run: a 999-lap run is 22,000 rows, too many for a round trip each.
-        query.prepare(QStringLiteral(
-            "INSERT INTO run_checks (run_id, seq, lap, command, name, passed) "
-            "SELECT ?, t.seq - 1, t.lap, t.command, t.name, t.passed FROM unnest(CAST(? AS integer[]), "
-            "CAST(? AS integer[]), CAST(? AS text[]), CAST(? AS integer[])) WITH ORDINALITY "
-            "AS t(lap, command, name, passed, seq)"));
+        query.prepare(
+            QStringLiteral("INSERT INTO run_checks (run_id, seq, lap, command, name, passed) "
+                           "SELECT ?, t.seq - 1, t.lap, t.command, t.name, t.passed FROM unnest(CAST(? AS integer[]), "
+                           "CAST(? AS integer[]), CAST(? AS text[]), CAST(? AS integer[])) WITH ORDINALITY "
+                           "AS t(lap, command, name, passed, seq)"));
         QStringList laps, commands, names, passed;
         for (const RecordedCheck &c : r.checks) {
             laps << QString::number(c.lap);
@@ -581,8 +569,11 @@ bool HistoryStore::forEachSealedToCheck(const std::function<bool(SealedRecord &&
     QSqlDatabase db = database();
     void *connection = m_connection.engine == HistoryEngine::SQLite ? sqliteConnection(db.driver()->handle()) : nullptr;
     if (!connection)
-        return forEachSealed([&](const RunRecord &record) { return use(SealedRecord{record, QByteArray()}); }, runId,
-                             bench);
+        return forEachSealed(
+            [&](const RunRecord &record) {
+                return use(SealedRecord{record, QByteArray()});
+            },
+            runId, bench);
     // The runs, their verdicts and which runs are in scope, all from one state of the file.
     if (!db.transaction()) {
         m_error = db.lastError().text();

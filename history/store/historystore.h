@@ -1,9 +1,9 @@
 #pragma once
 
+#include "history/record/runrecord.h"
+#include "history/seal/recordseal.h"
 #include "historyconnection.h"
 #include "historyfilter.h"
-#include "history/seal/recordseal.h"
-#include "history/record/runrecord.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,10 +1,10 @@
 #include "shopview.h"
 
-#include "uicontrols/controls.h"
-#include "history/store/historyconnection.h"
-#include "history/store/historyquestion.h"
 #include "core/programfolder.h"
 #include "history/shop/shopfigurestable.h"
+#include "history/store/historyconnection.h"
+#include "history/store/historyquestion.h"
+#include "uicontrols/controls.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -21,8 +21,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace {
 const QColor CaptionNavy(0, 0, 128);
@@ -187,7 +187,8 @@ void ShopView::SpeedButtonShopUpdateClick()
     showYield(answer.result->yield);
     showPareto();
     showBenches();
-    StaticTextShopStatus->setText(QStringLiteral("%1 unit(s) certified").arg(answer.result->yield.total.unitsCertified));
+    StaticTextShopStatus->setText(
+        QStringLiteral("%1 unit(s) certified").arg(answer.result->yield.total.unitsCertified));
 }
 
 void ShopView::SpeedButtonShopCancelClick()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/store/historyfilter.h"
 #include "history/shop/shopfigures.h"
+#include "history/store/historyfilter.h"
 
 #include <QWidget>
 

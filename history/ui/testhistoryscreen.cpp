@@ -1,15 +1,15 @@
 #include "testhistoryscreen.h"
 
+#include "core/eventpump.h"
+#include "core/programfolder.h"
+#include "history/record/historyexport.h"
+#include "history/seal/historyverify.h"
+#include "history/store/historyconnection.h"
+#include "history/store/historyquestion.h"
+#include "history/store/historystore.h"
+#include "shopview.h"
 #include "uicontrols/controls.h"
 #include "uicontrols/dialogs.h"
-#include "core/eventpump.h"
-#include "history/store/historyconnection.h"
-#include "history/record/historyexport.h"
-#include "history/store/historyquestion.h"
-#include "history/seal/historyverify.h"
-#include "history/store/historystore.h"
-#include "core/programfolder.h"
-#include "shopview.h"
 #include "unitchart.h"
 
 #include <QChartView>
@@ -58,8 +58,8 @@ TestHistoryScreen::TestHistoryScreen(QWidget *window, std::function<int()> conte
     // The window's designed width; from there the screen follows the window's size.
     makeScreenFrame(PanelTestHistory, "PanelTestHistory", 670);
     QFrame *panel = PanelTestHistory;
-    SpeedButtonTestHistoryBack = makeScreenTitle(panel, "SpeedButtonTestHistoryBack", "StaticTextTestHistory",
-                                                 QStringLiteral("Test History"));
+    SpeedButtonTestHistoryBack =
+        makeScreenTitle(panel, "SpeedButtonTestHistoryBack", "StaticTextTestHistory", QStringLiteral("Test History"));
     makeLabel(panel, "StaticTextHistorySerial", QStringLiteral("Serial Number"), 10, 50, 100, 20);
     EditHistorySerial = makeEdit(panel, "EditHistorySerial", 110, 48, 130, 32);
     makeLabel(panel, "StaticTextHistoryModel", QStringLiteral("Model"), 254, 50, 50, 20);
@@ -92,8 +92,8 @@ TestHistoryScreen::TestHistoryScreen(QWidget *window, std::function<int()> conte
     SpeedButtonHistoryCancel = makeSpeedButton(panel, "SpeedButtonHistoryCancel", QStringLiteral("Cancel"), 660, 78,
                                                110, 28, Navy, QStyle::SP_DialogCancelButton);
     SpeedButtonHistoryCancel->hide();
-    SpeedButtonHistoryShop = makeSpeedButton(panel, "SpeedButtonHistoryShop", QStringLiteral("Shop View"), 378, 0,
-                                             120, 28, Navy, QStyle::SP_FileDialogListView);
+    SpeedButtonHistoryShop = makeSpeedButton(panel, "SpeedButtonHistoryShop", QStringLiteral("Shop View"), 378, 0, 120,
+                                             28, Navy, QStyle::SP_FileDialogListView);
 
     TableWidgetHistory = new QTableWidget(0, 10, panel);
     TableWidgetHistory->setObjectName(QStringLiteral("TableWidgetHistory"));
@@ -154,8 +154,7 @@ bool TestHistoryScreen::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-template <typename Ask>
-auto TestHistoryScreen::ask(Ask question)
+template <typename Ask> auto TestHistoryScreen::ask(Ask question)
 {
     m_asking = true;
     m_cancelled = false;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "history/store/historyfilter.h"
-#include "history/seal/recordseal.h"
 #include "history/record/runrecord.h"
+#include "history/seal/recordseal.h"
+#include "history/store/historyfilter.h"
 
 #include <QHash>
 
@@ -27,9 +27,9 @@ class QChartView;
 class ShopView;
 
 // The Test History screen: search the recorded runs, open one into the report views, export the list as
-// CSV, chart one unit's runs over time, and show the shop's figures. Every question to the database is asked beside the window, which
-// keeps answering and offers Cancel until the answer comes. The screen's panel lies on the window under its
-// top bar, as wide as the window and down to where its screens end.
+// CSV, chart one unit's runs over time, and show the shop's figures. Every question to the database is asked beside the
+// window, which keeps answering and offers Cancel until the answer comes. The screen's panel lies on the window under
+// its top bar, as wide as the window and down to where its screens end.
 class TestHistoryScreen : public QObject
 {
     Q_OBJECT
@@ -63,8 +63,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    template <typename Ask>
-    auto ask(Ask question);
+    template <typename Ask> auto ask(Ask question);
     void unavailable(const QString &error, const QString &description);
     HistoryFilter screenFilter() const;
     void showRuns();

@@ -1,8 +1,8 @@
 #include "runoverviewpanel.h"
 
 #include "checkgridview.h"
-#include "uicontrols/controls.h"
 #include "overview/gridpainter.h"
+#include "uicontrols/controls.h"
 
 #include <QLabel>
 #include <QPainter>

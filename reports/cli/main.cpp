@@ -9,7 +9,10 @@
 #include <QTextStream>
 
 namespace {
-bool unset(const char *name) { return qEnvironmentVariableIsEmpty(name); }
+bool unset(const char *name)
+{
+    return qEnvironmentVariableIsEmpty(name);
+}
 
 int fail(const QString &message)
 {

@@ -1,7 +1,7 @@
 #include "reportview.h"
 
-#include "uicontrols/controls.h"
 #include "reportviewaccessible.h"
+#include "uicontrols/controls.h"
 
 #include <QAccessible>
 #include <QApplication>

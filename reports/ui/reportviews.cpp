@@ -1,7 +1,7 @@
 #include "reportviews.h"
 
-#include "uicontrols/controls.h"
 #include "reportview.h"
+#include "uicontrols/controls.h"
 
 #include <QEvent>
 

@@ -11,8 +11,14 @@ namespace {
 constexpr int MaxLineLength = 256;
 constexpr int LinesPerChecksum = 20;
 
-QByteArray replyLine(const QByteArray &text) { return text + "\r\n"; }
-QByteArray replyLine(qint64 number) { return replyLine(QByteArray::number(number)); }
+QByteArray replyLine(const QByteArray &text)
+{
+    return text + "\r\n";
+}
+QByteArray replyLine(qint64 number)
+{
+    return replyLine(QByteArray::number(number));
+}
 
 bool isDecimal(const QByteArray &text)
 {
@@ -40,7 +46,10 @@ bool validSectorRange(quint32 first, quint32 last)
 
 } // namespace
 
-IspBootloader::IspBootloader() { reset(); }
+IspBootloader::IspBootloader()
+{
+    reset();
+}
 
 void IspBootloader::reset()
 {

@@ -36,7 +36,15 @@ public:
     bool userCodeStarted() const { return m_state == State::Started; }
 
 private:
-    enum class State { AwaitingQuestionMark, AwaitingSynchronized, AwaitingCrystal, Commands, RamData, Started, Silent };
+    enum class State {
+        AwaitingQuestionMark,
+        AwaitingSynchronized,
+        AwaitingCrystal,
+        Commands,
+        RamData,
+        Started,
+        Silent
+    };
 
     void receive(char byte, QByteArray *reply);
     void handleLine(const QByteArray &line, QByteArray *reply);

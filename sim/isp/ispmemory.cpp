@@ -14,13 +14,19 @@ quint32 sectorStart(int sector)
     return sector < 16 ? quint32(sector) * 0x1000 : 0x10000 + quint32(sector - 16) * 0x8000;
 }
 
-quint32 sectorSize(int sector) { return sector < 16 ? 0x1000 : 0x8000; }
+quint32 sectorSize(int sector)
+{
+    return sector < 16 ? 0x1000 : 0x8000;
+}
 
 } // namespace
 
 IspMemory::IspMemory() : m_flash(FlashSize, char(0xFF)), m_ram(RamSize, 0) {}
 
-bool IspMemory::inFlash(quint32 address, quint32 count) const { return rangeInside(address, count, 0, FlashSize); }
+bool IspMemory::inFlash(quint32 address, quint32 count) const
+{
+    return rangeInside(address, count, 0, FlashSize);
+}
 
 bool IspMemory::inRam(quint32 address, quint32 count) const
 {
@@ -53,7 +59,10 @@ void IspMemory::protect(int first, int last)
         m_prepared.reset(s);
 }
 
-void IspMemory::protectAll() { m_prepared.reset(); }
+void IspMemory::protectAll()
+{
+    m_prepared.reset();
+}
 
 void IspMemory::erase(int first, int last)
 {

@@ -1,7 +1,10 @@
 #include "uudecode.h"
 
 namespace {
-int sixBits(char c) { return (static_cast<unsigned char>(c) - 0x20) & 0x3F; }
+int sixBits(char c)
+{
+    return (static_cast<unsigned char>(c) - 0x20) & 0x3F;
+}
 } // namespace
 
 QByteArray decodeUuLine(const QByteArray &line)

@@ -3,11 +3,11 @@
 
 #include "core/commandline.h"
 #include "sim/devicefile.h"
-#include "sim/usb/emulatedusbbus.h"
 #include "sim/isppeer.h"
 #include "sim/ptyserver.h"
 #include "sim/scenario.h"
 #include "sim/testermodel.h"
+#include "sim/usb/emulatedusbbus.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,14 +17,17 @@
 #include <QStandardPaths>
 
 #include <csignal>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 
-void requestStop(int) { stopRequested = 1; }
+void requestStop(int)
+{
+    stopRequested = 1;
+}
 
 void installStopHandlers()
 {
@@ -72,7 +75,8 @@ int serveOverUsb(const Scenario &scenario, const QByteArray &product, const QByt
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString preload = QString::fromLatin1(EmulatedUsbBus::preloadLibrary());
     const QString earlier = environment.value(QStringLiteral("LD_PRELOAD"));
-    environment.insert(QStringLiteral("LD_PRELOAD"), earlier.isEmpty() ? preload : preload + QLatin1Char(':') + earlier);
+    environment.insert(QStringLiteral("LD_PRELOAD"),
+                       earlier.isEmpty() ? preload : preload + QLatin1Char(':') + earlier);
     child.setProcessEnvironment(environment);
     child.start(program.first(), program.mid(1));
     if (!child.waitForStarted(-1))
@@ -99,9 +103,8 @@ int main(int argc, char *argv[])
                                             QStringLiteral("file"));
     const QCommandLineOption serialOption(QStringLiteral("serial"), QStringLiteral("USB serial number."),
                                           QStringLiteral("text"));
-    const QCommandLineOption descriptionOption(QStringLiteral("description"),
-                                               QStringLiteral("USB product string."), QStringLiteral("text"),
-                                               QStringLiteral("VEKO-5000"));
+    const QCommandLineOption descriptionOption(QStringLiteral("description"), QStringLiteral("USB product string."),
+                                               QStringLiteral("text"), QStringLiteral("VEKO-5000"));
     const QCommandLineOption idOption(QStringLiteral("id"), QStringLiteral("Vendor and product ID (hex)."),
                                       QStringLiteral("hex"), QStringLiteral("04036001"));
     const QCommandLineOption locIdOption(QStringLiteral("locid"), QStringLiteral("Location ID (0: none)."),
@@ -114,15 +117,16 @@ int main(int argc, char *argv[])
                                             QStringLiteral("file"));
     const QCommandLineOption statsOption(QStringLiteral("stats"),
                                          QStringLiteral("On exit, print how many bytes the host sent."));
-    const QCommandLineOption usbOption(QStringLiteral("usb"),
-                                       QStringLiteral("Serve the tester behind an emulated FT232R USB chip to the program "
-                                                      "given after --, started under umockdev."));
+    const QCommandLineOption usbOption(
+        QStringLiteral("usb"), QStringLiteral("Serve the tester behind an emulated FT232R USB chip to the program "
+                                              "given after --, started under umockdev."));
     const QCommandLineOption kernelDriverOption(QStringLiteral("kernel-driver"),
                                                 QStringLiteral("With --usb: the kernel's serial driver holds the chip "
                                                                "until the program detaches it."));
     parser.addOptions({scenarioOption, serialOption, descriptionOption, idOption, locIdOption, lineRateOption,
                        flashOutOption, statsOption, usbOption, kernelDriverOption});
-    parser.addPositionalArgument(QStringLiteral("program"), QStringLiteral("With --usb: the program and its arguments."),
+    parser.addPositionalArgument(QStringLiteral("program"),
+                                 QStringLiteral("With --usb: the program and its arguments."),
                                  QStringLiteral("[-- program [args...]]"));
     if (const std::optional<int> answered = answerCommandLine(parser, QCoreApplication::arguments()))
         return *answered;
@@ -167,8 +171,8 @@ int main(int argc, char *argv[])
     if (!ok)
         return fail(QStringLiteral("--locid needs a decimal number"));
     fields.description = parser.value(descriptionOption).toLatin1();
-    fields.serialNumber = parser.isSet(serialOption) ? parser.value(serialOption).toLatin1()
-                                                     : "VKSIM" + QByteArray::number(pid);
+    fields.serialNumber =
+        parser.isSet(serialOption) ? parser.value(serialOption).toLatin1() : "VKSIM" + QByteArray::number(pid);
     fields.pid = pid;
 
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -33,11 +33,15 @@ qint64 steadyUs()
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-QByteArray hex(const QByteArray &bytes) { return bytes.toHex(); }
+QByteArray hex(const QByteArray &bytes)
+{
+    return bytes.toHex();
+}
 
 QByteArray deviceDescriptor(const EmulatedUsbBus::DeviceSpec &spec)
 {
-    QByteArray d = QByteArray::fromHex("12010002000000080000000000060102" "0301");
+    QByteArray d = QByteArray::fromHex("12010002000000080000000000060102"
+                                       "0301");
     d[8] = static_cast<char>(spec.vendorId & 0xFF);
     d[9] = static_cast<char>(spec.vendorId >> 8);
     d[10] = static_cast<char>(spec.productId & 0xFF);
@@ -68,8 +72,12 @@ QByteArray stringDescriptor(const QByteArray &text)
 
 QByteArray rootHubDescriptors()
 {
-    return QByteArray::fromHex("1201000209000140" "6b1d020006050302" "0101"
-                               "09021900010100e000" "090400000109000000" "0705810304000c");
+    return QByteArray::fromHex("1201000209000140"
+                               "6b1d020006050302"
+                               "0101"
+                               "09021900010100e000"
+                               "090400000109000000"
+                               "0705810304000c");
 }
 
 struct Urb
@@ -80,12 +88,15 @@ struct Urb
     quint8 type = 0;
     quint8 endpoint = 0;
     int length = 0;
-    int done = 0;          // OUT: bytes the chip took; IN: bytes collected
-    QByteArray collected;  // IN: packets so far
+    int done = 0;         // OUT: bytes the chip took; IN: bytes collected
+    QByteArray collected; // IN: packets so far
     int status = 0;
 };
 
-usbdevfs_urb *urbOf(const Urb &urb) { return reinterpret_cast<usbdevfs_urb *>(urb.data->data); }
+usbdevfs_urb *urbOf(const Urb &urb)
+{
+    return reinterpret_cast<usbdevfs_urb *>(urb.data->data);
+}
 } // namespace
 
 struct EmulatedUsbBus::Device
@@ -328,7 +339,8 @@ gboolean EmulatedUsbBus::Private::handleIoctl(Device &device, UMockdevIoctlClien
         if (urb.type == USBDEVFS_URB_TYPE_CONTROL) {
             raw->actual_length = urb.collected.size();
             if (urb.buffer && !urb.collected.isEmpty())
-                std::memcpy(urb.buffer->data + SetupSize, urb.collected.constData(), static_cast<size_t>(urb.collected.size()));
+                std::memcpy(urb.buffer->data + SetupSize, urb.collected.constData(),
+                            static_cast<size_t>(urb.collected.size()));
         } else if (urb.endpoint == InEndpoint) {
             raw->actual_length = urb.collected.size();
             if (urb.buffer && !urb.collected.isEmpty())
@@ -420,8 +432,10 @@ gboolean EmulatedUsbBus::Private::handleIoctl(Device &device, UMockdevIoctlClien
         urb.endpoint = raw->endpoint;
         urb.length = raw->buffer_length;
         if (urb.length > 0)
-            urb.buffer = umockdev_ioctl_data_resolve(urb.data, offsetof(usbdevfs_urb, buffer), static_cast<gsize>(urb.length), nullptr);
-        const bool bulk = urb.type == USBDEVFS_URB_TYPE_BULK && (urb.endpoint == InEndpoint || urb.endpoint == OutEndpoint);
+            urb.buffer = umockdev_ioctl_data_resolve(urb.data, offsetof(usbdevfs_urb, buffer),
+                                                     static_cast<gsize>(urb.length), nullptr);
+        const bool bulk =
+            urb.type == USBDEVFS_URB_TYPE_BULK && (urb.endpoint == InEndpoint || urb.endpoint == OutEndpoint);
         if (urb.type == USBDEVFS_URB_TYPE_CONTROL) {
             const bool ok = control(device, urb);
             finish(device, std::move(urb), ok ? 0 : -EPIPE);
@@ -438,7 +452,8 @@ gboolean EmulatedUsbBus::Private::handleIoctl(Device &device, UMockdevIoctlClien
         return answer(0, 0);
     }
     if (request == USBDEVFS_DISCARDURB) {
-        const gulong address = arg->data_len >= static_cast<gint>(sizeof(gulong)) ? *reinterpret_cast<gulong *>(arg->data) : 0;
+        const gulong address =
+            arg->data_len >= static_cast<gint>(sizeof(gulong)) ? *reinterpret_cast<gulong *>(arg->data) : 0;
         const auto it = std::find_if(device.inFlight.begin(), device.inFlight.end(),
                                      [address](const Urb &u) { return u.clientAddr == address; });
         if (it == device.inFlight.end())
@@ -468,7 +483,8 @@ EmulatedUsbBus::EmulatedUsbBus() : d(std::make_unique<Private>())
                            "A: devnum=1\n"
                            "A: speed=480\n"
                            "A: bConfigurationValue=1\n"
-                           "H: descriptors=" + hex(rootHubDescriptors()) + "\n";
+                           "H: descriptors=" +
+                           hex(rootHubDescriptors()) + "\n";
     umockdev_testbed_add_from_string(d->testbed, hub.constData(), nullptr);
     d->thread = std::thread([this] { d->serve(); });
 }
@@ -515,9 +531,15 @@ bool EmulatedUsbBus::preloaded()
     return found;
 }
 
-QByteArray EmulatedUsbBus::preloadLibrary() { return QByteArrayLiteral("libumockdev-preload.so.0"); }
+QByteArray EmulatedUsbBus::preloadLibrary()
+{
+    return QByteArrayLiteral("libumockdev-preload.so.0");
+}
 
-QString EmulatedUsbBus::rootDir() const { return d->root; }
+QString EmulatedUsbBus::rootDir() const
+{
+    return d->root;
+}
 
 int EmulatedUsbBus::plug(const DeviceSpec &spec, std::unique_ptr<BytePeer> peer)
 {
@@ -547,26 +569,50 @@ int EmulatedUsbBus::plug(const DeviceSpec &spec, std::unique_ptr<BytePeer> peer)
     g_signal_connect(device->handler, "client-connected", G_CALLBACK(onConnected), device.get());
     umockdev_testbed_attach_ioctl(d->testbed, device->devnode.constData(), device->handler, nullptr);
 
-    const QByteArray record = "P: /devices/usb1/1-" + QByteArray::number(port) + "\n"
-                              "N: bus/usb/001/" + number + "\n"
+    const QByteArray record = "P: /devices/usb1/1-" + QByteArray::number(port) +
+                              "\n"
+                              "N: bus/usb/001/" +
+                              number +
+                              "\n"
                               "E: SUBSYSTEM=usb\n"
                               "E: DEVTYPE=usb_device\n"
                               "E: DRIVER=usb\n"
-                              "E: DEVNAME=" + device->devnode + "\n"
+                              "E: DEVNAME=" +
+                              device->devnode +
+                              "\n"
                               "E: BUSNUM=001\n"
-                              "E: DEVNUM=" + number + "\n"
-                              "A: busnum=" + QByteArray::number(BusNumber) + "\n"
-                              "A: devnum=" + QByteArray::number(device->devnum) + "\n"
-                              "A: devpath=" + QByteArray::number(port) + "\n"
+                              "E: DEVNUM=" +
+                              number +
+                              "\n"
+                              "A: busnum=" +
+                              QByteArray::number(BusNumber) +
+                              "\n"
+                              "A: devnum=" +
+                              QByteArray::number(device->devnum) +
+                              "\n"
+                              "A: devpath=" +
+                              QByteArray::number(port) +
+                              "\n"
                               "A: speed=12\n"
                               "A: bConfigurationValue=1\n"
-                              "A: idVendor=" + QByteArray::number(spec.vendorId, 16).rightJustified(4, '0') + "\n"
-                              "A: idProduct=" + QByteArray::number(spec.productId, 16).rightJustified(4, '0') + "\n"
+                              "A: idVendor=" +
+                              QByteArray::number(spec.vendorId, 16).rightJustified(4, '0') +
+                              "\n"
+                              "A: idProduct=" +
+                              QByteArray::number(spec.productId, 16).rightJustified(4, '0') +
+                              "\n"
                               // The kernel ends these with a line feed, and lsusb and udev take it off.
-                              "A: manufacturer=" + spec.manufacturer + "\\n\n"
-                              "A: product=" + spec.product + "\\n\n"
-                              "A: serial=" + spec.serialNumber + "\\n\n"
-                              "H: descriptors=" + hex(deviceDescriptor(spec) + configurationDescriptor()) + "\n";
+                              "A: manufacturer=" +
+                              spec.manufacturer +
+                              "\\n\n"
+                              "A: product=" +
+                              spec.product +
+                              "\\n\n"
+                              "A: serial=" +
+                              spec.serialNumber +
+                              "\\n\n"
+                              "H: descriptors=" +
+                              hex(deviceDescriptor(spec) + configurationDescriptor()) + "\n";
     umockdev_testbed_add_from_string(d->testbed, record.constData(), nullptr);
 
     // The node libusb opens: a FIFO kept full, so poll reports it writable only while URBs wait.

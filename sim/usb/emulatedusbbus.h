@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sim/bytepeer.h"
 #include "ft232rchip.h"
+#include "sim/bytepeer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -118,7 +118,10 @@ bool Ft232rChip::control(const Setup &setup, QByteArray *reply, qint64 nowUs)
         return true;
     case FlowControl: {
         const int mode = setup.index >> 8;
-        m_settings.flow = mode & 0x04 ? Flow::XonXoff : mode & 0x02 ? Flow::DtrDsr : mode & 0x01 ? Flow::RtsCts : Flow::None;
+        m_settings.flow = mode & 0x04   ? Flow::XonXoff
+                          : mode & 0x02 ? Flow::DtrDsr
+                          : mode & 0x01 ? Flow::RtsCts
+                                        : Flow::None;
         if (m_settings.flow == Flow::XonXoff) {
             m_settings.xon = static_cast<char>(setup.value & 0xFF);
             m_settings.xoff = static_cast<char>(setup.value >> 8);
@@ -224,8 +227,8 @@ void Ft232rChip::arriveFromDevice(const QByteArray &bytes, qint64 atUs)
 {
     const double rate = deviceBaud();
     int framingErrors = 0;
-    const QByteArray heard = rate == m_settings.baud ? bytes
-                                                     : receiveUartFrames(bytes, rate, m_settings.baud, &framingErrors);
+    const QByteArray heard =
+        rate == m_settings.baud ? bytes : receiveUartFrames(bytes, rate, m_settings.baud, &framingErrors);
     m_framingErrors += framingErrors;
     m_bytesFromDevice += heard.size();
     m_linesFromDevice += heard.count('\n');
@@ -302,8 +305,8 @@ qint64 Ft232rChip::nextEventUs(bool polled) const
 {
     qint64 next = earliest();
     if (polled) {
-        const qint64 packetDue = m_rx.size() >= DataPerPacket ? m_nowUs
-                                                              : m_lastPacketUs + m_settings.latencyMs * 1000LL;
+        const qint64 packetDue =
+            m_rx.size() >= DataPerPacket ? m_nowUs : m_lastPacketUs + m_settings.latencyMs * 1000LL;
         next = std::min(next, packetDue);
     }
     return next;

@@ -39,8 +39,8 @@ public:
     {
         double baud = 9600; // what the chip runs at, from the last divisor
         int dataBits = 8;
-        int parity = 0;     // 0 none, 1 odd, 2 even, 3 mark, 4 space
-        int stopBits = 1;   // 1 or 2 (1.5 counted as 2)
+        int parity = 0;   // 0 none, 1 odd, 2 even, 3 mark, 4 space
+        int stopBits = 1; // 1 or 2 (1.5 counted as 2)
         bool breakOn = false;
         Flow flow = Flow::None;
         char xon = 0x11;
@@ -106,10 +106,10 @@ private:
     std::unique_ptr<BytePeer> m_device;
     Settings m_settings;
     bool m_paced = true;
-    std::deque<char> m_tx;         // in the transmit buffer, head on the wire
-    qint64 m_txHeadDoneUs = 0;     // when the head byte has left the chip
+    std::deque<char> m_tx;             // in the transmit buffer, head on the wire
+    qint64 m_txHeadDoneUs = 0;         // when the head byte has left the chip
     std::deque<WireByte> m_fromDevice; // on the wire towards the chip
-    QByteArray m_rx;               // in the receive buffer for the host
+    QByteArray m_rx;                   // in the receive buffer for the host
     bool m_stoppedByXoff = false;
     qint64 m_lastPacketUs = 0;
     qint64 m_nowUs = 0;

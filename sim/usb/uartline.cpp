@@ -33,7 +33,8 @@ QByteArray receiveUartFrames(const QByteArray &sent, double senderBaud, double r
     for (;;) {
         // The next falling edge: a sender bit boundary with high before and low after.
         long edge = std::max(0L, static_cast<long>(std::ceil(searchFrom)));
-        while (edge < count && !(bits[static_cast<size_t>(edge)] == 0 && (edge == 0 || bits[static_cast<size_t>(edge - 1)] == 1)))
+        while (edge < count &&
+               !(bits[static_cast<size_t>(edge)] == 0 && (edge == 0 || bits[static_cast<size_t>(edge - 1)] == 1)))
             ++edge;
         if (edge >= count)
             break;

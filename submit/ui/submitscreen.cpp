@@ -2,12 +2,12 @@
 // OS description to the maker's support endpoint.
 #include "submitscreen.h"
 
-#include "uicontrols/controls.h"
+#include "core/programfolder.h"
 #include "submit/currentosversion.h"
 #include "submit/httpuploader.h"
 #include "submit/logsubmission.h"
 #include "submit/osdescription.h"
-#include "core/programfolder.h"
+#include "uicontrols/controls.h"
 
 #include <QLabel>
 #include <QLineEdit>

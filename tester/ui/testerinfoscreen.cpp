@@ -1,12 +1,12 @@
 // The tester information screen: its controls and the query behind Call VEKO.
 #include "testerinfoscreen.h"
 
-#include "tester/calibrationdate.h"
-#include "uicontrols/controls.h"
 #include "core/datetimeformats.h"
 #include "core/eventlog.h"
+#include "tester/calibrationdate.h"
 #include "tester/testerport.h"
 #include "tester/testerreply.h"
+#include "uicontrols/controls.h"
 
 #include <QDate>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "completionpanel.h"
 
-#include "uicontrols/controls.h"
 #include "questionpanel.h"
+#include "uicontrols/controls.h"
 
 #include <QLabel>
 #include <QToolButton>

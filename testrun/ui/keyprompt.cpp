@@ -1,7 +1,7 @@
 #include "keyprompt.h"
 
-#include "uicontrols/controls.h"
 #include "questionpanel.h"
+#include "uicontrols/controls.h"
 
 #include <QToolButton>
 

@@ -1,7 +1,7 @@
 #include "core/datetimeformats.h"
 #include "core/eventlog.h"
-#include "filecontent.h"
 #include "core/programfolder.h"
+#include "filecontent.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,9 +47,8 @@ private slots:
         const EventLog log;
         QVERIFY(log.appendStarted(QDateTime(QDate(2018, 5, 5), QTime(9, 7))));
         QVERIFY(log.appendClosed(QDateTime(QDate(2018, 5, 15), QTime(14, 7))));
-        QCOMPARE(readAll(log.fileName()),
-                 QByteArray("Software started May 05 2018 09:07 am\r\n\r\n"
-                            "Software closed May 15 2018 02:07 pm\r\n\r\n"));
+        QCOMPARE(readAll(log.fileName()), QByteArray("Software started May 05 2018 09:07 am\r\n\r\n"
+                                                     "Software closed May 15 2018 02:07 pm\r\n\r\n"));
     }
 
     void entryFormatting_data()
@@ -78,10 +77,7 @@ private slots:
         QCOMPARE(formatLogEntry(format.constData(), {text, number}), expected);
     }
 
-    void missingArgumentsAddNothing()
-    {
-        QCOMPARE(formatLogEntry("%s-%d-%s.", {"a"}), QByteArray("a--."));
-    }
+    void missingArgumentsAddNothing() { QCOMPARE(formatLogEntry("%s-%d-%s.", {"a"}), QByteArray("a--.")); }
 
     void rotation_data()
     {
@@ -103,8 +99,7 @@ private slots:
             << QByteArray(65535, 'a').append("\r\n").append(lines(9999, "\r\n")) << LogRotation::Kept;
         QTest::newRow("empty log kept") << QByteArray() << LogRotation::Kept;
         // Line ends can be missing altogether; the size alone then bounds the log.
-        QTest::newRow("10 MiB without line ends kept")
-            << QByteArray(EventLog::rotationBytes, 'a') << LogRotation::Kept;
+        QTest::newRow("10 MiB without line ends kept") << QByteArray(EventLog::rotationBytes, 'a') << LogRotation::Kept;
         QTest::newRow("past 10 MiB without line ends rotated")
             << QByteArray(EventLog::rotationBytes + 1, 'a') << LogRotation::Rotated;
         QTest::newRow("past 10 MiB in few long lines rotated")

@@ -1,5 +1,5 @@
-#include "filecontent.h"
 #include "core/filereplacement.h"
+#include "filecontent.h"
 #include "fulldisk.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "filecontent.h"
 #include "core/programfolderlayout.h"
+#include "filecontent.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -131,7 +131,7 @@ private slots:
 
     void templateUpdates_data()
     {
-        QTest::addColumn<QByteArray>("inUse");    // the operator's copy; empty: none
+        QTest::addColumn<QByteArray>("inUse");      // the operator's copy; empty: none
         QTest::addColumn<QByteArray>("copiedFrom"); // the version recorded as its origin; empty: no record
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<QString>("note");
@@ -139,8 +139,8 @@ private slots:
         const QByteArray before = "verbose as shipped before";
         QTest::newRow("missing") << QByteArray() << QByteArray() << current << QString();
         QTest::newRow("identical to one shipped before") << before << QByteArray() << current
-                                                          << "Report template verbose_report_template.fr3 "
-                                                             "replaced by the newer shipped one\r\n";
+                                                         << "Report template verbose_report_template.fr3 "
+                                                            "replaced by the newer shipped one\r\n";
         QTest::newRow("identical to an unlisted version it was copied from")
             << QByteArray("an unlisted version") << QByteArray("an unlisted version") << current
             << "Report template verbose_report_template.fr3 replaced by the newer shipped one\r\n";
@@ -152,8 +152,8 @@ private slots:
             << QByteArray("edited") << before << QByteArray("edited")
             << "Report template verbose_report_template.fr3 kept as edited; "
                "a newer one is shipped as %1verbose_report_template.fr3\r\n";
-        QTest::newRow("edited from the current one") << QByteArray("edited") << current << QByteArray("edited")
-                                                     << QString();
+        QTest::newRow("edited from the current one")
+            << QByteArray("edited") << current << QByteArray("edited") << QString();
         QTest::newRow("identical to a version the other template shipped")
             << QByteArray("terse as shipped before") << current << QByteArray("terse as shipped before") << QString();
     }
@@ -185,7 +185,8 @@ private slots:
 
         QCOMPARE(readAll(verbose), after);
         QCOMPARE(readAll(layout.programFolder + "terse_report_template.fr3"), QByteArray("shipped terse"));
-        QCOMPARE(notes, note.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{note.arg(layout.shippedFolder).toUtf8()});
+        QCOMPARE(notes,
+                 note.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{note.arg(layout.shippedFolder).toUtf8()});
         QCOMPARE(readAll(layout.programFolder + TemplateOriginsFile),
                  sha256("shipped terse") + "  terse_report_template.fr3\r\n" + sha256("shipped verbose") +
                      "  verbose_report_template.fr3\r\n");

@@ -1,8 +1,8 @@
-#include "filecontent.h"
 #include "core/programfolder.h"
-#include "recordingsettingstarget.h"
 #include "core/settingsfile.h"
 #include "core/settingswriter.h"
+#include "filecontent.h"
+#include "recordingsettingstarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,32 +152,29 @@ private slots:
             << repeatedCalls("add Manufacturer Maker", 30) + QStringList{"select Manufacturer 29", folder} << true;
         QTest::newRow("history entries verbatim, in file order")
             << section("AGENCY", {"1", "  Zeta ", "Alpha", "", "Alpha"}) + section("TESTEDBY", {"-1"})
-            << QStringList{"add Agency   Zeta ", "add Agency Alpha", "add Agency ", "add Agency Alpha",
-                           "select Agency 1", "select TestedBy -1", folder}
+            << QStringList{"add Agency   Zeta ", "add Agency Alpha",   "add Agency ", "add Agency Alpha",
+                           "select Agency 1",    "select TestedBy -1", folder}
             << true;
-        QTest::newRow("model 2 without CMU212TESTING") << section("MODEL", {"2"}) << QStringList{"model 2", folder}
-                                                       << true;
+        QTest::newRow("model 2 without CMU212TESTING")
+            << section("MODEL", {"2"}) << QStringList{"model 2", folder} << true;
         QTest::newRow("model 2, CMU212TESTING later in the file")
-            << section("MODEL", {"2"}) + section("CMU212TESTING", {"1"})
-            << QStringList{"cmu212 1", "model 2", folder} << true;
-        QTest::newRow("CMU212TESTING 0") << section("CMU212TESTING", {"0"}) << QStringList{"cmu212 0", folder}
-                                         << true;
+            << section("MODEL", {"2"}) + section("CMU212TESTING", {"1"}) << QStringList{"cmu212 1", "model 2", folder}
+            << true;
+        QTest::newRow("CMU212TESTING 0") << section("CMU212TESTING", {"0"}) << QStringList{"cmu212 0", folder} << true;
         QTest::newRow("25 DIAGNOSTICTESTS lines")
             << section("DIAGNOSTICTESTS", repeatedValues("1", 25)) + section("DATEFORMAT", {"0"})
             << repeatedCalls("diag %1 1", 22) + QStringList{"date 0", folder} << true;
         QTest::newRow("5 DIAGNOSTICTESTS lines")
             << section("DIAGNOSTICTESTS", {"1", "0", "1", "-1", "1"})
             << QStringList{"diag 0 1", "diag 1 0", "diag 2 1", "diag 3 0", "diag 4 1", folder} << true;
-        QTest::newRow("the value 2")
-            << section("CABINETKEY", {"2"}) + section("DIAGNOSTICTESTS", {"2"}) + section("REPORTVIEW", {"2"})
-                   + section("CMU212TESTING", {"2"})
-            << QStringList{"cmu212 0", "cabinetkey 0", "diag 0 0", "terse 0", folder} << true;
-        QTest::newRow("the value 1")
-            << section("CABINETKEY", {"1"}) + section("REPORTVIEW", {"1"})
-            << QStringList{"cabinetkey 1", "terse 1", folder} << true;
+        QTest::newRow("the value 2") << section("CABINETKEY", {"2"}) + section("DIAGNOSTICTESTS", {"2"}) +
+                                            section("REPORTVIEW", {"2"}) + section("CMU212TESTING", {"2"})
+                                     << QStringList{"cmu212 0", "cabinetkey 0", "diag 0 0", "terse 0", folder} << true;
+        QTest::newRow("the value 1") << section("CABINETKEY", {"1"}) + section("REPORTVIEW", {"1"})
+                                     << QStringList{"cabinetkey 1", "terse 1", folder} << true;
         QTest::newRow("test type above 1 and below 0")
-            << section("TESTTYPE", {"7"}) + QByteArray("testtype start\r\n-5\r\n")
-            << QStringList{"testtype 1", folder} << true;
+            << section("TESTTYPE", {"7"}) + QByteArray("testtype start\r\n-5\r\n") << QStringList{"testtype 1", folder}
+            << true;
         QTest::newRow("test type -3") << section("TESTTYPE", {"-3"}) << QStringList{"testtype -1", folder} << true;
         QTest::newRow("positions outside the lists are passed on")
             << section("DATEFORMAT", {"9"}) + section("TIMEFORMAT", {"-1"}) + section("LOCATION", {"4", "Lab"})
@@ -202,11 +199,11 @@ private slots:
             << section("MODEL", {"1"}) + section("TESTEDBY", {}) + section("NOTES", {"a", "b"})
             << QStringList{"model 1"} << false;
         QTest::newRow("history entries stay when the selection is no number")
-            << section("MANUFACTURER", {"x", "Acme"}) + section("AGENCY", {"0"})
-            << QStringList{"add Manufacturer Acme"} << false;
+            << section("MANUFACTURER", {"x", "Acme"}) + section("AGENCY", {"0"}) << QStringList{"add Manufacturer Acme"}
+            << false;
         QTest::newRow("non-number stops at that section")
-            << section("CMU212TESTING", {"1"}) + section("CABINETKEY", {"1"}) + section("DATEFORMAT", {"one"})
-                   + section("TIMEFORMAT", {"1"})
+            << section("CMU212TESTING", {"1"}) + section("CABINETKEY", {"1"}) + section("DATEFORMAT", {"one"}) +
+                   section("TIMEFORMAT", {"1"})
             << QStringList{"cmu212 1", "cabinetkey 1"} << false;
         QTest::newRow("non-number in the middle of DIAGNOSTICTESTS")
             << section("DIAGNOSTICTESTS", {"1", "1", "yes", "1"}) << QStringList{"diag 0 1", "diag 1 1"} << false;
@@ -292,8 +289,8 @@ private slots:
         QTest::newRow("plain ASCII") << "Lab 3 ~ [x]" << QByteArray("Lab 3 ~ [x]");
         QTest::newRow("Latin-1") << QString::fromUtf8("M\u00fcnchen") << QByteArray("M?nchen");
         QTest::newRow("euro sign") << QString::fromUtf8("5 \u20ac") << QByteArray("5 ?");
-        QTest::newRow("outside the basic plane is one character") << QString::fromUtf8("a\U0001F600b")
-                                                                  << QByteArray("a?b");
+        QTest::newRow("outside the basic plane is one character")
+            << QString::fromUtf8("a\U0001F600b") << QByteArray("a?b");
         QTest::newRow("line breaks would split the line") << "one\r\ntwo\rthree\n" << QByteArray("one??two?three?");
     }
     void textOutsideAscii()
@@ -343,7 +340,8 @@ private slots:
             saved = SettingsFile(m_folder.path() + "/gone/settings.txt").save(s);
         }
         QVERIFY(!saved);
-        const QStringList left = QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList left =
+            QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         QCOMPARE(left, fault == "gone" ? QStringList() : QStringList{"settings.txt"});
     }
 
@@ -352,8 +350,8 @@ private slots:
         QTest::addColumn<QByteArray>("existing");
         QTest::addColumn<QByteArray>("olderCopy");
         QTest::addColumn<bool>("kept");
-        const QByteArray damaged = section("CMU212TESTING", {"0"}) + section("MODEL", {"x"}) +
-                                   section("MANUFACTURER", {"0", "Acme", "Zeta"});
+        const QByteArray damaged =
+            section("CMU212TESTING", {"0"}) + section("MODEL", {"x"}) + section("MANUFACTURER", {"0", "Acme", "Zeta"});
         const QByteArray sound = section("MODEL", {"1"}) + section("MANUFACTURER", {"0", "Acme"});
         QTest::newRow("damaged, no older copy") << damaged << QByteArray() << true;
         QTest::newRow("damaged, older copy replaced") << damaged << QByteArray("older copy\r\n") << true;

@@ -1,8 +1,8 @@
 // Waiting for a bootloader line, fed raw bytes through the in-process simulated device.
-#include "tester/bootloaderport.h"
-#include "firmware/bootloadertext.h"
 #include "core/eventpump.h"
+#include "firmware/bootloadertext.h"
 #include "sim/simulatedtesterdriver.h"
+#include "tester/bootloaderport.h"
 
 #include <QtTest>
 

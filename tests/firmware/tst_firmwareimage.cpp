@@ -16,7 +16,10 @@ QByteArray wordsImage(const QList<quint32> &words)
     return image;
 }
 
-quint32 wordAt(const QByteArray &image, int index) { return qFromLittleEndian<quint32>(image.constData() + 4 * index); }
+quint32 wordAt(const QByteArray &image, int index)
+{
+    return qFromLittleEndian<quint32>(image.constData() + 4 * index);
+}
 
 } // namespace
 

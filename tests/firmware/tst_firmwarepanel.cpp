@@ -1,10 +1,10 @@
 // The firmware panel as an operator uses it, against the in-process simulated tester on the virtual clock.
-#include "tests/ui/controlfinder.h"
+#include "app/tformmain.h"
 #include "core/eventpump.h"
 #include "hexfilewriter.h"
-#include "tests/ui/recordingdialogs.h"
 #include "sim/simulatedtesterdriver.h"
-#include "app/tformmain.h"
+#include "tests/ui/controlfinder.h"
+#include "tests/ui/recordingdialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -148,8 +148,8 @@ private slots:
         QTest::newRow("case differs") << "Raz_Idu.hex" << false;
         QTest::newRow("raz_idu_v2.hex") << "raz_idu_v2.hex" << true;
         QTest::newRow("inside a raz_idu folder") << "raz_idu/firmware.hex" << true;
-        QTest::newRow("path longer than the field's 128 characters") << QString(150, QLatin1Char('f')) + "_raz_idu.hex"
-                                                                      << true;
+        QTest::newRow("path longer than the field's 128 characters")
+            << QString(150, QLatin1Char('f')) + "_raz_idu.hex" << true;
     }
 
     void fileNameRule()

@@ -1,14 +1,14 @@
 // The programming procedure against the in-process simulated tester and its ISP bootloader, on the
 // virtual clock.
-#include "tester/bootloaderport.h"
 #include "core/eventpump.h"
 #include "firmware/firmwareprogress.h"
 #include "firmware/firmwareresult.h"
 #include "firmware/firmwareupdate.h"
 #include "firmware/flashsectors.h"
-#include "hexfilewriter.h"
 #include "firmware/scopedfirmwareprogress.h"
+#include "hexfilewriter.h"
 #include "sim/simulatedtesterdriver.h"
+#include "tester/bootloaderport.h"
 #include "tester/testerport.h"
 
 #include <QRegularExpression>

@@ -138,9 +138,8 @@ void TestHexDifferential::readsLikeSrecCat()
     // The reference: srec_cat's own reading of the file, 0xFF where the file gives nothing.
     const QString reference = prefix + QStringLiteral("-ref.bin");
     QCOMPARE(run(QStringLiteral("srec_cat"), {hexFile, QStringLiteral("-intel"), QStringLiteral("-fill"),
-                                              QStringLiteral("0xFF"), QStringLiteral("0"),
-                                              QString::number(ImageSize), QStringLiteral("-o"), reference,
-                                              QStringLiteral("-binary")})
+                                              QStringLiteral("0xFF"), QStringLiteral("0"), QString::number(ImageSize),
+                                              QStringLiteral("-o"), reference, QStringLiteral("-binary")})
                  .exitCode,
              0);
     QFile referenceFile(reference);

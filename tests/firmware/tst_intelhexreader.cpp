@@ -27,9 +27,18 @@ QByteArray record(quint8 type, quint16 address, const QByteArray &data)
     return ":" + bytes.toHex().toUpper() + "\n";
 }
 
-QByteArray dataRecord(quint16 address, const QByteArray &data) { return record(0x00, address, data); }
-QByteArray endRecord() { return record(0x01, 0, {}); }
-QByteArray word16(quint16 value) { return QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(4, '0')); }
+QByteArray dataRecord(quint16 address, const QByteArray &data)
+{
+    return record(0x00, address, data);
+}
+QByteArray endRecord()
+{
+    return record(0x01, 0, {});
+}
+QByteArray word16(quint16 value)
+{
+    return QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(4, '0'));
+}
 
 const QByteArray Payload = QByteArray::fromHex("0123456789ABCDEF");
 
@@ -82,30 +91,29 @@ void TestIntelHexReader::readsFile_data()
     QTest::newRow("lower case") << plain.toLower() << 0 << 0x100u << 0x107u << 0x100u << Payload << NoStart;
     QTest::newRow("CR LF line ends") << QByteArray(plain).replace("\n", "\r\n") << 0 << 0x100u << 0x107u << 0x100u
                                      << Payload << NoStart;
-    QTest::newRow("blank lines") << "\n" + dataRecord(0x0100, Payload) + "\r\n\n" + endRecord() << 0 << 0x100u
-                                 << 0x107u << 0x100u << Payload << NoStart;
-    QTest::newRow("end record without line end") << dataRecord(0x0100, Payload) + endRecord().chopped(1) << 0
-                                                 << 0x100u << 0x107u << 0x100u << Payload << NoStart;
-    QTest::newRow("characters after the checksum") << dataRecord(0x0100, Payload).chopped(1) + " ; note\n" +
-                                                          endRecord()
+    QTest::newRow("blank lines") << "\n" + dataRecord(0x0100, Payload) + "\r\n\n" + endRecord() << 0 << 0x100u << 0x107u
+                                 << 0x100u << Payload << NoStart;
+    QTest::newRow("end record without line end") << dataRecord(0x0100, Payload) + endRecord().chopped(1) << 0 << 0x100u
+                                                 << 0x107u << 0x100u << Payload << NoStart;
+    QTest::newRow("characters after the checksum") << dataRecord(0x0100, Payload).chopped(1) + " ; note\n" + endRecord()
                                                    << 0 << 0x100u << 0x107u << 0x100u << Payload << NoStart;
-    QTest::newRow("two records") << dataRecord(0x0200, Payload) + dataRecord(0x0010, "\x55") + endRecord() << 0
-                                 << 0x10u << 0x207u << 0x200u << Payload << NoStart;
+    QTest::newRow("two records") << dataRecord(0x0200, Payload) + dataRecord(0x0010, "\x55") + endRecord() << 0 << 0x10u
+                                 << 0x207u << 0x200u << Payload << NoStart;
 
     // Faults keep what was stored before them.
-    QTest::newRow("line starting with a space") << dataRecord(0x0100, Payload) + " " + dataRecord(0x0200, Payload) +
-                                                       endRecord()
-                                                << 1 << 0x100u << 0x107u << 0x200u << erased << NoStart;
+    QTest::newRow("line starting with a space")
+        << dataRecord(0x0100, Payload) + " " + dataRecord(0x0200, Payload) + endRecord() << 1 << 0x100u << 0x107u
+        << 0x200u << erased << NoStart;
     QByteArray offByOne = dataRecord(0x0200, Payload);
     offByOne[offByOne.size() - 2] = offByOne.at(offByOne.size() - 2) == '0' ? '1' : '0';
     QTest::newRow("checksum off by one") << dataRecord(0x0100, Payload) + offByOne + endRecord() << 1 << 0x100u
                                          << 0x107u << 0x200u << erased << NoStart;
     QTest::newRow("no end record") << dataRecord(0x0100, Payload) << 1 << 0x100u << 0x107u << 0x100u << Payload
                                    << NoStart;
-    QTest::newRow("records after the end record") << plain + dataRecord(0x0200, Payload) << 0 << 0x100u << 0x107u
-                                                  << 0x200u << erased << NoStart;
-    QTest::newRow("non-hex digit in data") << ":04010000012G456789\n" + endRecord() << 1 << 0xFFFFFFFFu << 0u
-                                           << 0x100u << erased << NoStart;
+    QTest::newRow("records after the end record")
+        << plain + dataRecord(0x0200, Payload) << 0 << 0x100u << 0x107u << 0x200u << erased << NoStart;
+    QTest::newRow("non-hex digit in data")
+        << ":04010000012G456789\n" + endRecord() << 1 << 0xFFFFFFFFu << 0u << 0x100u << erased << NoStart;
     QTest::newRow("colon only") << ":\n" + endRecord() << 1 << 0xFFFFFFFFu << 0u << 0u << erased << NoStart;
     QTest::newRow("record type 06") << record(0x06, 0, {}) + endRecord() << 1 << 0xFFFFFFFFu << 0u << 0u << erased
                                     << NoStart;
@@ -117,31 +125,29 @@ void TestIntelHexReader::readsFile_data()
 
     // Bounds: a record must lie wholly inside the image, with no wrap-around of address + count.
     const QByteArray last16(16, char(0xA5));
-    QTest::newRow("record ending at the last byte") << record(0x04, 0, word16(0x0007)) + dataRecord(0xFFF0, last16) +
-                                                           endRecord()
-                                                    << 0 << 0x7FFF0u << 0x7FFFFu << 0x7FFF0u << last16 << NoStart;
+    QTest::newRow("record ending at the last byte")
+        << record(0x04, 0, word16(0x0007)) + dataRecord(0xFFF0, last16) + endRecord() << 0 << 0x7FFF0u << 0x7FFFFu
+        << 0x7FFF0u << last16 << NoStart;
     QTest::newRow("record past 512 KiB") << dataRecord(0x0100, Payload) + record(0x04, 0, word16(0x0007)) +
                                                 dataRecord(0xFFF8, last16) + endRecord()
-                                         << 0 << 0x100u << 0x107u << 0x7FFF8u << QByteArray(8, char(0xFF))
-                                         << NoStart;
-    QTest::newRow("record wrapping past 4 GiB") << record(0x04, 0, word16(0xFFFF)) + dataRecord(0xFFF8, last16) +
-                                                       endRecord()
-                                                << 0 << 0xFFFFFFFFu << 0u << 0u << QByteArray(8, char(0xFF))
-                                                << NoStart;
+                                         << 0 << 0x100u << 0x107u << 0x7FFF8u << QByteArray(8, char(0xFF)) << NoStart;
+    QTest::newRow("record wrapping past 4 GiB")
+        << record(0x04, 0, word16(0xFFFF)) + dataRecord(0xFFF8, last16) + endRecord() << 0 << 0xFFFFFFFFu << 0u << 0u
+        << QByteArray(8, char(0xFF)) << NoStart;
 
     // Address records.
     QTest::newRow("linear base") << record(0x04, 0, word16(0x0001)) + dataRecord(0x0010, Payload) + endRecord() << 0
                                  << 0x10010u << 0x10017u << 0x10010u << Payload << NoStart;
-    QTest::newRow("segment base") << record(0x02, 0, word16(0x1000)) + dataRecord(0x0010, Payload) + endRecord()
-                                  << 0 << 0x10010u << 0x10017u << 0x10010u << Payload << NoStart;
+    QTest::newRow("segment base") << record(0x02, 0, word16(0x1000)) + dataRecord(0x0010, Payload) + endRecord() << 0
+                                  << 0x10010u << 0x10017u << 0x10010u << Payload << NoStart;
     QTest::newRow("both bases added") << record(0x04, 0, word16(0x0001)) + record(0x02, 0, word16(0x1000)) +
                                              dataRecord(0x0010, Payload) + endRecord()
                                       << 0 << 0x20010u << 0x20017u << 0x20010u << Payload << NoStart;
-    QTest::newRow("type 02 with three bytes") << record(0x02, 0, QByteArray::fromHex("100000")) + dataRecord(0x0010, Payload) +
-                                                     endRecord()
-                                              << 1 << 0xFFFFFFFFu << 0u << 0x10u << erased << NoStart;
-    QTest::newRow("type 04 with one byte") << record(0x04, 0, "\x01") + endRecord() << 1 << 0xFFFFFFFFu << 0u << 0u
-                                           << erased << NoStart;
+    QTest::newRow("type 02 with three bytes")
+        << record(0x02, 0, QByteArray::fromHex("100000")) + dataRecord(0x0010, Payload) + endRecord() << 1
+        << 0xFFFFFFFFu << 0u << 0x10u << erased << NoStart;
+    QTest::newRow("type 04 with one byte")
+        << record(0x04, 0, "\x01") + endRecord() << 1 << 0xFFFFFFFFu << 0u << 0u << erased << NoStart;
     QTest::newRow("start segment address") << record(0x03, 0, QByteArray::fromHex("12345678")) + endRecord() << 0
                                            << 0xFFFFFFFFu << 0u << 0u << erased << 0x12345678u;
     QTest::newRow("type 03 with three bytes") << record(0x03, 0, QByteArray::fromHex("123456")) + endRecord() << 1
@@ -164,9 +170,9 @@ void TestIntelHexReader::readsFile()
     quint32 readHighest = 1;
     quint32 readLowest = 1;
     quint32 readStart = NoStart;
-    const int read = ReadIntelHexFile(QFile::encodeName(writeFile(content)).constData(),
-                                      reinterpret_cast<uint8_t *>(image.data()), ImageSize, &readHighest,
-                                      &readLowest, &readStart);
+    const int read =
+        ReadIntelHexFile(QFile::encodeName(writeFile(content)).constData(), reinterpret_cast<uint8_t *>(image.data()),
+                         ImageSize, &readHighest, &readLowest, &readStart);
     QCOMPARE(read, result);
     QCOMPARE(readLowest, lowest);
     QCOMPARE(readHighest, highest);
@@ -232,8 +238,8 @@ void TestIntelHexReader::unopenableFile()
     QByteArray image(ImageSize, char(0xFF));
     quint32 highest = 1;
     quint32 lowest = 1;
-    QCOMPARE(ReadIntelHexFile(QFile::encodeName(name).constData(), reinterpret_cast<uint8_t *>(image.data()),
-                              ImageSize, &highest, &lowest, nullptr),
+    QCOMPARE(ReadIntelHexFile(QFile::encodeName(name).constData(), reinterpret_cast<uint8_t *>(image.data()), ImageSize,
+                              &highest, &lowest, nullptr),
              2);
     QCOMPARE(lowest, 0xFFFFFFFFu);
     QCOMPARE(highest, 0u);
@@ -248,19 +254,18 @@ void TestIntelHexReader::decodeHexFields_data()
     QTest::addColumn<QByteArray>("stored"); // the destination bytes after the call (pre-filled with 0xEE)
     QTest::addColumn<int>("checksum");      // starting from 0xF0
 
-    QTest::newRow("two-byte group little-endian") << QByteArray("1234") << 2 << 1 << 1
-                                                  << QByteArray::fromHex("3412EEEE") << (0xF0 + 0x12 + 0x34) % 256;
+    QTest::newRow("two-byte group little-endian")
+        << QByteArray("1234") << 2 << 1 << 1 << QByteArray::fromHex("3412EEEE") << (0xF0 + 0x12 + 0x34) % 256;
     QTest::newRow("mixed case bytes") << QByteArray("abCD") << 1 << 2 << 2 << QByteArray::fromHex("ABCDEEEE")
                                       << (0xF0 + 0xAB + 0xCD) % 256;
     QTest::newRow("four-byte groups") << QByteArray("0102030405060708") << 4 << 2 << 2
                                       << QByteArray::fromHex("0403020108070605") << (0xF0 + 36) % 256;
-    QTest::newRow("stops at a non-hex digit") << QByteArray("12G4") << 1 << 2 << 0 << QByteArray::fromHex("12EEEEEE")
-                                              << (0xF0 + 0x12) % 256;
-    QTest::newRow("stops at the end of the text") << QByteArray("123") << 1 << 2 << 0
-                                                  << QByteArray::fromHex("12EEEEEE") << (0xF0 + 0x12) % 256;
+    QTest::newRow("stops at a non-hex digit")
+        << QByteArray("12G4") << 1 << 2 << 0 << QByteArray::fromHex("12EEEEEE") << (0xF0 + 0x12) % 256;
+    QTest::newRow("stops at the end of the text")
+        << QByteArray("123") << 1 << 2 << 0 << QByteArray::fromHex("12EEEEEE") << (0xF0 + 0x12) % 256;
     QTest::newRow("empty text") << QByteArray() << 1 << 1 << 0 << QByteArray::fromHex("EEEEEEEE") << 0xF0;
-    QTest::newRow("space is not a digit") << QByteArray(" 1") << 1 << 1 << 0 << QByteArray::fromHex("EEEEEEEE")
-                                          << 0xF0;
+    QTest::newRow("space is not a digit") << QByteArray(" 1") << 1 << 1 << 0 << QByteArray::fromHex("EEEEEEEE") << 0xF0;
 }
 
 void TestIntelHexReader::decodeHexFields()

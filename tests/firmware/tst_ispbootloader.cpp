@@ -1,7 +1,7 @@
 // The simulated ISP bootloader driven by a scripted host that speaks the programmer's dialogue; its UU lines
 // come from the programmer's own encoder.
-#include "sim/isp/ispbootloader.h"
 #include "firmware/uuencode.h"
+#include "sim/isp/ispbootloader.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -10,7 +10,10 @@ namespace {
 
 constexpr int BlockSize = 4096;
 
-QByteArray line(const QByteArray &text) { return text + "\r\n"; }
+QByteArray line(const QByteArray &text)
+{
+    return text + "\r\n";
+}
 
 QByteArray randomBytes(quint32 seed, int size)
 {
@@ -91,30 +94,29 @@ void TestIspBootloader::dialogue_data()
     QTest::addColumn<QList<QByteArray>>("sent");
     QTest::addColumn<QList<QByteArray>>("answered");
 
-    QTest::newRow("echo until A 0") << QList<QByteArray>{"?", "Synchronized\r\n", "12000\r\n", "J\r\n", "A 0\r\n",
-                                                         "J\r\n"}
+    QTest::newRow("echo until A 0") << QList<QByteArray>{"?",     "Synchronized\r\n", "12000\r\n",
+                                                         "J\r\n", "A 0\r\n",          "J\r\n"}
                                     << QList<QByteArray>{"Synchronized\r\n", "Synchronized\r\nOK\r\n",
-                                                         "12000\r\nOK\r\n", "J\r\n0\r\n637615927\r\n",
-                                                         "A 0\r\n0\r\n", "0\r\n637615927\r\n"};
-    QTest::newRow("A 1 turns echo on") << QList<QByteArray>{"?", "Synchronized\r\n", "12000\r\n", "A 0\r\n", "A 1\r\n",
-                                                            "U 23130\r\n"}
-                                       << QList<QByteArray>{"Synchronized\r\n", "Synchronized\r\nOK\r\n",
-                                                            "12000\r\nOK\r\n", "A 0\r\n0\r\n", "0\r\n",
-                                                            "U 23130\r\n0\r\n"};
-    QTest::newRow("noise before the question mark") << QList<QByteArray>{"\r\nxyz?"}
-                                                    << QList<QByteArray>{"Synchronized\r\n"};
-    QTest::newRow("commands before synchronisation") << QList<QByteArray>{"J\r\n", "?"}
-                                                     << QList<QByteArray>{"", "Synchronized\r\n"};
-    QTest::newRow("wrong answer to synchronisation") << QList<QByteArray>{"?", "Synchronised\r\n", "J\r\n", "?"}
-                                                     << QList<QByteArray>{"Synchronized\r\n", "Synchronised\r\n", "",
-                                                                          "Synchronized\r\n"};
+                                                         "12000\r\nOK\r\n",  "J\r\n0\r\n637615927\r\n",
+                                                         "A 0\r\n0\r\n",     "0\r\n637615927\r\n"};
+    QTest::newRow("A 1 turns echo on")
+        << QList<QByteArray>{"?", "Synchronized\r\n", "12000\r\n", "A 0\r\n", "A 1\r\n", "U 23130\r\n"}
+        << QList<QByteArray>{"Synchronized\r\n", "Synchronized\r\nOK\r\n", "12000\r\nOK\r\n", "A 0\r\n0\r\n", "0\r\n",
+                             "U 23130\r\n0\r\n"};
+    QTest::newRow("noise before the question mark")
+        << QList<QByteArray>{"\r\nxyz?"} << QList<QByteArray>{"Synchronized\r\n"};
+    QTest::newRow("commands before synchronisation")
+        << QList<QByteArray>{"J\r\n", "?"} << QList<QByteArray>{"", "Synchronized\r\n"};
+    QTest::newRow("wrong answer to synchronisation")
+        << QList<QByteArray>{"?", "Synchronised\r\n", "J\r\n", "?"}
+        << QList<QByteArray>{"Synchronized\r\n", "Synchronised\r\n", "", "Synchronized\r\n"};
     QTest::newRow("data lines and checksums echoed")
         << QList<QByteArray>{"?", "Synchronized\r\n", "12000\r\n", "W 268435968 4\r\n", "$ 0(#!   \r\n", "10\r\n"}
-        << QList<QByteArray>{"Synchronized\r\n", "Synchronized\r\nOK\r\n",    "12000\r\nOK\r\n",
-                             "W 268435968 4\r\n0\r\n", "$ 0(#!   \r\n", "10\r\nOK\r\n"};
-    QTest::newRow("LF alone ends a line") << QList<QByteArray>{"?", "Synchronized\n", "12000\n", "K\n"}
-                                          << QList<QByteArray>{"Synchronized\r\n", "Synchronized\nOK\r\n",
-                                                               "12000\nOK\r\n", "K\n0\r\n1\r\n4\r\n"};
+        << QList<QByteArray>{"Synchronized\r\n",       "Synchronized\r\nOK\r\n", "12000\r\nOK\r\n",
+                             "W 268435968 4\r\n0\r\n", "$ 0(#!   \r\n",          "10\r\nOK\r\n"};
+    QTest::newRow("LF alone ends a line")
+        << QList<QByteArray>{"?", "Synchronized\n", "12000\n", "K\n"}
+        << QList<QByteArray>{"Synchronized\r\n", "Synchronized\nOK\r\n", "12000\nOK\r\n", "K\n0\r\n1\r\n4\r\n"};
 }
 
 void TestIspBootloader::dialogue()
@@ -165,8 +167,8 @@ void TestIspBootloader::command_data()
     QTest::newRow("erase unprepared") << Commands{unlock} << QByteArray("E 0 0") << QByteArray("9");
     QTest::newRow("erase prepared") << Commands{unlock, "P 0 1"} << QByteArray("E 0 1") << QByteArray("0");
     QTest::newRow("erase beyond prepared") << Commands{unlock, "P 0 1"} << QByteArray("E 0 2") << QByteArray("9");
-    QTest::newRow("erase needs a new prepare") << Commands{unlock, "P 0 1", "E 0 1"} << QByteArray("E 1 1")
-                                               << QByteArray("9");
+    QTest::newRow("erase needs a new prepare")
+        << Commands{unlock, "P 0 1", "E 0 1"} << QByteArray("E 1 1") << QByteArray("9");
     QTest::newRow("erase invalid sector") << Commands{unlock} << QByteArray("E 0 30") << QByteArray("7");
 
     QTest::newRow("write unaligned") << Commands{} << QByteArray("W 268435969 4") << QByteArray("13");
@@ -175,23 +177,22 @@ void TestIspBootloader::command_data()
     QTest::newRow("write to flash") << Commands{} << QByteArray("W 0 4") << QByteArray("14");
 
     QTest::newRow("copy locked") << Commands{"P 0 0"} << QByteArray("C 0 268435968 256") << QByteArray("15");
-    QTest::newRow("copy off a 256-byte boundary") << Commands{unlock, "P 0 0"} << QByteArray("C 128 268435968 256")
-                                                  << QByteArray("3");
+    QTest::newRow("copy off a 256-byte boundary")
+        << Commands{unlock, "P 0 0"} << QByteArray("C 128 268435968 256") << QByteArray("3");
     QTest::newRow("copy size 300") << Commands{unlock, "P 0 0"} << QByteArray("C 0 268435968 300") << QByteArray("6");
-    QTest::newRow("copy size 2048") << Commands{unlock, "P 0 0"} << QByteArray("C 0 268435968 2048")
-                                    << QByteArray("6");
+    QTest::newRow("copy size 2048") << Commands{unlock, "P 0 0"} << QByteArray("C 0 268435968 2048") << QByteArray("6");
     QTest::newRow("copy unprepared") << Commands{unlock} << QByteArray("C 0 268435968 256") << QByteArray("9");
-    QTest::newRow("copy into an unprepared sector") << Commands{unlock, "P 0 0"} << QByteArray("C 3840 268435968 512")
-                                                    << QByteArray("9");
-    QTest::newRow("copy from outside RAM") << Commands{unlock, "P 0 0"} << QByteArray("C 0 268464132 4096")
-                                           << QByteArray("4");
+    QTest::newRow("copy into an unprepared sector")
+        << Commands{unlock, "P 0 0"} << QByteArray("C 3840 268435968 512") << QByteArray("9");
+    QTest::newRow("copy from outside RAM")
+        << Commands{unlock, "P 0 0"} << QByteArray("C 0 268464132 4096") << QByteArray("4");
     QTest::newRow("copy past flash") << Commands{unlock, "P 29 29"} << QByteArray("C 524288 268435968 256")
                                      << QByteArray("5");
     QTest::newRow("copy prepared") << Commands{unlock, "P 0 0"} << QByteArray("C 0 268435968 256") << QByteArray("0");
-    QTest::newRow("copy needs a new prepare") << Commands{unlock, "P 0 0", "C 0 268435968 256"}
-                                              << QByteArray("C 256 268435968 256") << QByteArray("9");
-    QTest::newRow("copy 4096 into sector 16") << Commands{unlock, "P 16 16"} << QByteArray("C 65536 268435968 4096")
-                                              << QByteArray("0");
+    QTest::newRow("copy needs a new prepare")
+        << Commands{unlock, "P 0 0", "C 0 268435968 256"} << QByteArray("C 256 268435968 256") << QByteArray("9");
+    QTest::newRow("copy 4096 into sector 16")
+        << Commands{unlock, "P 16 16"} << QByteArray("C 65536 268435968 4096") << QByteArray("0");
 
     QTest::newRow("compare equal") << Commands{} << QByteArray("M 0 4096 256") << QByteArray("0");
     QTest::newRow("compare different") << Commands{} << QByteArray("M 268435968 0 8") << QByteArray("10\r\n0");
@@ -381,7 +382,8 @@ void TestIspBootloader::faultSilenceFromStart()
     faults.silenceAfterBytes = qsizetype(QByteArray("?Synchronized\r\n12000\r\n").size());
     isp.setFaults(faults);
     isp.reset();
-    QCOMPARE(isp.feed("?Synchronized\r\n12000\r\n"), QByteArray("Synchronized\r\nSynchronized\r\nOK\r\n12000\r\nOK\r\n"));
+    QCOMPARE(isp.feed("?Synchronized\r\n12000\r\n"),
+             QByteArray("Synchronized\r\nSynchronized\r\nOK\r\n12000\r\nOK\r\n"));
     QCOMPARE(isp.feed("A 0\r\n"), QByteArray());
 }
 

@@ -3,8 +3,8 @@
 #include "core/eventpump.h"
 #include "firmware/firmwareresult.h"
 #include "firmware/firmwareupdate.h"
-#include "tester/ftdidriver.h"
 #include "hexfilewriter.h"
+#include "tester/ftdidriver.h"
 #include "tester/testerport.h"
 #include "tester/virtualdevicedriver.h"
 

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a settings file: the loader must neither crash nor call the target out of range.
-#include "tests/core/recordingsettingstarget.h"
 #include "core/settingsreader.h"
 #include "core/settingssnapshot.h"
+#include "tests/core/recordingsettingstarget.h"
 
 #include <cstddef>
 #include <cstdint>

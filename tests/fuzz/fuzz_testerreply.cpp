@@ -2,9 +2,9 @@
 // each line handed to the check exchange (and trimmed, as identification replies are). Lines must stay inside the run's
 // buffer and the exchange must count at most one failure per line and end a check only on "%z".
 #include "bytesdriver.h"
-#include "testrun/checkexchange.h"
 #include "tester/testerport.h"
 #include "tester/testerreply.h"
+#include "testrun/checkexchange.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/store/historyconnection.h"
 #include "history/record/runrecord.h"
+#include "history/store/historyconnection.h"
 
 #include <QTemporaryDir>
 #include <memory>

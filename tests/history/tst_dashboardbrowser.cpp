@@ -268,7 +268,8 @@ private slots:
     void runPageShowsTheOverviewPicture()
     {
         QVERIFY(load(m_url.resolved(QUrl("/run?id=" + m_hostileRunId))).isEmpty());
-        QCOMPARE(evaluate("document.querySelector('svg title').textContent").toString(), QStringLiteral("Run overview"));
+        QCOMPARE(evaluate("document.querySelector('svg title').textContent").toString(),
+                 QStringLiteral("Run overview"));
         QVERIFY(evaluate("document.querySelector('svg').getBoundingClientRect().width").toDouble() > 0);
     }
 

@@ -1,10 +1,10 @@
 // `veko5000-history serve` over HTTP on a seeded history: the shop page's figures equal the command line's JSON,
 // the links lead to the runs behind them, a hostile serial number stays text, and the token is enforced.
-#include "history/shop/dashboard/dashboardserver.h"
 #include "dashboardtestsupport.h"
+#include "history/shop/dashboard/dashboardserver.h"
+#include "history/shop/shopfigures.h"
 #include "history/store/historystore.h"
 #include "historytestsupport.h"
-#include "history/shop/shopfigures.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

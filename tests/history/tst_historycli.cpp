@@ -1,14 +1,14 @@
 // veko5000-history as a shop system runs it: against a program folder's history, in each output format.
 #include "history/seal/benchkey.h"
+#include "history/seal/recordseal.h"
 #include "history/store/historyrecorder.h"
 #include "history/store/historystore.h"
 #include "historytestsupport.h"
-#include "history/seal/recordseal.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -161,13 +161,13 @@ private slots:
         // An exported record checks anywhere, with no database at all.
         QTemporaryDir elsewhere;
         const QString file = elsewhere.filePath("record.json");
-        QCOMPARE(history({"--folder", bench.path(), "export", "--run", runIds.at(0), "--sealed", "--output", file})
-                     .exitCode,
-                 0);
+        QCOMPARE(
+            history({"--folder", bench.path(), "export", "--run", runIds.at(0), "--sealed", "--output", file}).exitCode,
+            0);
         QCOMPARE(history({"--folder", elsewhere.path(), "verify", "--file", file}).exitCode, 0);
-        QCOMPARE(history({"--folder", elsewhere.path(), "verify", "--file", file, "--bench", key->fingerprint()})
-                     .exitCode,
-                 0);
+        QCOMPARE(
+            history({"--folder", elsewhere.path(), "verify", "--file", file, "--bench", key->fingerprint()}).exitCode,
+            0);
         QVERIFY(!QFile::exists(elsewhere.filePath("history.sqlite")));
         QFile json(file);
         QVERIFY(json.open(QIODevice::ReadOnly));

@@ -2,13 +2,13 @@
 // under way when the window closes gives up after a bound and its record waits in the spool for the next start.
 // A child process runs a whole run in the real window against a real PostgreSQL server that holds the delivery
 // up, and closes the window while the delivery waits; the parent times the child from the close to its end.
+#include "app/tformmain.h"
 #include "history/store/historyconnection.h"
 #include "history/store/historyspool.h"
 #include "history/store/historystore.h"
 #include "postgresserver.h"
-#include "tests/testrun/runfixture.h"
-#include "app/tformmain.h"
 #include "testrun/document/rundocument.h"
+#include "tests/testrun/runfixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -139,7 +139,8 @@ private slots:
         const qint64 closeToEnd = ended - output.mid(8).trimmed().toLongLong();
         // The close's bound on the delivery is 2 s (a connection begun before it may take its own 3 s); the
         // generous margin is for a loaded machine, not for the program.
-        QVERIFY2(closeToEnd < 6000, qPrintable(QStringLiteral("the program ended %1 ms after its close").arg(closeToEnd)));
+        QVERIFY2(closeToEnd < 6000,
+                 qPrintable(QStringLiteral("the program ended %1 ms after its close").arg(closeToEnd)));
         qInfo("ended %lld ms after the close", closeToEnd);
         QCOMPARE(HistorySpool(folder + "history_spool.sqlite").count(), 1);
 

@@ -2,13 +2,13 @@
 // window against the simulated tester and is killed (SIGKILL) at a chosen point of the run or in the middle of a
 // chosen write to the program folder; the program started again on that folder has the run in its history
 // exactly once, finished or "interrupted".
-#include "tests/ui/controlfinder.h"
-#include "history/store/historyspool.h"
-#include "history/store/historystore.h"
-#include "tests/testrun/runfixture.h"
 #include "app/terminationclose.h"
 #include "app/tformmain.h"
+#include "history/store/historyspool.h"
+#include "history/store/historystore.h"
 #include "testrun/document/rundocument.h"
+#include "tests/testrun/runfixture.h"
+#include "tests/ui/controlfinder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,8 +43,7 @@ struct WriteWatch
 };
 WriteWatch watch;
 
-template <typename Function>
-Function realFunction(const char *name)
+template <typename Function> Function realFunction(const char *name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
@@ -66,8 +65,7 @@ void traceLine(const char *line)
         pause();
 }
 
-template <typename Write>
-ssize_t watched(int fd, size_t size, Write write)
+template <typename Write> ssize_t watched(int fd, size_t size, Write write)
 {
     if (!watch.active || fd == watch.trace)
         return write(size);
@@ -382,10 +380,10 @@ private slots:
         for (int ordinal : sorted) {
             const int at = m_whole.indexOfWrite(ordinal);
             // Before the run is opened it is not recorded yet; while its end is kept, either is sound.
-            const QList<int> outcomes = at < opened      ? QList<int>{none, interrupted}
+            const QList<int> outcomes = at < opened        ? QList<int>{none, interrupted}
                                         : at < lastVerdict ? QList<int>{interrupted}
-                                        : at < finished  ? QList<int>{interrupted, failed}
-                                                         : QList<int>{failed};
+                                        : at < finished    ? QList<int>{interrupted, failed}
+                                                           : QList<int>{failed};
             // A file written through an unnamed temporary file shows as "#inode (deleted)".
             const QString file = m_whole.lines.at(at).section(' ', 2);
             QTest::addRow("write %d to %s", ordinal, qPrintable(file.startsWith('#') ? "a new file" : file))

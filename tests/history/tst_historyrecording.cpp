@@ -1,57 +1,57 @@
 // Whole runs through the real window: each run is recorded when it ends, a server that goes away spools
 // the record, and the Test History screen finds, opens, exports and charts what was recorded.
-#include "overview/ui/checkgridview.h"
-#include "tests/ui/controlfinder.h"
-#include "tests/core/fulldisk.h"
-#include "overview/gridgeometry.h"
+#include "app/historyrecording.h"
+#include "app/tformmain.h"
+#include "history/seal/benchkey.h"
+#include "history/seal/historyverify.h"
+#include "history/seal/recordseal.h"
 #include "history/store/historyrecorder.h"
 #include "history/store/historyspool.h"
-#include "app/historyrecording.h"
 #include "history/store/historystore.h"
-#include "history/seal/historyverify.h"
-#include "history/seal/benchkey.h"
-#include "history/seal/recordseal.h"
-#include "postgresserver.h"
-#include "tests/reports/pdftext.h"
-#include "reports/ui/reportview.h"
-#include "historytestsupport.h"
 #include "history/ui/shopview.h"
-#include "tests/testrun/runfixture.h"
 #include "history/ui/testhistoryscreen.h"
-#include "app/tformmain.h"
+#include "historytestsupport.h"
+#include "overview/gridgeometry.h"
+#include "overview/ui/checkgridview.h"
+#include "postgresserver.h"
+#include "reports/ui/reportview.h"
 #include "testrun/document/rundocument.h"
+#include "tests/core/fulldisk.h"
+#include "tests/reports/pdftext.h"
+#include "tests/testrun/runfixture.h"
+#include "tests/ui/controlfinder.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QLineSeries>
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
-#include <QProgressBar>
-#include <QTableWidget>
-#include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
-#include <QThread>
-#include <QTemporaryDir>
-#include <QTimer>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
-#include <QScopeGuard>
 
 #include <sys/stat.h>
 
@@ -248,7 +248,8 @@ private slots:
         QCOMPARE(record->seal.position, 1);
         QCOMPARE(checkSeal(*record, key->publicKey()), SealState::Holds);
         QVERIFY2(verifyHistory(store, VerifyScope()).holds(), qPrintable(verifyHistory(store, VerifyScope()).text()));
-        QVERIFY(f.runLog().contains("Test history: a new bench key was made, fingerprint " + key->fingerprint().toUtf8()));
+        QVERIFY(
+            f.runLog().contains("Test history: a new bench key was made, fingerprint " + key->fingerprint().toUtf8()));
         const auto benches = store.benches();
         QVERIFY(benches && benches->size() == 1);
         QCOMPARE(benches->first().note, QStringLiteral("made because the program folder had no bench_key.pem"));
@@ -276,8 +277,8 @@ private slots:
             QDir folder(f.folder());
             for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
                 written << file.fileName();
-                const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                        QFileDevice::ReadOther | QFileDevice::WriteOther;
+                const QFileDevice::Permissions others =
+                    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
                 QVERIFY2(!(file.permissions() & others),
                          qPrintable(QStringLiteral("%1: %2").arg(file.fileName()).arg(int(file.permissions()), 0, 16)));
             }
@@ -376,8 +377,7 @@ private slots:
         closeFinishedRun(f);
         f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
-        QCOMPARE(control<QLabel>(&w, "StaticTextHistoryStatus")->text(),
-                 QStringLiteral("2 run(s)"));
+        QCOMPARE(control<QLabel>(&w, "StaticTextHistoryStatus")->text(), QStringLiteral("2 run(s)"));
         QCOMPARE(f.mistakes.join(", "), QString());
     }
 
@@ -538,7 +538,8 @@ private slots:
         };
         QElapsedTimer sinceCancel;
         f.operatorAction = [&] {
-            if (!sinceCancel.isValid() && control<QToolButton>(&w, "SpeedButtonHistoryCancel")->isVisible() && benchBackends("Lock") == 1) {
+            if (!sinceCancel.isValid() && control<QToolButton>(&w, "SpeedButtonHistoryCancel")->isVisible() &&
+                benchBackends("Lock") == 1) {
                 sinceCancel.start();
                 f.click(control<QToolButton>(&w, "SpeedButtonHistoryCancel"));
             }
@@ -561,7 +562,8 @@ private slots:
         bool busyShown = false;
         f.operatorAction = [&] {
             busyShown = busyShown || shop.ProgressBarShop->isVisible();
-            if (!sinceFiguresCancel.isValid() && shop.SpeedButtonShopCancel->isVisible() && benchBackends("Lock") == 1) {
+            if (!sinceFiguresCancel.isValid() && shop.SpeedButtonShopCancel->isVisible() &&
+                benchBackends("Lock") == 1) {
                 sinceFiguresCancel.start();
                 f.click(shop.SpeedButtonShopCancel);
             }
@@ -575,8 +577,9 @@ private slots:
         QVERIFY(shop.SpeedButtonShopUpdate->isEnabled());
         while (benchBackends("%") != 0 && sinceFiguresCancel.elapsed() < 5000)
             QThread::msleep(20);
-        QVERIFY2(sinceFiguresCancel.elapsed() < 1000,
-                 qPrintable(QStringLiteral("the figures ran on for %1 ms on the server").arg(sinceFiguresCancel.elapsed())));
+        QVERIFY2(
+            sinceFiguresCancel.elapsed() < 1000,
+            qPrintable(QStringLiteral("the figures ran on for %1 ms on the server").arg(sinceFiguresCancel.elapsed())));
         QCOMPARE(f.mistakes.join(", "), QString());
         watch.close();
         watch = QSqlDatabase();
@@ -697,13 +700,13 @@ private slots:
         QTest::addColumn<bool>("reachable");
         QTest::newRow("URI to the server") << "postgresql://postgres:S3cretPw!x@/postgres?host=%1&port=%2"
                                            << "S3cretPw!x" << true;
-        QTest::newRow("URI with ; to no server")
-            << "postgresql://bench:Se;cr3t=x@127.0.0.1:%3/veko_history" << "Se;cr3t=x" << false;
+        QTest::newRow("URI with ; to no server") << "postgresql://bench:Se;cr3t=x@127.0.0.1:%3/veko_history"
+                                                 << "Se;cr3t=x" << false;
         QTest::newRow("key=value with ; to the server")
-            << "host=%1 port=%2 dbname=postgres user=postgres password='Pw;with \\'quote'" << "Pw;with 'quote"
-            << true;
-        QTest::newRow("key=value to no server")
-            << "host=127.0.0.1 port=%3 password=Plain5ecret dbname=veko user=bench" << "Plain5ecret" << false;
+            << "host=%1 port=%2 dbname=postgres user=postgres password='Pw;with \\'quote'"
+            << "Pw;with 'quote" << true;
+        QTest::newRow("key=value to no server") << "host=127.0.0.1 port=%3 password=Plain5ecret dbname=veko user=bench"
+                                                << "Plain5ecret" << false;
     }
 
     void passwordStaysOutOfFilesAndScreens()
@@ -724,7 +727,8 @@ private slots:
         connection.replace("%1", socketFolder).replace("%2", port).replace("%3", QString::number(nobody));
         writeConf(f, "connection=" + connection.toUtf8() + "\r\n");
         QVERIFY(QFile::setPermissions(f.folder() + "history.conf", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther));
+                                                                       QFileDevice::ReadGroup |
+                                                                       QFileDevice::ReadOther));
         // As the program starts: the spool is looked at, history.conf checked.
         w.historyRecording()->flushSpool();
         QTest::qWait(0);
@@ -746,8 +750,8 @@ private slots:
                 continue;
             QVERIFY2(!f.fileBytes(file.fileName()).contains(secret), qPrintable(file.fileName()));
             if (file.fileName().startsWith("history"))
-                QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                                               QFileDevice::WriteOther),
+                QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteGroup | QFileDevice::WriteOther),
                          QFileDevice::Permissions());
         }
         QStringList texts;
@@ -802,10 +806,12 @@ private slots:
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         QVERIFY(control<QFrame>(&w, "PanelTestHistory")->isVisible());
         QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->rowCount(), 2);
-        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 1)->text(), QStringLiteral("LV-70, \"east\""));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 1)->text(),
+                 QStringLiteral("LV-70, \"east\""));
         QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 7)->text(), QStringLiteral("failed"));
         QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 8)->text(), QStringLiteral("West wall #2"));
-        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(1, 8)->text(), defaultBenchName(QSysInfo::machineHostName(), f.folder()));
+        QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(1, 8)->text(),
+                 defaultBenchName(QSysInfo::machineHostName(), f.folder()));
         QCOMPARE(control<QTableWidget>(&w, "TableWidgetHistory")->item(0, 9)->text(), QStringLiteral("held"));
 
         control<QLineEdit>(&w, "EditHistorySerial")->setText("lv-70,");
@@ -825,7 +831,8 @@ private slots:
         f.click(control<QToolButton>(&w, "SpeedButtonHistoryChart"));
         QVERIFY(control<QChartView>(&w, "ChartViewHistory")->isVisible());
         QVERIFY(!control<QTableWidget>(&w, "TableWidgetHistory")->isVisible());
-        QCOMPARE(control<QChartView>(&w, "ChartViewHistory")->chart()->title(), QStringLiteral("Failures per run of LV-7"));
+        QCOMPARE(control<QChartView>(&w, "ChartViewHistory")->chart()->title(),
+                 QStringLiteral("Failures per run of LV-7"));
         f.click(control<QToolButton>(&w, "SpeedButtonHistoryChart"));
         QVERIFY(control<QTableWidget>(&w, "TableWidgetHistory")->isVisible());
 
@@ -1021,7 +1028,8 @@ private slots:
         const QString text = QString::fromUtf8(help.readAllStandardOutput());
         const std::shared_ptr<const BenchKey> binKey = BenchKey::read(bin + '/');
         const QString expected = binKey ? binKey->fingerprint() : QStringLiteral("none yet");
-        QVERIFY2(text.contains("Bench key fingerprint (seals the test history's records): " + expected), qPrintable(text));
+        QVERIFY2(text.contains("Bench key fingerprint (seals the test history's records): " + expected),
+                 qPrintable(text));
     }
 
     void screenOverAnOpenedReport()
@@ -1038,11 +1046,10 @@ private slots:
         f.click(control<QToolButton>(&w, "SpeedButtonMainMenu"));
         f.click(control<QToolButton>(&w, "SpeedButtonTestHistory"));
         QCOMPARE(f.mistakes.join(", "), QString());
-        const QList<QWidget *> shown = {control<QToolButton>(&w, "SpeedButtonHistoryOpen"),
-                                        control<QToolButton>(&w, "SpeedButtonHistoryExport"),
-                                        control<QToolButton>(&w, "SpeedButtonHistoryChart"),
-                                        control<QLabel>(&w, "StaticTextHistoryStatus"),
-                                        control<QTableWidget>(&w, "TableWidgetHistory")};
+        const QList<QWidget *> shown = {
+            control<QToolButton>(&w, "SpeedButtonHistoryOpen"), control<QToolButton>(&w, "SpeedButtonHistoryExport"),
+            control<QToolButton>(&w, "SpeedButtonHistoryChart"), control<QLabel>(&w, "StaticTextHistoryStatus"),
+            control<QTableWidget>(&w, "TableWidgetHistory")};
         for (QWidget *widget : shown) {
             const QWidget *top = w.childAt(widget->mapTo(&w, widget->rect().center()));
             QVERIFY2(top == widget || widget->isAncestorOf(top),

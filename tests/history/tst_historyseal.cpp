@@ -1,16 +1,16 @@
 // Sealed records on both engines: every kind of tampering is found and named, records that waited in the
 // spool verify once sent, and the bench's key file is its owner's alone.
+#include "history/record/runrecordjson.h"
 #include "history/seal/benchkey.h"
 #include "history/seal/checksdigest.h"
-#include "history/store/historyrecorder.h"
-#include "history/store/historystore.h"
-#include "historytestsupport.h"
 #include "history/seal/historyverify.h"
 #include "history/seal/recordchecking.h"
 #include "history/seal/recordseal.h"
 #include "history/seal/reportdigest.h"
-#include "history/record/runrecordjson.h"
 #include "history/seal/sealcrypto.h"
+#include "history/store/historyrecorder.h"
+#include "history/store/historystore.h"
+#include "historytestsupport.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -142,17 +142,27 @@ private slots:
         QTest::addColumn<int>("named");        // the record it names, counted from 0
         for (const auto &[engine, name] :
              {std::pair{HistoryEngine::SQLite, "sqlite"}, std::pair{HistoryEngine::PostgreSQL, "postgresql"}}) {
-            QTest::addRow("%s serial number", name) << engine << "serial" << "altered: %1" << 2;
-            QTest::addRow("%s failures", name) << engine << "failures" << "altered: %1" << 2;
-            QTest::addRow("%s report line", name) << engine << "report" << "altered: %1" << 2;
-            QTest::addRow("%s verdict", name) << engine << "verdict" << "altered: %1" << 2;
-            QTest::addRow("%s deleted", name) << engine << "delete" << "missing before: %1" << 3;
-            QTest::addRow("%s from another bench", name) << engine << "foreign" << "bad signature: %1" << -1;
-            QTest::addRow("%s swapped", name) << engine << "swap" << "out of order: %1" << 2;
-            QTest::addRow("%s signature truncated", name) << engine << "truncate" << "bad signature: %1" << 2;
+            QTest::addRow("%s serial number", name) << engine << "serial"
+                                                    << "altered: %1" << 2;
+            QTest::addRow("%s failures", name) << engine << "failures"
+                                               << "altered: %1" << 2;
+            QTest::addRow("%s report line", name) << engine << "report"
+                                                  << "altered: %1" << 2;
+            QTest::addRow("%s verdict", name) << engine << "verdict"
+                                              << "altered: %1" << 2;
+            QTest::addRow("%s deleted", name) << engine << "delete"
+                                              << "missing before: %1" << 3;
+            QTest::addRow("%s from another bench", name) << engine << "foreign"
+                                                         << "bad signature: %1" << -1;
+            QTest::addRow("%s swapped", name) << engine << "swap"
+                                              << "out of order: %1" << 2;
+            QTest::addRow("%s signature truncated", name) << engine << "truncate"
+                                                          << "bad signature: %1" << 2;
             QTest::addRow("%s public key replaced", name)
-                << engine << "key" << "the public key the history holds for this bench is not the one" << -1;
-            QTest::addRow("%s moved from the spool", name) << engine << "spool" << "missing before: %1" << 5;
+                << engine << "key"
+                << "the public key the history holds for this bench is not the one" << -1;
+            QTest::addRow("%s moved from the spool", name) << engine << "spool"
+                                                           << "missing before: %1" << 5;
         }
     }
 
@@ -183,8 +193,8 @@ private slots:
             QVERIFY(tamper(bench.connection,
                            {"UPDATE runs SET verbose_report = REPLACE(verbose_report, 'SN:', 'SN;')" + where(victim)}));
         } else if (what == "verdict") {
-            QVERIFY(tamper(bench.connection, {"UPDATE run_checks SET passed = 1 - passed" + where(victim) +
-                                              " AND seq = 1"}));
+            QVERIFY(tamper(bench.connection,
+                           {"UPDATE run_checks SET passed = 1 - passed" + where(victim) + " AND seq = 1"}));
         } else if (what == "delete") {
             QVERIFY(tamper(bench.connection,
                            {"DELETE FROM run_checks" + where(victim), "DELETE FROM runs" + where(victim)}));
@@ -261,8 +271,9 @@ private slots:
                 << engine << (move.arg("run_id = '%2'", "").split('|') + move.arg("run_id = '%1'", "").split('|'))
                 << -1;
             QTest::addRow("%s a verdict added at the end", name)
-                << engine << QStringList{"INSERT INTO run_checks (run_id, seq, lap, command, name, passed) VALUES "
-                                         "('%1', 99, 0, 1001, 'Extra', 1)"}
+                << engine
+                << QStringList{"INSERT INTO run_checks (run_id, seq, lap, command, name, passed) VALUES "
+                               "('%1', 99, 0, 1001, 'Extra', 1)"}
                 << 1;
         }
         QTest::newRow("sqlite verdicts of no run") << HistoryEngine::SQLite
@@ -506,7 +517,7 @@ private slots:
     void followedReportsDigestAsWhole_data()
     {
         QTest::addColumn<QByteArrayList>("followed"); // the whole report each time it was followed
-        QTest::addColumn<QByteArray>("report"); // as it ended
+        QTest::addColumn<QByteArray>("report");       // as it ended
         QByteArray long1;
         QByteArrayList growing;
         for (int i = 0; long1.size() < 300 * 1024; ++i) {

@@ -1,19 +1,19 @@
 // The store, the spool and the recorder against both engines: SQLite in-process and a real PostgreSQL server.
+#include "history/record/runrecordjson.h"
 #include "history/store/historyrecorder.h"
 #include "history/store/historyschema.h"
 #include "history/store/historystore.h"
 #include "historytestsupport.h"
 #include "postgresserver.h"
-#include "history/record/runrecordjson.h"
 
 #include "history/record/historyexport.h"
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSysInfo>
 #include <QThread>
 
 Q_DECLARE_METATYPE(HistoryEngine)
@@ -118,12 +118,13 @@ private slots:
         QCOMPARE(loaded->checks.size(), laps * checksPerLap);
         QCOMPARE(recordToJson(*loaded), recordToJson(record));
         // Shop systems read the reports straight from the table: they are text there, not bytes.
-        const QString typeOf = connection.engine == HistoryEngine::SQLite ? QStringLiteral("typeof")
-                                                                          : QStringLiteral("pg_typeof");
-        QCOMPARE(firstValue(connection, QStringLiteral("SELECT %1(verbose_report) || ' ' || %1(terse_report) FROM runs")
-                                            .arg(typeOf))
-                     .toString(),
-                 QStringLiteral("text text"));
+        const QString typeOf =
+            connection.engine == HistoryEngine::SQLite ? QStringLiteral("typeof") : QStringLiteral("pg_typeof");
+        QCOMPARE(
+            firstValue(connection,
+                       QStringLiteral("SELECT %1(verbose_report) || ' ' || %1(terse_report) FROM runs").arg(typeOf))
+                .toString(),
+            QStringLiteral("text text"));
     }
 
     void resendIsKeptOnce_data() { engines(); }
@@ -409,9 +410,8 @@ private slots:
         QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("bench"); // empty: the default
         QTest::newRow("no history.conf") << QByteArray() << int(HistoryEngine::SQLite) << "";
-        QTest::newRow("a bench name only keeps SQLite")
-            << QByteArray("# west wall\r\nbench = Bench 2 (west)\r\n") << int(HistoryEngine::SQLite)
-            << "Bench 2 (west)";
+        QTest::newRow("a bench name only keeps SQLite") << QByteArray("# west wall\r\nbench = Bench 2 (west)\r\n")
+                                                        << int(HistoryEngine::SQLite) << "Bench 2 (west)";
         QTest::newRow("with a server") << QByteArray("connection=host=db\nbench=East #1\n")
                                        << int(HistoryEngine::PostgreSQL) << "East #1";
         QTest::newRow("server, no name") << QByteArray("service=veko\n") << int(HistoryEngine::PostgreSQL) << "";
@@ -498,7 +498,8 @@ private slots:
         QCOMPARE(recordToJson(entries.first().record), recordToJson(record));
         HistoryConnection file;
         file.sqliteFile = spool.fileName();
-        QCOMPARE(firstValue(file, QStringLiteral("SELECT typeof(record) FROM spool")).toString(), QStringLiteral("text"));
+        QCOMPARE(firstValue(file, QStringLiteral("SELECT typeof(record) FROM spool")).toString(),
+                 QStringLiteral("text"));
     }
 
     void damagedSpooledRecordsAreSetAsideNotBlocking()
@@ -602,19 +603,21 @@ private slots:
         QTest::addColumn<QString>("conninfo");
         QTest::addColumn<QStringList>("parameters"); // key=value, in order; empty: refused
         QTest::newRow("key=value") << "host=db.shop.local port=5432 dbname=veko_history user=bench"
-                                   << QStringList{"host=db.shop.local", "port=5432", "dbname=veko_history", "user=bench"};
+                                   << QStringList{"host=db.shop.local", "port=5432", "dbname=veko_history",
+                                                  "user=bench"};
         QTest::newRow("quoted with ; space and escapes")
             << "user = bench password='a;b \\'c\\\\' connect_timeout=9"
             << QStringList{"user=bench", "password=a;b 'c\\", "connect_timeout=9"};
         QTest::newRow("URI whole") << "postgresql://bench:S3cretPw!x@127.0.0.1:55432/veko_history?sslmode=disable"
-                                   << QStringList{"user=bench", "password=S3cretPw!x", "host=127.0.0.1", "port=55432",
-                                                  "dbname=veko_history", "sslmode=disable"};
-        QTest::newRow("URI percent-encoded, ; raw") << "postgres://be%40nch:p%2Fw;x@db/h%C3%BC"
-                                                  << QStringList{"user=be@nch", "password=p/w;x", "host=db", "dbname=hü"};
-        QTest::newRow("URI socket folder as parameter") << "postgresql:///veko?host=/run/pg&port=5433"
-                                                       << QStringList{"dbname=veko", "host=/run/pg", "port=5433"};
-        QTest::newRow("URI two hosts, IPv6") << "postgresql://[::1]:5432,db2/veko"
-                                            << QStringList{"host=::1,db2", "port=5432,", "dbname=veko"};
+                                   << QStringList{"user=bench", "password=S3cretPw!x", "host=127.0.0.1",
+                                                  "port=55432", "dbname=veko_history", "sslmode=disable"};
+        QTest::newRow("URI percent-encoded, ; raw")
+            << "postgres://be%40nch:p%2Fw;x@db/h%C3%BC"
+            << QStringList{"user=be@nch", "password=p/w;x", "host=db", "dbname=hü"};
+        QTest::newRow("URI socket folder as parameter")
+            << "postgresql:///veko?host=/run/pg&port=5433" << QStringList{"dbname=veko", "host=/run/pg", "port=5433"};
+        QTest::newRow("URI two hosts, IPv6")
+            << "postgresql://[::1]:5432,db2/veko" << QStringList{"host=::1,db2", "port=5432,", "dbname=veko"};
         QTest::newRow("URI bad percent") << "postgresql://u:%zz@h/d" << QStringList();
         QTest::newRow("no equals") << "host=db veko" << QStringList();
         QTest::newRow("open quote") << "password='abc" << QStringList();
@@ -647,8 +650,10 @@ private slots:
                              << "PostgreSQL postgresql://bench:***@127.0.0.1:55432/veko_history";
         QTest::newRow("URI parameter") << "postgres://db/h?user=u&password=Pq9&sslmode=require"
                                        << "postgres://db/h?user=u&password=***&sslmode=require";
-        QTest::newRow("key=value quoted") << "host=db password='x y;z' user=u" << "host=db password=*** user=u";
-        QTest::newRow("key=value spaced") << "host=db password = abc user=u" << "host=db password = *** user=u";
+        QTest::newRow("key=value quoted") << "host=db password='x y;z' user=u"
+                                          << "host=db password=*** user=u";
+        QTest::newRow("key=value spaced") << "host=db password = abc user=u"
+                                          << "host=db password = *** user=u";
         QTest::newRow("server text with LF") << "FATAL:  role \"x\" does not exist\nDETAIL: y\r\n"
                                              << "FATAL: role \"x\" does not exist DETAIL: y";
     }
@@ -724,10 +729,13 @@ private slots:
         run.startedAt = Monday;
         for (const int column : {1, 2, 3, 8}) {
             RunSummary hostile = run;
-            (column == 1 ? hostile.serialNumber : column == 2 ? hostile.model : column == 3 ? hostile.agency
-                                                                                           : hostile.bench) = value;
+            (column == 1   ? hostile.serialNumber
+             : column == 2 ? hostile.model
+             : column == 3 ? hostile.agency
+                           : hostile.bench) = value;
             const QByteArray csv = runsToCsv({hostile});
-            QVERIFY(csv.startsWith("\xEF\xBB\xBF" "Date,"));
+            QVERIFY(csv.startsWith("\xEF\xBB\xBF"
+                                   "Date,"));
             const QByteArray row = csv.mid(csv.indexOf("\r\n") + 2);
             // The fields before the hostile one hold no comma of their own, so it is found by counting.
             int at = 0;

@@ -2,10 +2,10 @@
 // worked out by hand; Fisher's exact test against known p-values; the command line's output.
 #include "history/record/checksets.h"
 #include "history/shop/fisherexact.h"
-#include "history/store/historystore.h"
-#include "historytestsupport.h"
 #include "history/shop/shopfigures.h"
 #include "history/shop/shopfigurestable.h"
+#include "history/store/historystore.h"
+#include "historytestsupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,17 +98,18 @@ private slots:
         QTest::addColumn<QStringList>("expected"); // week units first-pass final-pass certifications
         forEachEngine([](HistoryEngine engine, const char *name) {
             QTest::addRow("%s whole shop", name)
-                << engine << "" << "" << QDate()
-                << QStringList{"2026-03-02 2 1 1 4", "2026-03-09 2 1 1 3", "2026-03-16 0 0 0 0",
-                               "2026-03-23 1 0 1 2", "all 5 2 3 9"};
-            QTest::addRow("%s model M2", name) << engine << "M2" << "" << QDate()
-                                               << QStringList{"2026-03-09 2 1 1 3", "all 2 1 1 3"};
-            QTest::addRow("%s bench A", name) << engine << "" << "A" << QDate()
-                                              << QStringList{"2026-03-02 2 1 1 4", "all 2 1 1 4"};
+                << engine << ""
+                << "" << QDate()
+                << QStringList{"2026-03-02 2 1 1 4", "2026-03-09 2 1 1 3", "2026-03-16 0 0 0 0", "2026-03-23 1 0 1 2",
+                               "all 5 2 3 9"};
+            QTest::addRow("%s model M2", name) << engine << "M2"
+                                               << "" << QDate() << QStringList{"2026-03-09 2 1 1 3", "all 2 1 1 3"};
+            QTest::addRow("%s bench A", name) << engine << ""
+                                              << "A" << QDate() << QStringList{"2026-03-02 2 1 1 4", "all 2 1 1 4"};
             // Up to 03-09: u-2's later failure and u-3's second certification are past the period.
-            QTest::addRow("%s until 03-09", name) << engine << "" << "" << QDate(2026, 3, 9)
-                                                  << QStringList{"2026-03-02 2 1 2 3", "2026-03-09 1 0 0 1",
-                                                                 "all 3 1 2 4"};
+            QTest::addRow("%s until 03-09", name)
+                << engine << ""
+                << "" << QDate(2026, 3, 9) << QStringList{"2026-03-02 2 1 2 3", "2026-03-09 1 0 0 1", "all 3 1 2 4"};
         });
     }
 
@@ -173,7 +174,8 @@ private slots:
         QVERIFY2(store.open(), qPrintable(store.lastError()));
         const std::optional<CheckSet> firstLap = firstLapChecks(runs.first().checks);
         QVERIFY(firstLap);
-        QVERIFY(executeAll(connection, {QStringLiteral("INSERT INTO check_sets VALUES (%1, 'other')").arg(firstLap->id)}));
+        QVERIFY(
+            executeAll(connection, {QStringLiteral("INSERT INTO check_sets VALUES (%1, 'other')").arg(firstLap->id)}));
         QCOMPARE(store.record(runs.first()), HistoryStore::Write::Failed);
         QVERIFY2(store.lastError().contains(QString::number(firstLap->id)), qPrintable(store.lastError()));
     }
@@ -192,14 +194,13 @@ private slots:
     {
         QTest::addColumn<HistoryEngine>("engine");
         QTest::addColumn<QString>("bench");
-        QTest::addColumn<int>("certification"); // -1 any
+        QTest::addColumn<int>("certification");    // -1 any
         QTest::addColumn<QStringList>("expected"); // command runs verdicts share% cumulative%
         forEachEngine([](HistoryEngine engine, const char *name) {
             QTest::addRow("%s whole shop", name)
-                << engine << "" << -1
-                << QStringList{"1002 4 5 55.6 55.6", "1003 3 3 33.3 88.9", "1001 1 1 11.1 100.0"};
-            QTest::addRow("%s bench A", name) << engine << "A" << -1
-                                              << QStringList{"1002 1 2 66.7 66.7", "1003 1 1 33.3 100.0"};
+                << engine << "" << -1 << QStringList{"1002 4 5 55.6 55.6", "1003 3 3 33.3 88.9", "1001 1 1 11.1 100.0"};
+            QTest::addRow("%s bench A", name)
+                << engine << "A" << -1 << QStringList{"1002 1 2 66.7 66.7", "1003 1 1 33.3 100.0"};
             QTest::addRow("%s diagnostics", name) << engine << "" << 0 << QStringList{"1003 1 1 100.0 100.0"};
         });
     }
@@ -274,7 +275,9 @@ private slots:
                            .arg(row.restRuns)
                            .arg(row.restFailedRuns)
                            .arg(row.p, 0, 'g', 4)
-                           .arg(row.flagged ? "flagged" : tooFew ? "no (too few runs)" : "no");
+                           .arg(row.flagged ? "flagged"
+                                : tooFew    ? "no (too few runs)"
+                                            : "no");
         }
         QCOMPARE(checked, expected);
     }
@@ -326,7 +329,8 @@ private slots:
                            "2026-03-16 0 0 0.0% 0 0.0% 0 0", "all 5 2 40.0% 3 60.0% 9 0.8"};
         QTest::newRow("pareto CSV, bench B")
             << QStringList{"pareto", "--bench", "B", "--csv"} << 0
-            << QStringList{"\xEF\xBB\xBF" "Command,Check,Runs Failed,Failed Verdicts,Share,Cumulative",
+            << QStringList{"\xEF\xBB\xBF"
+                           "Command,Check,Runs Failed,Failed Verdicts,Share,Cumulative",
                            "1002,Check 1002,3,3,0.5000,0.5000", "1003,Check 1003,2,2,0.3333,0.8333",
                            "1001,Check 1001,1,1,0.1667,1.0000"};
         QTest::newRow("model and test type") << QStringList{"yield", "--model", "M2", "--type", "diagnostics"} << 0
@@ -350,8 +354,7 @@ private slots:
                 QCOMPARE(store.record(run), HistoryStore::Write::Stored);
         }
         QProcess cli;
-        cli.start(qEnvironmentVariable("VEKO_BIN_DIR") + "/veko5000-history",
-                  arguments << "--folder" << folder.path());
+        cli.start(qEnvironmentVariable("VEKO_BIN_DIR") + "/veko5000-history", arguments << "--folder" << folder.path());
         QVERIFY(cli.waitForFinished(30000));
         const QString error = QString::fromUtf8(cli.readAllStandardError());
         QVERIFY2(cli.exitCode() == exitCode, qPrintable(error));

@@ -34,8 +34,8 @@ QList<double> tickValues(const QValueAxis *axis)
 {
     QList<double> ticks;
     if (axis->tickType() == QValueAxis::TicksDynamic) {
-        const double first = axis->tickAnchor() +
-                             std::ceil((axis->min() - axis->tickAnchor()) / axis->tickInterval()) * axis->tickInterval();
+        const double first = axis->tickAnchor() + std::ceil((axis->min() - axis->tickAnchor()) / axis->tickInterval()) *
+                                                      axis->tickInterval();
         for (double tick = first; tick <= axis->max() + 1e-9; tick += axis->tickInterval())
             ticks << tick;
     } else {

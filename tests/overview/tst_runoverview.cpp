@@ -1,16 +1,16 @@
 // The run overview in the real window: filled live by a run against the in-process simulated tester, shown
 // over the report area by its toggle, a click on a cell opening the check's lines, and Save Picture.
-#include "overview/ui/checkgridview.h"
-#include "tests/ui/controlfinder.h"
+#include "app/tformmain.h"
 #include "forms/ui/diagnosticchecks.h"
+#include "forms/ui/reportformatscreen.h"
 #include "overview/gridgeometry.h"
 #include "overview/gridpainter.h"
 #include "overview/gridpicture.h"
-#include "forms/ui/reportformatscreen.h"
+#include "overview/ui/checkgridview.h"
 #include "reports/ui/reportview.h"
-#include "tests/testrun/runfixture.h"
-#include "app/tformmain.h"
 #include "testrun/document/rundocument.h"
+#include "tests/testrun/runfixture.h"
+#include "tests/ui/controlfinder.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -311,8 +311,7 @@ private slots:
         QVERIFY(!view->isFollowing());
         QVERIFY(!view->viewport()->rect().intersects(view->lineRect(view->lineCount() - 1)));
         QVERIFY(view->viewport()->rect().contains(view->lineRect(picked.firstVerboseLine)));
-        QCOMPARE(view->selectedText(),
-                 view->lines().mid(picked.firstVerboseLine, picked.verboseLineCount).join('\n'));
+        QCOMPARE(view->selectedText(), view->lines().mid(picked.firstVerboseLine, picked.verboseLineCount).join('\n'));
     }
 
     void savePicture()

@@ -17,10 +17,9 @@ QString run(const QString &program, const QStringList &arguments)
 
 QStringList PdfText::pages(const QString &pdfPath)
 {
-    QStringList pages =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-fixed"), QStringLiteral("5.85"),
-                                          pdfPath, QStringLiteral("-")})
-            .split(QLatin1Char('\f'));
+    QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-fixed"),
+                                                          QStringLiteral("5.85"), pdfPath, QStringLiteral("-")})
+                            .split(QLatin1Char('\f'));
     // pdftotext ends every page with a form feed.
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();

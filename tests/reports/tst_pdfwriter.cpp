@@ -1,6 +1,6 @@
+#include "pdftext.h"
 #include "reports/paintercanvas.h"
 #include "reports/pdfcanvas.h"
-#include "pdftext.h"
 #include "reports/reportrenderer.h"
 #include "reports/templatereader.h"
 
@@ -9,11 +9,11 @@
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextLayout>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include "reports/qrcode.h"
 #include <QTest>
@@ -85,8 +85,8 @@ bool drawLines(const QStringList &lines, const QFont &font, const QString &pdf, 
     std::unique_ptr<PainterCanvas> painterCanvas;
     ReportCanvas *canvas = nullptr;
     if (own) {
-        pdfCanvas = std::make_unique<PdfCanvas>(ownOutput, QPageSize(QPageSize::A4).size(QPageSize::Point),
-                                                72.0 / Resolution);
+        pdfCanvas =
+            std::make_unique<PdfCanvas>(ownOutput, QPageSize(QPageSize::A4).size(QPageSize::Point), 72.0 / Resolution);
         canvas = pdfCanvas.get();
     } else {
         if (!painter.begin(&writer))
@@ -248,7 +248,8 @@ void TestPdfWriter::verificationCodeInTextAndQrCode()
         words += word.text;
     QVERIFY2(words.contains(code), qPrintable(words));
     // A QR code of 29 modules in 120 px is about 300 dark pixels of 72 dpi, the text far fewer.
-    QVERIFY2(inkOf(with) > inkOf(without) + 250, qPrintable(QStringLiteral("%1 %2").arg(inkOf(with)).arg(inkOf(without))));
+    QVERIFY2(inkOf(with) > inkOf(without) + 250,
+             qPrintable(QStringLiteral("%1 %2").arg(inkOf(with)).arg(inkOf(without))));
 }
 
 void TestPdfWriter::accentedGlyphsKeepTheirParts()
@@ -371,8 +372,8 @@ void TestPdfWriter::linesLookAsQtDrawsThem_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("style");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("Latin, Greek, Cyrillic") << "Liberation Mono" << 0
-                                            << QStringList{"Prüfung Ω = 120 Ом", "office fifty ÆØÅ ß İı"};
+    QTest::newRow("Latin, Greek, Cyrillic")
+        << "Liberation Mono" << 0 << QStringList{"Prüfung Ω = 120 Ом", "office fifty ÆØÅ ß İı"};
     QTest::newRow("Hebrew and Arabic") << "DejaVu Sans" << 0 << QStringList{"בדיקה עברה", "مرحبا بالعالم لا"};
     QTest::newRow("Devanagari, Thai, CJK") << "Liberation Mono" << 0 << QStringList{"परीक्षण राहुल", "ทดสอบ 中文 한국어"};
     QTest::newRow("bold and italic") << "Liberation Serif" << 1 + 2 << QStringList{"Relay K1 -Test Result = Pass"};

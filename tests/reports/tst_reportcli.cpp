@@ -49,11 +49,13 @@ void TestReportCli::run_data()
     const QString out = m_dir.filePath(QStringLiteral("out.pdf"));
     QTest::newRow("prints") << QStringList{shipped, lines, out} << 0 << QString();
     const QString broken = m_dir.filePath(QStringLiteral("broken.fr3"));
-    QTest::newRow("refused template") << QStringList{broken, lines, out} << 1 << broken + " refused: it is not well-formed XML";
+    QTest::newRow("refused template") << QStringList{broken, lines, out} << 1
+                                      << broken + " refused: it is not well-formed XML";
     const QString missing = m_dir.filePath(QStringLiteral("missing.fr3"));
     QTest::newRow("missing template") << QStringList{missing, lines, out} << 1 << missing + " not found";
     const QString unwritable = m_dir.filePath(QStringLiteral("no-such-folder/out.pdf"));
-    QTest::newRow("failed write") << QStringList{shipped, lines, unwritable} << 1 << "Cannot write the report " + unwritable;
+    QTest::newRow("failed write") << QStringList{shipped, lines, unwritable} << 1
+                                  << "Cannot write the report " + unwritable;
     const QString latin1 = m_dir.filePath(QStringLiteral("latin1.txt"));
     QTest::newRow("lines not in UTF-8") << QStringList{shipped, latin1, out} << 1
                                         << latin1 + ": it is not UTF-8 text (byte 0xe9 at offset 12)";

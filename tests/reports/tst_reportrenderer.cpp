@@ -1,7 +1,7 @@
-#include "tests/core/fulldisk.h"
 #include "pdftext.h"
 #include "reports/reportrenderer.h"
 #include "reports/templatereader.h"
+#include "tests/core/fulldisk.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -26,7 +26,8 @@ QStringList numberedLines(int count)
 int referenceLinesPerPage()
 {
     const ReportLayout layout = ReportLayout::reference();
-    const qreal contentPx = (layout.page.heightMm - layout.page.topMm - layout.page.bottomMm) * ReportLayout::PixelsPerMm;
+    const qreal contentPx =
+        (layout.page.heightMm - layout.page.topMm - layout.page.bottomMm) * ReportLayout::PixelsPerMm;
     return int(std::floor((contentPx - layout.pageFooter->height) / layout.masterData.height));
 }
 
@@ -192,7 +193,9 @@ void TestReportRenderer::titleHeaderFooterSummary()
 {
     const QByteArray band = "<%1 Height=\"20\" %2><TfrxMemoView Width=\"300\" Height=\"20\" Text=\"%3\"/></%1>";
     const auto bandXml = [&](const char *type, const char *attributes, const char *text) {
-        return QString::fromLatin1(band).arg(QLatin1String(type), QLatin1String(attributes), QLatin1String(text)).toLatin1();
+        return QString::fromLatin1(band)
+            .arg(QLatin1String(type), QLatin1String(attributes), QLatin1String(text))
+            .toLatin1();
     };
     const QByteArray xml = templateWith(
         "PaperWidth=\"100\" PaperHeight=\"80\" LeftMargin=\"5\" RightMargin=\"5\" TopMargin=\"5\" BottomMargin=\"5\" "
@@ -273,8 +276,10 @@ void TestReportRenderer::failedWriteLeavesNoFile_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("target");
-    QTest::newRow("folder missing") << "missing-parent" << "missing-parent/missing/report.pdf";
-    QTest::newRow("target is a folder") << "folder-target" << "folder-target/report.pdf";
+    QTest::newRow("folder missing") << "missing-parent"
+                                    << "missing-parent/missing/report.pdf";
+    QTest::newRow("target is a folder") << "folder-target"
+                                        << "folder-target/report.pdf";
 }
 
 void TestReportRenderer::failedWriteLeavesNoFile()
@@ -290,7 +295,8 @@ void TestReportRenderer::failedWriteLeavesNoFile()
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(path), qPrintable(result.error));
 
-    const QStringList left = QDir(base.filePath(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList left =
+        QDir(base.filePath(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     const QStringList before = folder == QLatin1String("folder-target") ? QStringList{"report.pdf"} : QStringList{};
     QCOMPARE(left, before);
     QVERIFY(QFileInfo(path).isDir() || !QFileInfo::exists(path));
@@ -321,8 +327,7 @@ void TestReportRenderer::fullDiskKeepsTheOldPdf()
     disk.fill(room);
 
     // Under the 16 KiB a buffered writer holds back until its final flush.
-    const RenderResult result =
-        renderReport(ReportLayout::reference(), numberedLines(room > 4096 ? 4000 : 80), path);
+    const RenderResult result = renderReport(ReportLayout::reference(), numberedLines(room > 4096 ? 4000 : 80), path);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(path), qPrintable(result.error));
     QVERIFY2(result.error.contains(QLatin1String("No space left on device")), qPrintable(result.error));

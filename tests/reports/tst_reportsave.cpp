@@ -1,11 +1,11 @@
-#include "tests/ui/controlfinder.h"
-#include "uicontrols/controls.h"
-#include "tests/core/fulldisk.h"
-#include "pdftext.h"
-#include "tests/ui/recordingdialogs.h"
-#include "reports/ui/reportview.h"
 #include "app/tformmain.h"
+#include "pdftext.h"
+#include "reports/ui/reportview.h"
 #include "testrun/document/rundocument.h"
+#include "tests/core/fulldisk.h"
+#include "tests/ui/controlfinder.h"
+#include "tests/ui/recordingdialogs.h"
+#include "uicontrols/controls.h"
 
 #include <QComboBox>
 #include <QDateTime>

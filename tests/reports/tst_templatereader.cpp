@@ -65,15 +65,16 @@ void TestTemplateReader::refused_data()
                              << "no report page";
     QTest::newRow("no master band") << report("", Footer) << "no master data band";
     QTest::newRow("master band on the second page only")
-        << QByteArray(report("", Footer)).replace("</TfrxReport>", "<TfrxReportPage>" + MasterBand + "</TfrxReportPage></TfrxReport>")
+        << QByteArray(report("", Footer))
+               .replace("</TfrxReport>", "<TfrxReportPage>" + MasterBand + "</TfrxReportPage></TfrxReport>")
         << "no master data band";
     QTest::newRow("band bound to another data set")
         << report("", QByteArray(MasterBand).replace("\"StringDS\"", "\"OtherDS\""))
         << "bound to the data set \"OtherDS\", not to \"StringDS\"";
-    QTest::newRow("footer fills the page") << report("PaperSize=\"1\"", MasterBand + "<TfrxPageFooter Height=\"2000\"/>")
-                                           << "no room for the data";
-    QTest::newRow("margins fill the paper") << report("PaperWidth=\"50\" LeftMargin=\"30\" RightMargin=\"30\"", MasterBand)
-                                            << "margins leave no room";
+    QTest::newRow("footer fills the page")
+        << report("PaperSize=\"1\"", MasterBand + "<TfrxPageFooter Height=\"2000\"/>") << "no room for the data";
+    QTest::newRow("margins fill the paper")
+        << report("PaperWidth=\"50\" LeftMargin=\"30\" RightMargin=\"30\"", MasterBand) << "margins leave no room";
     QTest::newRow("paper out of range") << report("PaperWidth=\"1e300\"", MasterBand) << "paper size";
     QTest::newRow("line spacing taller than half the room")
         << report("PaperSize=\"1\"",
@@ -122,8 +123,8 @@ void TestTemplateReader::fontInheritance_data()
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<bool>("bold");
 
-    QTest::newRow("nothing set: Arial 13 px black") << QByteArray() << QByteArray() << QByteArray() << "Arial" << 13
-                                                     << QColor(Qt::black) << false;
+    QTest::newRow("nothing set: Arial 13 px black")
+        << QByteArray() << QByteArray() << QByteArray() << "Arial" << 13 << QColor(Qt::black) << false;
     QTest::newRow("memo's own font, colour as BGR")
         << QByteArray("Font.Name=\"Tahoma\"") << QByteArray()
         << QByteArray("ParentFont=\"False\" Font.Name=\"Courier New\" Font.Height=\"-12\" Font.Color=\"16711680\" "

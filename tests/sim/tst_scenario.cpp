@@ -13,8 +13,7 @@ private slots:
         const QDir dir(qEnvironmentVariable("VEKO_SOURCE_DIR") + QStringLiteral("/resources/scenarios"));
         const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
         for (const char *required : {"pass-lv.json", "pass-hv.json", "pass-cmu212.json", "silent.json",
-                                         "stall-mid-check.json", "garbage.json", "long-lines.json",
-                                         "disconnect.json"})
+                                     "stall-mid-check.json", "garbage.json", "long-lines.json", "disconnect.json"})
             QVERIFY2(names.contains(required), qPrintable(required));
         for (const QString &name : names)
             QTest::newRow(qPrintable(name)) << dir.filePath(name);

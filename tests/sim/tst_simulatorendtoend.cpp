@@ -25,7 +25,8 @@ private:
     void startSimulator(const QString &scenario)
     {
         const QString bin = qEnvironmentVariable("VEKO_BIN_DIR") + QStringLiteral("/veko5000-sim");
-        const QString path = qEnvironmentVariable("VEKO_SOURCE_DIR") + QStringLiteral("/resources/scenarios/") + scenario;
+        const QString path =
+            qEnvironmentVariable("VEKO_SOURCE_DIR") + QStringLiteral("/resources/scenarios/") + scenario;
         QVERIFY2(QFileInfo(bin).isExecutable(), qPrintable(bin));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());

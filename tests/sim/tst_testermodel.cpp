@@ -80,10 +80,10 @@ private slots:
                                         << QList<QByteArray>{"VEKO-5000 ready\r\n", z};
         QTest::newRow("serial number") << QByteArray("LV") << QByteArray(">9000\n")
                                        << QList<QByteArray>{"10234\r\n", z};
-        QTest::newRow("calibration date") << QByteArray("LV") << QByteArray(">9001\n")
-                                          << QList<QByteArray>{"05/02/2024\r\n", z};
-        QTest::newRow("firmware version") << QByteArray("LV") << QByteArray(">9002\n")
-                                          << QList<QByteArray>{"V2.14\r\n", z};
+        QTest::newRow("calibration date")
+            << QByteArray("LV") << QByteArray(">9001\n") << QList<QByteArray>{"05/02/2024\r\n", z};
+        QTest::newRow("firmware version")
+            << QByteArray("LV") << QByteArray(">9002\n") << QList<QByteArray>{"V2.14\r\n", z};
         QTest::newRow("HV unit") << QByteArray("HV") << QByteArray(">1000\n")
                                  << QList<QByteArray>{"CMU2212-HV unit detected\r\n", z};
         QTest::newRow("CMU-212 unit") << QByteArray("CMU-212") << QByteArray(">1000\n")
@@ -93,8 +93,8 @@ private slots:
         QTest::newRow("passing check") << QByteArray("LV") << QByteArray(">1019\n")
                                        << QList<QByteArray>{"%rFault Ignore Test\r\n",
                                                             "%r   Fault Ignore: response within limits   Pass\r\n", z};
-        QTest::newRow("power down: one line") << QByteArray("HV") << QByteArray(">3001\n")
-                                              << QList<QByteArray>{"Power removed from CMU\r\n"};
+        QTest::newRow("power down: one line")
+            << QByteArray("HV") << QByteArray(">3001\n") << QList<QByteArray>{"Power removed from CMU\r\n"};
         QTest::newRow("bootloader without a bootloader model")
             << QByteArray("LV") << QByteArray(">9999\n") << QList<QByteArray>{"Entering ISP bootloader\r\n"};
         QTest::newRow("abort with nothing running") << QByteArray("LV") << QByteArray("a\n") << QList<QByteArray>{};
@@ -178,8 +178,10 @@ private slots:
         s.garbage = QByteArray("\x00\xff noise\r\n\xfe", 11);
         s.garbageCommands = {9000};
         start(s);
-        QCOMPARE(exchange(">9000\n"),
-                 (QList<QByteArray>{QByteArray("\x00\xff noise\r\n", 10), "\xfe" "10234\r\n", "%z\r\n"}));
+        QCOMPARE(exchange(">9000\n"), (QList<QByteArray>{QByteArray("\x00\xff noise\r\n", 10),
+                                                         "\xfe"
+                                                         "10234\r\n",
+                                                         "%z\r\n"}));
         QCOMPARE(exchange(">9002\n"), (QList<QByteArray>{"V2.14\r\n", "%z\r\n"}));
     }
 

@@ -9,7 +9,8 @@
 
 class QSslSocket;
 
-struct ReceivedRequest {
+struct ReceivedRequest
+{
     QByteArray requestLine;
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
@@ -18,8 +19,9 @@ struct ReceivedRequest {
 // A one-thread HTTPS/1.1 server on 127.0.0.1 for tests. It records every request it reads and answers
 // each with the configured status, or not at all when silent. It runs on the test's event loop, so it
 // only makes progress while the code under test pumps events.
-class LocalHttpsServer : public QTcpServer {
-  public:
+class LocalHttpsServer : public QTcpServer
+{
+public:
     explicit LocalHttpsServer(const TestCertificate &certificate);
 
     bool start();
@@ -31,10 +33,10 @@ class LocalHttpsServer : public QTcpServer {
     const QByteArray &plaintextReceived() const { return m_plaintext; }
     int connectionCount() const { return m_connections; }
 
-  protected:
+protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
-  private:
+private:
     void readFrom(QSslSocket *socket, QByteArray *buffer);
     void answer(QSslSocket *socket);
 

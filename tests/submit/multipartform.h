@@ -5,7 +5,8 @@
 
 #include <optional>
 
-struct FormPart {
+struct FormPart
+{
     QByteArray name;
     QByteArray fileName; // empty for a plain field
     QByteArray contentType;

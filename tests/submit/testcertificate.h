@@ -6,7 +6,8 @@
 
 #include <optional>
 
-struct TestCertificate {
+struct TestCertificate
+{
     QSslCertificate certificate;
     QSslKey key;
 };

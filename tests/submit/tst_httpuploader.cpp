@@ -1,12 +1,12 @@
-#include "submit/currentosversion.h"
 #include "core/eventpump.h"
-#include "submit/httpuploader.h"
 #include "localhttpsserver.h"
-#include "submit/logsubmission.h"
 #include "multipartform.h"
+#include "submit/currentosversion.h"
+#include "submit/httpuploader.h"
+#include "submit/logsubmission.h"
 #include "submit/osdescription.h"
-#include "testcertificate.h"
 #include "submit/uploaderror.h"
+#include "testcertificate.h"
 #include "zipentries.h"
 
 #include <QDir>
@@ -20,7 +20,8 @@
 #include <algorithm>
 
 namespace {
-struct TableRow {
+struct TableRow
+{
     QString file;
     QByteArray zip;
     QByteArray field;
@@ -36,29 +37,34 @@ const QList<TableRow> attachmentTable = {
 };
 
 // Distinct, compressible, with CR LF and bytes outside ASCII, so a mixed-up or mangled file shows.
-QByteArray contentFor(const QString &file) {
+QByteArray contentFor(const QString &file)
+{
     QByteArray content;
     for (int i = 0; i < 300; ++i)
         content += file.toUtf8() + " line " + QByteArray::number(i) + " \xc2\xb5s Fail**\r\n";
     return content;
 }
 
-bool writeFile(const QString &path, const QByteArray &content) {
+bool writeFile(const QString &path, const QByteArray &content)
+{
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-quint16 closedPort() {
+quint16 closedPort()
+{
     QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
     return probe.serverPort();
 }
 } // namespace
 
-class TestHttpUploader : public QObject {
+class TestHttpUploader : public QObject
+{
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void sendsFieldsAndZippedFiles_data();
@@ -74,7 +80,7 @@ class TestHttpUploader : public QObject {
     void largeFileIsZippedInChunksWithProgress();
     void secondCallWhileBusyIsRefused();
 
-  private:
+private:
     HttpUploader trustingUploader(quint16 port) const;
     UploadRequest requestFor(const QString &subject) const;
 
@@ -83,7 +89,8 @@ class TestHttpUploader : public QObject {
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
-void TestHttpUploader::initTestCase() {
+void TestHttpUploader::initTestCase()
+{
     // Nothing may leave 127.0.0.1, whatever proxy the environment names.
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
@@ -94,23 +101,26 @@ void TestHttpUploader::initTestCase() {
     QVERIFY2(m_otherNameCertificate, "openssl could not make the test certificate");
 }
 
-void TestHttpUploader::init() {
+void TestHttpUploader::init()
+{
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
 }
 
-HttpUploader TestHttpUploader::trustingUploader(quint16 port) const {
+HttpUploader TestHttpUploader::trustingUploader(quint16 port) const
+{
     HttpUploader uploader(UploadEndpoint{QStringLiteral("127.0.0.1"), port});
     uploader.setExtraCaCertificates({m_localCertificate->certificate});
     return uploader;
 }
 
-UploadRequest TestHttpUploader::requestFor(const QString &subject) const {
-    return logSubmissionRequest(m_folder->path() + QDir::separator(), subject,
-                                osDescription(currentOsVersionInfo()));
+UploadRequest TestHttpUploader::requestFor(const QString &subject) const
+{
+    return logSubmissionRequest(m_folder->path() + QDir::separator(), subject, osDescription(currentOsVersionInfo()));
 }
 
-void TestHttpUploader::sendsFieldsAndZippedFiles_data() {
+void TestHttpUploader::sendsFieldsAndZippedFiles_data()
+{
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("empty");
     QTest::addColumn<QString>("subject");
@@ -122,11 +132,12 @@ void TestHttpUploader::sendsFieldsAndZippedFiles_data() {
     QTest::newRow("some missing") << QStringList{"log_old.txt", "lastreport_verbose.txt"} << QStringList()
                                   << "Only two";
     QTest::newRow("no file at all: fields only") << QStringList() << QStringList() << " ";
-    QTest::newRow("empty settings file")
-        << QStringList{"log.txt"} << QStringList{"settings.txt"} << "Pr\u00fcfung \"quoted\"";
+    QTest::newRow("empty settings file") << QStringList{"log.txt"} << QStringList{"settings.txt"}
+                                         << "Pr\u00fcfung \"quoted\"";
 }
 
-void TestHttpUploader::sendsFieldsAndZippedFiles() {
+void TestHttpUploader::sendsFieldsAndZippedFiles()
+{
     QFETCH(QStringList, present);
     QFETCH(QStringList, empty);
     QFETCH(QString, subject);
@@ -157,7 +168,8 @@ void TestHttpUploader::sendsFieldsAndZippedFiles() {
     QVERIFY2(parts, request.headers.value("content-type").constData());
     QList<TableRow> expectedFiles;
     for (const TableRow &row : attachmentTable) {
-        if (present.contains(row.file) || empty.contains(row.file)) expectedFiles << row;
+        if (present.contains(row.file) || empty.contains(row.file))
+            expectedFiles << row;
     }
     QCOMPARE(parts->size(), 2 + expectedFiles.size());
 
@@ -183,7 +195,8 @@ void TestHttpUploader::sendsFieldsAndZippedFiles() {
     }
 }
 
-void TestHttpUploader::answers_data() {
+void TestHttpUploader::answers_data()
+{
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("extraHeaders");
     QTest::addColumn<bool>("ok");
@@ -191,14 +204,14 @@ void TestHttpUploader::answers_data() {
 
     QTest::newRow("200") << 200 << QByteArray() << true << 0;
     QTest::newRow("201 is a 2xx") << 201 << QByteArray() << true << 0;
-    QTest::newRow("401 wrong account")
-        << 401 << QByteArray("WWW-Authenticate: Basic realm=\"veko\"\r\n") << false << 401;
+    QTest::newRow("401 wrong account") << 401 << QByteArray("WWW-Authenticate: Basic realm=\"veko\"\r\n") << false
+                                       << 401;
     QTest::newRow("500 server fault") << 500 << QByteArray() << false << 500;
-    QTest::newRow("302 redirect is not followed")
-        << 302 << QByteArray("Location: /elsewhere.php\r\n") << false << 302;
+    QTest::newRow("302 redirect is not followed") << 302 << QByteArray("Location: /elsewhere.php\r\n") << false << 302;
 }
 
-void TestHttpUploader::answers() {
+void TestHttpUploader::answers()
+{
     QFETCH(int, status);
     QFETCH(QByteArray, extraHeaders);
     QFETCH(bool, ok);
@@ -215,7 +228,8 @@ void TestHttpUploader::answers() {
     QCOMPARE(server.requests().size(), 1);
 }
 
-void TestHttpUploader::noServerIsNoConnection() {
+void TestHttpUploader::noServerIsNoConnection()
+{
     const quint16 port = closedPort();
     QVERIFY(port != 0);
     HttpUploader uploader = trustingUploader(port);
@@ -223,7 +237,8 @@ void TestHttpUploader::noServerIsNoConnection() {
     QCOMPARE(uploader.LastHttpErrorNo(), int(UploadError::NoConnection));
 }
 
-void TestHttpUploader::untrustedServerGetsNothing_data() {
+void TestHttpUploader::untrustedServerGetsNothing_data()
+{
     QTest::addColumn<bool>("otherName");
     QTest::addColumn<bool>("trusted");
 
@@ -231,7 +246,8 @@ void TestHttpUploader::untrustedServerGetsNothing_data() {
     QTest::newRow("trusted certificate for another name") << true << true;
 }
 
-void TestHttpUploader::untrustedServerGetsNothing() {
+void TestHttpUploader::untrustedServerGetsNothing()
+{
     QFETCH(bool, otherName);
     QFETCH(bool, trusted);
     QVERIFY(writeFile(m_folder->filePath("settings.txt"), contentFor("settings.txt")));
@@ -240,14 +256,16 @@ void TestHttpUploader::untrustedServerGetsNothing() {
     LocalHttpsServer server(certificate);
     QVERIFY(server.start());
     HttpUploader uploader(UploadEndpoint{QStringLiteral("127.0.0.1"), server.serverPort()});
-    if (trusted) uploader.setExtraCaCertificates({certificate.certificate});
+    if (trusted)
+        uploader.setExtraCaCertificates({certificate.certificate});
     QVERIFY(!uploader.HttpUpload(requestFor("message")));
     QCOMPARE(uploader.LastHttpErrorNo(), int(UploadError::TlsRefused));
     QVERIFY(server.connectionCount() >= 1);
     QCOMPARE(server.plaintextReceived(), QByteArray());
 }
 
-void TestHttpUploader::silentServerTimesOut() {
+void TestHttpUploader::silentServerTimesOut()
+{
     LocalHttpsServer server(*m_localCertificate);
     QVERIFY(server.start());
     server.setSilent(true);
@@ -260,7 +278,8 @@ void TestHttpUploader::silentServerTimesOut() {
 }
 
 // An attachment that cannot be read is left out as a missing one would be: the others still go.
-void TestHttpUploader::unreadableFileIsLeftOutAndLogged() {
+void TestHttpUploader::unreadableFileIsLeftOutAndLogged()
+{
     for (const QString file : {"log.txt", "log_old.txt", "settings.txt"})
         QVERIFY(writeFile(m_folder->filePath(file), contentFor(file)));
     const UploadRequest request = requestFor("message");
@@ -299,12 +318,14 @@ void TestHttpUploader::unreadableFileIsLeftOutAndLogged() {
 
 // The bench's private key and the history's files sit in the same program folder; Submit sends the five
 // program files and nothing of them.
-void TestHttpUploader::benchKeyAndHistoryStayHome() {
-    for (const QString file : {"log.txt", "log_old.txt", "settings.txt", "lastreport_terse.txt",
-                                "lastreport_verbose.txt"})
+void TestHttpUploader::benchKeyAndHistoryStayHome()
+{
+    for (const QString file :
+         {"log.txt", "log_old.txt", "settings.txt", "lastreport_terse.txt", "lastreport_verbose.txt"})
         QVERIFY(writeFile(m_folder->filePath(file), contentFor(file)));
-    const QByteArray key = "-----BEGIN PRIVATE KEY-----\r\nMC4CAQAwBQYDK2VwBCIEIGdRm3nNlE4Jh1c8p0p3i3a0ZyvFv2yKk2bC0Rz6r9nJ\r\n"
-                           "-----END PRIVATE KEY-----\r\n";
+    const QByteArray key =
+        "-----BEGIN PRIVATE KEY-----\r\nMC4CAQAwBQYDK2VwBCIEIGdRm3nNlE4Jh1c8p0p3i3a0ZyvFv2yKk2bC0Rz6r9nJ\r\n"
+        "-----END PRIVATE KEY-----\r\n";
     for (const QString file : {"bench_key.pem", "bench_key.pem.damaged", "history.sqlite", "history_spool.sqlite"})
         QVERIFY(writeFile(m_folder->filePath(file), key));
     const UploadRequest request = requestFor("message");
@@ -333,7 +354,8 @@ void TestHttpUploader::benchKeyAndHistoryStayHome() {
 
 // A log far larger than one read is zipped chunk by chunk: the window is pumped and progress told all
 // along, and the receiver gets the file whole.
-void TestHttpUploader::largeFileIsZippedInChunksWithProgress() {
+void TestHttpUploader::largeFileIsZippedInChunksWithProgress()
+{
     QByteArray content;
     for (int i = 0; content.size() < 8 * 1024 * 1024; ++i)
         content += "Test Started " + QByteArray::number(i * 2654435761u) + "\r\n";
@@ -356,7 +378,8 @@ void TestHttpUploader::largeFileIsZippedInChunksWithProgress() {
     ScopedEventPump scoped(&pump);
     int pumpedWhileZipping = 0;
     pump.onProcessEvents = [&] {
-        if (sendingReports == 0) ++pumpedWhileZipping;
+        if (sendingReports == 0)
+            ++pumpedWhileZipping;
     };
     QVERIFY2(uploader.HttpUpload(requestFor("big")), qPrintable(QString::number(uploader.LastHttpErrorNo())));
 
@@ -375,7 +398,8 @@ void TestHttpUploader::largeFileIsZippedInChunksWithProgress() {
     QVERIFY(entries->constFirst().content == content);
 }
 
-void TestHttpUploader::secondCallWhileBusyIsRefused() {
+void TestHttpUploader::secondCallWhileBusyIsRefused()
+{
     LocalHttpsServer server(*m_localCertificate);
     QVERIFY(server.start());
     HttpUploader uploader = trustingUploader(server.serverPort());
@@ -388,7 +412,8 @@ void TestHttpUploader::secondCallWhileBusyIsRefused() {
     bool nestedResult = true;
     int nestedError = 0;
     pump.onProcessEvents = [&] {
-        if (pumped++ > 0) return;
+        if (pumped++ > 0)
+            return;
         busyInside = uploader.isBusy();
         nestedResult = uploader.HttpUpload(requestFor("second"));
         nestedError = uploader.LastHttpErrorNo();

@@ -8,7 +8,8 @@ Q_DECLARE_METATYPE(OsVersionInfo)
 
 namespace {
 OsVersionInfo windows(quint32 major, quint32 minor, int productType, int architecture, quint32 suiteMask = 0,
-                      int serverR2 = 0) {
+                      int serverR2 = 0)
+{
     OsVersionInfo info;
     info.windows = true;
     info.major = major;
@@ -20,7 +21,8 @@ OsVersionInfo windows(quint32 major, quint32 minor, int productType, int archite
     return info;
 }
 
-OsVersionInfo otherSystem(quint32 major, quint32 minor, int architecture, const QString &prettyName) {
+OsVersionInfo otherSystem(quint32 major, quint32 minor, int architecture, const QString &prettyName)
+{
     OsVersionInfo info;
     info.prettyName = prettyName;
     info.major = major;
@@ -31,10 +33,11 @@ OsVersionInfo otherSystem(quint32 major, quint32 minor, int architecture, const 
 }
 } // namespace
 
-class TestOsDescription : public QObject {
+class TestOsDescription : public QObject
+{
     Q_OBJECT
 
-  private slots:
+private slots:
     void description_data();
     void description();
     void kernelRelease_data();
@@ -44,14 +47,14 @@ class TestOsDescription : public QObject {
     void runningSystemIsNotNamedAsWindows();
 };
 
-void TestOsDescription::description_data() {
+void TestOsDescription::description_data()
+{
     QTest::addColumn<OsVersionInfo>("info");
     QTest::addColumn<QString>("expected");
 
     // The examples.
     QTest::newRow("Windows 7") << windows(6, 1, 1, 9) << "6.1 Workstation x64 (Windows 7)";
-    QTest::newRow("Technical Preview")
-        << windows(10, 0, 3, 9) << "10.0 Server x64 (Windows Server Technical Preview)";
+    QTest::newRow("Technical Preview") << windows(10, 0, 3, 9) << "10.0 Server x64 (Windows Server Technical Preview)";
     QTest::newRow("XP x64") << windows(5, 2, 1, 9) << "5.2 Workstation x64 (Windows XP Professional x64)";
     QTest::newRow("unnamed 6.4") << windows(6, 4, 1, 9) << "6.4 Workstation x64";
 
@@ -64,8 +67,7 @@ void TestOsDescription::description_data() {
     QTest::newRow("5 Windows 8") << windows(6, 2, 1, 9) << "6.2 Workstation x64 (Windows 8)";
     QTest::newRow("6 Server 2012") << windows(6, 2, 2, 9) << "6.2 Server x64 (Windows Server 2012)";
     QTest::newRow("7 Windows 7 x86") << windows(6, 1, 1, 0) << "6.1 Workstation x86 (Windows 7)";
-    QTest::newRow("8 Server 2008 R2")
-        << windows(6, 1, 3, 6) << "6.1 Server Intel Itanium (Windows Server 2008 R2)";
+    QTest::newRow("8 Server 2008 R2") << windows(6, 1, 3, 6) << "6.1 Server Intel Itanium (Windows Server 2008 R2)";
     QTest::newRow("9 Server 2008") << windows(6, 0, 3, 0) << "6.0 Server x86 (Windows Server 2008)";
     QTest::newRow("10 Vista") << windows(6, 0, 1, 0) << "6.0 Workstation x86 (Windows Vista)";
     QTest::newRow("11 R2 flag wins over home server and XP x64")
@@ -75,15 +77,13 @@ void TestOsDescription::description_data() {
     QTest::newRow("13 XP x64 wins over Server 2003")
         << windows(5, 2, 1, 9, 0x0010, 0) << "5.2 Workstation x64 (Windows XP Professional x64)";
     QTest::newRow("14 Server 2003") << windows(5, 2, 3, 0) << "5.2 Server x86 (Windows Server 2003)";
-    QTest::newRow("14 workstation x86 5.2")
-        << windows(5, 2, 1, 0) << "5.2 Workstation x86 (Windows Server 2003)";
+    QTest::newRow("14 workstation x86 5.2") << windows(5, 2, 1, 0) << "5.2 Workstation x86 (Windows Server 2003)";
     QTest::newRow("15 XP") << windows(5, 1, 1, 0) << "5.1 Workstation x86 (Windows XP)";
     QTest::newRow("16 Windows 2000") << windows(5, 0, 3, 0) << "5.0 Server x86 (Windows 2000)";
     QTest::newRow("no row: 4.0") << windows(4, 0, 1, 0) << "4.0 Workstation x86";
 
     QTest::newRow("Arm: no architecture word") << windows(10, 0, 1, 12) << "10.0 Workstation (Windows 10)";
-    QTest::newRow("unknown product type: no word")
-        << windows(6, 1, 7, 9) << "6.1 x64 (Windows Server 2008 R2)";
+    QTest::newRow("unknown product type: no word") << windows(6, 1, 7, 9) << "6.1 x64 (Windows Server 2008 R2)";
     QTest::newRow("neither word") << windows(6, 4, 0, 5) << "6.4";
 
     // Not Windows: the system's own name, never a Windows name for a kernel's numbers.
@@ -100,13 +100,15 @@ void TestOsDescription::description_data() {
     QTest::newRow("Linux without a pretty name") << otherSystem(6, 1, 9, QString()) << "6.1 Workstation x64";
 }
 
-void TestOsDescription::description() {
+void TestOsDescription::description()
+{
     QFETCH(OsVersionInfo, info);
     QFETCH(QString, expected);
     QCOMPARE(osDescription(info), expected);
 }
 
-void TestOsDescription::kernelRelease_data() {
+void TestOsDescription::kernelRelease_data()
+{
     QTest::addColumn<QString>("release");
     QTest::addColumn<quint32>("major");
     QTest::addColumn<quint32>("minor");
@@ -120,7 +122,8 @@ void TestOsDescription::kernelRelease_data() {
     QTest::newRow("no number") << "unknown" << 0u << 0u;
 }
 
-void TestOsDescription::kernelRelease() {
+void TestOsDescription::kernelRelease()
+{
     QFETCH(QString, release);
     QFETCH(quint32, major);
     QFETCH(quint32, minor);
@@ -131,7 +134,8 @@ void TestOsDescription::kernelRelease() {
     QCOMPARE(gotMinor, minor);
 }
 
-void TestOsDescription::architecture_data() {
+void TestOsDescription::architecture_data()
+{
     QTest::addColumn<QString>("machine");
     QTest::addColumn<int>("code");
 
@@ -143,13 +147,15 @@ void TestOsDescription::architecture_data() {
     QTest::newRow("empty") << "" << -1;
 }
 
-void TestOsDescription::architecture() {
+void TestOsDescription::architecture()
+{
     QFETCH(QString, machine);
     QFETCH(int, code);
     QCOMPARE(architectureCode(machine), code);
 }
 
-void TestOsDescription::runningSystemIsNotNamedAsWindows() {
+void TestOsDescription::runningSystemIsNotNamedAsWindows()
+{
     if (QSysInfo::kernelType() == QLatin1String("winnt"))
         QSKIP("Only meaningful on a system that is not Windows");
     const QString description = osDescription(currentOsVersionInfo());

@@ -1,11 +1,11 @@
-#include "tests/ui/controlfinder.h"
-#include "submit/httpuploader.h"
+#include "app/tformmain.h"
 #include "localhttpsserver.h"
 #include "multipartform.h"
-#include "tests/ui/recordingdialogs.h"
+#include "submit/httpuploader.h"
 #include "submit/ui/submitscreen.h"
 #include "testcertificate.h"
-#include "app/tformmain.h"
+#include "tests/ui/controlfinder.h"
+#include "tests/ui/recordingdialogs.h"
 #include "zipentries.h"
 
 #include <QFile>

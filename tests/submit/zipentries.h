@@ -6,7 +6,8 @@
 
 #include <optional>
 
-struct ZipEntry {
+struct ZipEntry
+{
     QString name;
     QByteArray content;
 };

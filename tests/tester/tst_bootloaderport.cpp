@@ -1,6 +1,6 @@
-#include "tester/bootloaderport.h"
 #include "core/eventpump.h"
 #include "sim/simulatedtesterdriver.h"
+#include "tester/bootloaderport.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "tester/combinedftdidriver.h"
 #include "sim/simulatedtesterdriver.h"
+#include "tester/combinedftdidriver.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "tests/ui/controlfinder.h"
-#include "tester/ftdidriver.h"
-#include "tests/ui/recordingdialogs.h"
-#include "tester/testerport.h"
 #include "app/tformmain.h"
+#include "tester/ftdidriver.h"
+#include "tester/testerport.h"
+#include "tests/ui/controlfinder.h"
+#include "tests/ui/recordingdialogs.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "history/seal/benchkey.h"
-#include "tests/ui/controlfinder.h"
+#include "app/tformmain.h"
 #include "core/datetimeformats.h"
 #include "core/eventpump.h"
-#include "tester/ftdidriver.h"
-#include "tests/ui/recordingdialogs.h"
+#include "history/seal/benchkey.h"
 #include "sim/scenario.h"
 #include "sim/simulatedtesterdriver.h"
+#include "tester/ftdidriver.h"
 #include "tester/ui/testerinfoscreen.h"
-#include "app/tformmain.h"
+#include "tests/ui/controlfinder.h"
+#include "tests/ui/recordingdialogs.h"
 
 #include <QDate>
 #include <QFile>

@@ -74,7 +74,8 @@ private slots:
             << QVector<FtdiDeviceInfo>{device("VEKO-5000", id, 0x11, "FIRST"), device("VEKO-5000", id, 0x22, "SECOND")}
             << 0 << true << quint32(0x11) << QByteArray("FIRST");
         QTest::newRow("after an ordinary FTDI cable")
-            << QVector<FtdiDeviceInfo>{device("FT232R USB UART", id, 0x11, "CABLE"), device("VEKO-5000", id, 0x22, "VK")}
+            << QVector<FtdiDeviceInfo>{device("FT232R USB UART", id, 0x11, "CABLE"),
+                                       device("VEKO-5000", id, 0x22, "VK")}
             << 0 << true << quint32(0x22) << QByteArray("VK");
         QTest::newRow("right description, wrong ID")
             << QVector<FtdiDeviceInfo>{device("VEKO-5000", 0x04036015, 0x11, "X")} << -1 << false << quint32(0)
@@ -83,9 +84,8 @@ private slots:
             << QVector<FtdiDeviceInfo>{device("VEKO-500", id, 0x11, "X"), device("veko-5000", id, 0x12, "Y"),
                                        device("VEKO-5000 ", id, 0x13, "Z")}
             << -1 << false << quint32(0) << QByteArray();
-        QTest::newRow("LocId 0: by serial number")
-            << QVector<FtdiDeviceInfo>{device("VEKO-5000", id, 0, "VKSERIAL")} << 0 << false << quint32(0)
-            << QByteArray("VKSERIAL");
+        QTest::newRow("LocId 0: by serial number") << QVector<FtdiDeviceInfo>{device("VEKO-5000", id, 0, "VKSERIAL")}
+                                                   << 0 << false << quint32(0) << QByteArray("VKSERIAL");
         QTest::newRow("no devices") << QVector<FtdiDeviceInfo>{} << -1 << false << quint32(0) << QByteArray();
     }
 

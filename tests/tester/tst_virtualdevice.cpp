@@ -7,8 +7,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -115,9 +115,10 @@ private slots:
     void listsDeviceFilesByName()
     {
         const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
-        writeFile("b.device", "description=VEKO-5000\nid=0x04036001\nlocid=4660\nserial=VK2\ntty=/dev/null\npid=" + self + "\n");
-        writeFile("a.device", "description=Gone\nid=0x04036001\nlocid=1\nserial=G\ntty=/dev/null\npid="
-                                  + QByteArray::number(goneProcessId()) + "\n");
+        writeFile("b.device",
+                  "description=VEKO-5000\nid=0x04036001\nlocid=4660\nserial=VK2\ntty=/dev/null\npid=" + self + "\n");
+        writeFile("a.device", "description=Gone\nid=0x04036001\nlocid=1\nserial=G\ntty=/dev/null\npid=" +
+                                  QByteArray::number(goneProcessId()) + "\n");
         writeFile("c.device", "# no tty: not a device\ndescription=VEKO-5000\n");
         writeFile("d.device", "description=Bad\nid=zz\ntty=/dev/null\n");
         writeFile("e.device", "description=No pid\r\nid=04036015\r\nserial=E\r\ntty=/dev/null\r\nfuture=1\r\n");
@@ -270,8 +271,8 @@ private slots:
     {
         PtyMaster master;
         const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
-        writeFile("tester.device", "description=VEKO-5000\nid=0x04036001\nlocid=0\nserial=VKPTY\ntty="
-                                       + master.path() + "\npid=" + self + "\n");
+        writeFile("tester.device", "description=VEKO-5000\nid=0x04036001\nlocid=0\nserial=VKPTY\ntty=" + master.path() +
+                                       "\npid=" + self + "\n");
         VirtualDeviceDriver driver;
         setFtdiDriver(&driver);
         QCOMPARE(OpenTesterPort(), 0);

@@ -1,12 +1,12 @@
 #include "runfixture.h"
+#include "forms/ui/testsettingsscreen.h"
 #include "history/seal/benchkey.h"
 #include "tests/ui/controlfinder.h"
-#include "forms/ui/testsettingsscreen.h"
 
+#include "app/tformmain.h"
 #include "core/datetimeformats.h"
 #include "reports/ui/reportview.h"
 #include "testrun/runclock.h"
-#include "app/tformmain.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

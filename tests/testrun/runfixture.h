@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/eventpump.h"
-#include "tests/ui/recordingdialogs.h"
 #include "sim/scenario.h"
 #include "sim/simulatedtesterdriver.h"
+#include "tests/ui/recordingdialogs.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // The window without a mouse: every button of the top bar, the menu, the screens' Back, the questions' Yes and
 // No, the OK buttons and Save has a key, named in its tooltip, which clicks it only while it is in reach; and a
 // whole run, from the menu to the closed report, done by keys alone.
-#include "tests/ui/controlfinder.h"
+#include "app/tformmain.h"
 #include "reports/ui/reportview.h"
 #include "runfixture.h"
-#include "app/tformmain.h"
+#include "tests/ui/controlfinder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,9 +61,9 @@ private slots:
         row("SpeedButtonAbout", QKeySequence(Qt::Key_A));
         row("SpeedButtonTestHistory", QKeySequence(Qt::Key_H));
         // Back of every screen
-        for (const char *back : {"SpeedButtonCMUInfoBack", "SpeedButtonTestSettingsBack", "SpeedButtonReportFormatBack",
-                                 "SpeedButton3", "SpeedButton1", "SpeedButtonAboutBack", "SpeedButtonFirmwarePanelBack",
-                                 "SpeedButtonTestHistoryBack"})
+        for (const char *back :
+             {"SpeedButtonCMUInfoBack", "SpeedButtonTestSettingsBack", "SpeedButtonReportFormatBack", "SpeedButton3",
+              "SpeedButton1", "SpeedButtonAboutBack", "SpeedButtonFirmwarePanelBack", "SpeedButtonTestHistoryBack"})
             row(back, escape);
         // Questions and prompts
         for (const char *yes : {"SpeedButtonCMUInfoYes", "SpeedButtonTestSettingsYes", "SpeedButtonAbortTestYes",

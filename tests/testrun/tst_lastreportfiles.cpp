@@ -1,5 +1,5 @@
-#include "tests/core/fulldisk.h"
 #include "testrun/lastreportfiles.h"
+#include "tests/core/fulldisk.h"
 
 #include <QDir>
 #include <QTest>

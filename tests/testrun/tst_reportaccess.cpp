@@ -1,10 +1,10 @@
 // The reports as a screen reader reads them: through the accessibility interface of the report views, line by
 // line with each line's colour, the caret and the selection.
-#include "tests/ui/controlfinder.h"
+#include "app/tformmain.h"
 #include "golden.h"
 #include "reports/ui/reportview.h"
 #include "runfixture.h"
-#include "app/tformmain.h"
+#include "tests/ui/controlfinder.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -112,7 +112,8 @@ private slots:
         int lineStart = -1;
         int lineEnd = -1;
         const QString line = text->textAtOffset(start, QAccessible::LineBoundary, &lineStart, &lineEnd);
-        QVERIFY2(line.contains(QLatin1String("LF Status Fault")) && line.endsWith(QLatin1String("Fail**\n")), qPrintable(line));
+        QVERIFY2(line.contains(QLatin1String("LF Status Fault")) && line.endsWith(QLatin1String("Fail**\n")),
+                 qPrintable(line));
         QCOMPARE(colourLetter(text->attributes(start, &lineStart, &lineEnd)), QStringLiteral("R"));
 
         text->setSelection(0, lineStart, lineEnd - 1);

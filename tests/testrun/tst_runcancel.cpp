@@ -1,9 +1,9 @@
 // Runs that end early: the cancel question, a tester that vanishes, and the window closed mid-run.
-#include "tests/ui/controlfinder.h"
+#include "app/tformmain.h"
 #include "golden.h"
 #include "reports/ui/reportview.h"
 #include "runfixture.h"
-#include "app/tformmain.h"
+#include "tests/ui/controlfinder.h"
 
 #include <QApplication>
 #include <QCheckBox>

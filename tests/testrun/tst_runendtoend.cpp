@@ -1,9 +1,9 @@
 // A certification through the built simulator on a pseudo-terminal, reached by the program's own driver
 // and event pump in real time: the reports must equal those of the same run against the in-process tester.
-#include "tests/ui/controlfinder.h"
+#include "app/tformmain.h"
 #include "golden.h"
 #include "runfixture.h"
-#include "app/tformmain.h"
+#include "tests/ui/controlfinder.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // Every scenario shipped with the simulator, run through the window against the in-process tester: each
 // run ends with the right state and failure count, the port closed and no hang.
-#include "tests/ui/controlfinder.h"
+#include "app/tformmain.h"
 #include "reports/ui/reportview.h"
 #include "runfixture.h"
-#include "app/tformmain.h"
+#include "tests/ui/controlfinder.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,12 +1,12 @@
 // Whole runs as an operator makes them, against the in-process simulated tester: the command stream, both
 // reports line by line with colours, status texts, button states, the event log and the last-report files.
-#include "tests/ui/controlfinder.h"
-#include "golden.h"
-#include "reports/ui/reportview.h"
-#include "testrun/document/rundocument.h"
-#include "runfixture.h"
 #include "app/tformmain.h"
 #include "app/tformtestcomplete.h"
+#include "golden.h"
+#include "reports/ui/reportview.h"
+#include "runfixture.h"
+#include "testrun/document/rundocument.h"
+#include "tests/ui/controlfinder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -456,8 +456,8 @@ private slots:
             QVERIFY2(lines.contains(r.name), qPrintable(lines + " / " + r.name));
             QVERIFY(!verbose.value(r.firstVerboseLine - 1).contains("Test"));
         }
-        QCOMPARE(verdicts, QStringList({"0 2 1002 1", "0 7 1007 0", "0 22 1022 0", "1 2 1002 1", "1 7 1007 0",
-                                        "1 22 1022 0"}));
+        QCOMPARE(verdicts,
+                 QStringList({"0 2 1002 1", "0 7 1007 0", "0 22 1022 0", "1 2 1002 1", "1 7 1007 0", "1 22 1022 0"}));
         compareWithGolden(f, "diagnostics-fail-two-laps.txt");
         if (QTest::currentTestFailed())
             return;

@@ -1,11 +1,11 @@
 // Starting a run: Start and the two confirmations, preparing the window, reaching and identifying the
 // tester, the two ways of not reaching it, the start time picture and the progress blink.
-#include "tests/ui/controlfinder.h"
-#include "uicontrols/controls.h"
+#include "app/tformmain.h"
+#include "forms/ui/testsettingsscreen.h"
 #include "reports/ui/reportview.h"
 #include "runfixture.h"
-#include "forms/ui/testsettingsscreen.h"
-#include "app/tformmain.h"
+#include "tests/ui/controlfinder.h"
+#include "uicontrols/controls.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -18,8 +18,7 @@ template <class T> T *control(QObject *root, const char *name)
 }
 
 // The same for a window the test holds by its owning pointer.
-template <class T, class Root>
-T *control(const std::unique_ptr<Root> &root, const char *name)
+template <class T, class Root> T *control(const std::unique_ptr<Root> &root, const char *name)
 {
     return control<T>(root.get(), name);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordingdialogs.h"
 #include "app/tformmain.h"
+#include "recordingdialogs.h"
 
 #include <QTemporaryDir>
 

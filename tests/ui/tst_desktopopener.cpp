@@ -1,8 +1,8 @@
+#include "app/tformmain.h"
 #include "controlfinder.h"
-#include "uicontrols/desktopopener.h"
 #include "core/eventpump.h"
 #include "recordingdialogs.h"
-#include "app/tformmain.h"
+#include "uicontrols/desktopopener.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +28,7 @@ QByteArray readAll(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QFileDevice::Permissions Executable =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions Executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // The dialogs answered by the test, except that documents are opened as the program opens them.
 class DesktopDialogs : public RecordingDialogs
@@ -112,7 +111,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QStringList, messages);
         QVERIFY(writeOpener(m_folder->filePath("xdg-open"),
-                            QStringLiteral("printf %s \"$1\" > '%1'; exit %2").arg(m_argument).arg(status), Executable));
+                            QStringLiteral("printf %s \"$1\" > '%1'; exit %2").arg(m_argument).arg(status),
+                            Executable));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(m_folder->path()) + ':' + path);
         const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });

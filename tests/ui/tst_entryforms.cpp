@@ -1,9 +1,9 @@
-#include "forms/ui/cmuinfoscreen.h"
-#include "controlfinder.h"
-#include "forms/ui/reportformatscreen.h"
-#include "shownwindow.h"
-#include "forms/ui/testsettingsscreen.h"
 #include "app/tformmain.h"
+#include "controlfinder.h"
+#include "forms/ui/cmuinfoscreen.h"
+#include "forms/ui/reportformatscreen.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "shownwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "recordingdialogs.h"
 #include "app/vekoapplication.h"
+#include "recordingdialogs.h"
 
 #include <QEvent>
 #include <QTest>

@@ -1,8 +1,8 @@
+#include "app/tformmain.h"
 #include "controlfinder.h"
-#include "uicontrols/controls.h"
 #include "reports/ui/reportview.h"
 #include "shownwindow.h"
-#include "app/tformmain.h"
+#include "uicontrols/controls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -222,11 +222,16 @@ private slots:
     {
         QTest::addColumn<QString>("away");
         QTest::addColumn<QString>("back");
-        QTest::newRow("wheel, then Follow") << "wheel" << "follow button";
-        QTest::newRow("Page Up, then Ctrl+End") << "page up" << "ctrl+end";
-        QTest::newRow("scroll bar, then scroll bar to the end") << "scroll bar" << "scroll bar";
-        QTest::newRow("a line selected, then wheel to the end") << "selection" << "wheel";
-        QTest::newRow("a click on the last line in sight, then Follow") << "click" << "follow button";
+        QTest::newRow("wheel, then Follow") << "wheel"
+                                            << "follow button";
+        QTest::newRow("Page Up, then Ctrl+End") << "page up"
+                                                << "ctrl+end";
+        QTest::newRow("scroll bar, then scroll bar to the end") << "scroll bar"
+                                                                << "scroll bar";
+        QTest::newRow("a line selected, then wheel to the end") << "selection"
+                                                                << "wheel";
+        QTest::newRow("a click on the last line in sight, then Follow") << "click"
+                                                                        << "follow button";
     }
     void holdsWhereTheOperatorScrolled()
     {

@@ -1,12 +1,12 @@
-#include "forms/ui/aboutscreen.h"
-#include "controlfinder.h"
-#include "core/eventpump.h"
-#include "reports/ui/reportview.h"
-#include "shownwindow.h"
 #include "app/sidemodifiertracker.h"
-#include "forms/ui/testsettingsscreen.h"
 #include "app/tformmain.h"
 #include "app/tformtestcomplete.h"
+#include "controlfinder.h"
+#include "core/eventpump.h"
+#include "forms/ui/aboutscreen.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "reports/ui/reportview.h"
+#include "shownwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

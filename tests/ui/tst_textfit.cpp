@@ -1,11 +1,11 @@
-#include "controlfinder.h"
-#include "history/store/historyspool.h"
-#include "reports/ui/reportview.h"
-#include "history/record/runrecord.h"
-#include "shownwindow.h"
-#include "forms/ui/testsettingsscreen.h"
 #include "app/tformmain.h"
 #include "app/tformtestcomplete.h"
+#include "controlfinder.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "history/record/runrecord.h"
+#include "history/store/historyspool.h"
+#include "reports/ui/reportview.h"
+#include "shownwindow.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -260,8 +260,8 @@ private slots:
                                 .arg(status->height())
                                 .arg(status->text())));
         QVERIFY(control<QFrame>(&w, "PanelTestHistory")->rect().contains(status->geometry()));
-        for (const char *name : {"TableWidgetHistory", "SpeedButtonHistoryOpen", "SpeedButtonHistoryExport",
-                                 "SpeedButtonHistoryChart"}) {
+        for (const char *name :
+             {"TableWidgetHistory", "SpeedButtonHistoryOpen", "SpeedButtonHistoryExport", "SpeedButtonHistoryChart"}) {
             const QWidget *other = control<QFrame>(&w, "PanelTestHistory")->findChild<QWidget *>(name);
             QVERIFY2(other && !other->geometry().intersects(status->geometry()), name);
         }

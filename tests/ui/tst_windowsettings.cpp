@@ -1,10 +1,10 @@
-#include "forms/ui/aboutscreen.h"
+#include "app/tformmain.h"
 #include "controlfinder.h"
+#include "forms/ui/aboutscreen.h"
 #include "forms/ui/historybox.h"
 #include "forms/ui/historyrule.h"
-#include "recordingdialogs.h"
 #include "forms/ui/testsettingsscreen.h"
-#include "app/tformmain.h"
+#include "recordingdialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

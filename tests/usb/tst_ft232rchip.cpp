@@ -195,7 +195,9 @@ private slots:
         chip.acceptFromHost("held", 4, 0);
         chip.advance(1000);
         QCOMPARE(peer.received, QByteArray());
-        peer.outgoing = QByteArray("\x11" "c", 2);
+        peer.outgoing = QByteArray("\x11"
+                                   "c",
+                                   2);
         chip.advance(2000);
         QCOMPARE(peer.received, QByteArray("held"));
         const std::optional<QByteArray> packet = chip.inPacket(20000);

@@ -21,8 +21,8 @@ private slots:
             << QStringList{"--kernel-driver"} << 0 << QByteArray("usb serial VK000001, tester serial 55123\r\n")
             << QByteArray("veko5000-sim: USB device VEKO-5000 (VK000001, port 1): the host detached the kernel's "
                           "serial driver ftdi_sio\n");
-        QTest::newRow("a plain FTDI cable") << QStringList{"--description", "FT232R USB UART"} << 1
-                                            << QByteArray("no tester\n") << QByteArray();
+        QTest::newRow("a plain FTDI cable")
+            << QStringList{"--description", "FT232R USB UART"} << 1 << QByteArray("no tester\n") << QByteArray();
     }
     void programFindsTheTesterOverUsb()
     {

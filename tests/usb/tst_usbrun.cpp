@@ -1,13 +1,13 @@
 // Whole operator actions through the real window and the program's own driver (libftdi1 over libusb-1.0),
 // reaching the simulated tester behind an emulated FT232R chip under umockdev, in real time. Reports and
 // the commands the tester received must equal those of the same run against the in-process tester.
-#include "tests/ui/controlfinder.h"
-#include "tests/testrun/golden.h"
-#include "tests/firmware/hexfilewriter.h"
-#include "tests/ui/recordingdialogs.h"
-#include "reports/ui/reportview.h"
-#include "tests/testrun/runfixture.h"
 #include "app/tformmain.h"
+#include "reports/ui/reportview.h"
+#include "tests/firmware/hexfilewriter.h"
+#include "tests/testrun/golden.h"
+#include "tests/testrun/runfixture.h"
+#include "tests/ui/controlfinder.h"
+#include "tests/ui/recordingdialogs.h"
 #include "usbbench.h"
 
 #include <QComboBox>
@@ -225,8 +225,8 @@ private slots:
         // RTS set, DTR cleared (reset held), DTR set (bootloader starts), then RTS and DTR cleared and DTR
         // set again to start the new code.
         using Lines = QList<std::pair<bool, bool>>;
-        QCOMPARE(s.modemLineHistory, Lines({{true, false}, {true, false}, {true, true}, {false, true},
-                                            {false, false}, {false, true}}));
+        QCOMPARE(s.modemLineHistory,
+                 Lines({{true, false}, {true, false}, {true, true}, {false, true}, {false, false}, {false, true}}));
         QByteArray flash;
         m_bus->inspect(port, [&flash](const Ft232rChip &chip) {
             const auto *tester = dynamic_cast<const TesterModel *>(&chip.device());

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sim/usb/emulatedusbbus.h"
 #include "sim/isppeer.h"
 #include "sim/scenario.h"
 #include "sim/testermodel.h"
+#include "sim/usb/emulatedusbbus.h"
 
 #include <QDate>
 

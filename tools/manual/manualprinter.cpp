@@ -1,7 +1,7 @@
 #include "manualprinter.h"
 
-#include "uicontrols/controls.h"
 #include "manualdocument.h"
+#include "uicontrols/controls.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

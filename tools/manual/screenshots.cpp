@@ -1,22 +1,22 @@
 // veko5000-screens SCENARIO_FOLDER OUT_FOLDER: builds the real main window offscreen against the in-process
 // simulated tester, brings it to each state the manual shows and grabs each state as OUT_FOLDER/<name>.png.
 // Everything runs on the virtual clock, so a full run with its waits takes a few seconds.
-#include "tests/ui/controlfinder.h"
-#include "core/datetimeformats.h"
-#include "uicontrols/dialogs.h"
-#include "core/eventpump.h"
-#include "submit/httpuploader.h"
-#include "reports/ui/reportview.h"
-#include "testrun/runclock.h"
-#include "sim/scenario.h"
-#include "history/ui/shopview.h"
-#include "sim/simulatedtesterdriver.h"
-#include "submit/ui/submitscreen.h"
-#include "forms/ui/testsettingsscreen.h"
 #include "app/tformmain.h"
-#include "history/ui/testhistoryscreen.h"
 #include "app/tformtestcomplete.h"
 #include "app/vekoapplication.h"
+#include "core/datetimeformats.h"
+#include "core/eventpump.h"
+#include "forms/ui/testsettingsscreen.h"
+#include "history/ui/shopview.h"
+#include "history/ui/testhistoryscreen.h"
+#include "reports/ui/reportview.h"
+#include "sim/scenario.h"
+#include "sim/simulatedtesterdriver.h"
+#include "submit/httpuploader.h"
+#include "submit/ui/submitscreen.h"
+#include "testrun/runclock.h"
+#include "tests/ui/controlfinder.h"
+#include "uicontrols/dialogs.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

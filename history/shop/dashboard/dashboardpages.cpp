@@ -1,8 +1,8 @@
 #include "dashboardpages.h"
 
 #include "dashboardhtml.h"
-#include "overview/gridpicture.h"
 #include "history/record/historyoverview.h"
+#include "overview/gridpicture.h"
 
 namespace {
 constexpr int BarWidth = 36;
