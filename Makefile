@@ -46,7 +46,7 @@ RUN_TARGETS := veko5000 veko5000-sim manual
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps configure build run test test-main test-sanitize check lint-configure lint lint-changed format hooks \
+.PHONY: deps configure build run test format-check test-main test-sanitize check lint-configure lint lint-changed format hooks \
 	package fuzz bench clean
 
 deps:
@@ -64,7 +64,12 @@ run: configure
 
 # The whole suite in the normal build (the package check among it), then again under the sanitizers, then every
 # fuzz target briefly. The sanitizer tree is built with clang so the fuzz targets link its libraries.
-test: test-main test-sanitize
+test: format-check test-main test-sanitize
+
+# Every tracked C++ file as the project's .clang-format (Debian 12's clang-format 14) writes it: a difference fails
+# `make test` in seconds, before anything is built; `make format` mends it.
+format-check: deps
+	@scripts/check-format.sh
 
 test-main: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

@@ -3,7 +3,7 @@
 # argument "bench", also those only the benchmarks use.
 set -euo pipefail
 packages=(
-  cmake make ninja-build g++ pkg-config clang libclang-rt-14-dev lld
+  cmake make ninja-build g++ pkg-config clang clang-format libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev postgresql
   libftdi1-dev libzip-dev zlib1g-dev libharfbuzz-dev umockdev libumockdev-dev
