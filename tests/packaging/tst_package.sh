@@ -101,7 +101,8 @@ if ! grep -q "^CMAKE_CXX_COMPILER:.*clang" "$build/CMakeCache.txt"; then
     grep -q "__[a-z]*_chk@" <<< "$(readelf -W --dyn-syms "$usr/bin/veko5000")" ||
         fail "veko5000 makes no fortified calls"
 else
-    grep -qs -- "-D_FORTIFY_SOURCE=2" "$build/app/CMakeFiles/veko5000.dir/flags.make" ||
+    # The tree's compile commands, whichever generator wrote it (a unity build names its batches there).
+    grep -F "/veko5000.dir/" "$build/compile_commands.json" | grep -q -- "-D_FORTIFY_SOURCE=2" ||
         fail "veko5000 is not compiled with -D_FORTIFY_SOURCE=2"
 fi
 
