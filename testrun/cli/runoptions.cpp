@@ -50,7 +50,7 @@ std::optional<int> readRunOptions(const QStringList &arguments, RunOptions *opti
                                     QStringLiteral("text"));
     const QCommandLineOption notes2(QStringLiteral("notes2"), QStringLiteral("Second notes line."),
                                     QStringLiteral("text"));
-    const QCommandLineOption laps(QStringLiteral("laps"), QStringLiteral("Number of laps, 0 to 999 (default 1)."),
+    const QCommandLineOption laps(QStringLiteral("laps"), QStringLiteral("Number of laps, 1 to 999 (default 1)."),
                                   QStringLiteral("n"));
     const QCommandLineOption diagnostics(
         QStringLiteral("diagnostics"),
@@ -76,9 +76,11 @@ std::optional<int> readRunOptions(const QStringList &arguments, RunOptions *opti
                                                  QLatin1Char('.'));
     if (parser.value(serial).trimmed().isEmpty())
         return commandLineUsageError(parser, QStringLiteral("--serial needs a serial number."));
+    // No laps would run no check and still exit as passed: a script would file an untested unit as good.
     if (parser.isSet(laps) &&
-        !QRegularExpression(QStringLiteral("\\A[0-9]{1,3}\\z")).match(parser.value(laps)).hasMatch())
-        return commandLineUsageError(parser, QStringLiteral("--laps needs a number from 0 to 999."));
+        (!QRegularExpression(QStringLiteral("\\A[0-9]{1,3}\\z")).match(parser.value(laps)).hasMatch() ||
+         parser.value(laps).toInt() < 1))
+        return commandLineUsageError(parser, QStringLiteral("--laps needs a number from 1 to 999."));
     if (parser.isSet(diagnostics)) {
         options->diagnostics = checkNumbers(parser.value(diagnostics));
         if (!options->diagnostics)

@@ -307,8 +307,8 @@ private slots:
         QTest::newRow("memory key answered beforehand")
             << Scenario() << lv + QStringList{"--cabinet-key", "--key-inserted"} << true << 0
             << QByteArray("Cabinet Memory Key");
-        QTest::newRow("no laps") << Scenario() << lv + QStringList{"--laps", "0"} << true << 0
-                                 << QByteArray("No failures");
+        QTest::newRow("usage: no laps, no check run")
+            << Scenario() << lv + QStringList{"--laps", "0"} << true << 2 << QByteArray("<missing>");
         QTest::newRow("usage: no serial")
             << Scenario() << QStringList{"--model", "CMU2212-LV"} << true << 2 << QByteArray("<missing>");
         QTest::newRow("usage: check out of range")
