@@ -39,11 +39,25 @@ void ConsoleRecording::deliver()
         return;
     const HistoryRecorder::Result result = m_unkept ? recorder.record(*m_unkept) : recorder.flush();
     if (m_unkept && !result.kept)
-        log("Test history: run of SN %s not recorded: %s\r\n", m_unkept->serialNumber, result.error);
+        keepUnkept(result.error);
     for (const QString &message : result.setAside)
         log("Test history: %s\r\n", message);
     if (result.waiting > 0)
         log("Test history: %s run record(s) wait in the spool: %s\r\n", QString::number(result.waiting), result.error);
+}
+
+void ConsoleRecording::keepUnkept(const QString &databaseError)
+{
+    // Neither the spool nor the database took it, and the process ends now: a file out of the program folder
+    // that the next start of the window or of veko5000-run takes back, as the window does at its close.
+    const QString overflow = historyOverflowFile(programFolder());
+    QString error;
+    if (keepInOverflow(*m_unkept, overflow, &error)) {
+        log("Test history: run of SN %s is kept in %s until the next start\r\n", m_unkept->serialNumber, overflow);
+        return;
+    }
+    log("Test history: run of SN %s not recorded: %s\r\n", m_unkept->serialNumber,
+        databaseError + QStringLiteral("; ") + error);
 }
 
 void ConsoleRecording::log(const char *format, const QString &first, const QString &second) const

@@ -21,11 +21,13 @@ public:
     void deliver();
 
 private:
+    void keepUnkept(const QString &databaseError);
     void log(const char *format, const QString &first, const QString &second = QString()) const;
 
     QString m_logFileName;
     std::shared_ptr<const BenchKey> m_key;
     RunJournal m_journal;
-    // A finished record the spool refused (a full disk): offered to the database directly.
+    // A finished record the spool refused (a full disk): offered to the database directly, else kept out of the
+    // program folder for the next start.
     std::optional<RunRecord> m_unkept;
 };

@@ -8,6 +8,7 @@
 #include "history/record/runrecordjson.h"
 #include "history/seal/benchkey.h"
 #include "history/seal/recordseal.h"
+#include "history/store/historyrecorder.h"
 #include "history/store/historystore.h"
 #include "runfixture.h"
 #include "tester/combinedftdidriver.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -339,6 +341,26 @@ private slots:
         QCOMPARE(recorded.size(), terse == "<missing>" ? 0 : 1);
         if (!recorded.isEmpty())
             QCOMPARE(recorded.first().outcome == RunOutcome::Passed, exitCode == 0);
+    }
+
+    // A full disk and no database at the run's end: the record is not lost with the process but kept out of the
+    // program folder, where the next start takes it back.
+    void recordNeitherSpooledNorStoredIsKeptForTheNextStart()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir state;
+        const QString folder = dir.path() + '/';
+        qputenv("XDG_STATE_HOME", state.path().toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("XDG_STATE_HOME"); });
+        BenchKey::open(folder);
+        // Files that cannot be opened as databases stand for a disk that takes nothing more.
+        QVERIFY(QDir(folder).mkdir("history_spool.sqlite") && QDir(folder).mkdir("history.sqlite"));
+        SimulatedTesterDriver simulated{Scenario()};
+
+        QCOMPARE(int(runConsole(folder, simulated, {"--model", "CMU2212-LV", "--serial", "SN-7"})), 0);
+        QVERIFY(QFile::exists(historyOverflowFile(folder)));
+        const QByteArray log = fileIn(folder, "log.txt");
+        QVERIFY2(log.contains("Test history: run of SN SN-7 is kept in "), log.constData());
     }
 
     // SIGINT to a veko5000-run child that tests a unit through the simulator: the run ends as the Cancel
